@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace relquill {
+
+// Each byte as two upper-case hexadecimal digits, high half first; "" for "".
+std::string hexEncode(std::string_view bytes);
+
+// Forgiving decoding: pairs of 0-9/A-F/a-f from the start; stops without error at the first pair
+// holding any other character; a single character left at the end is ignored.
+std::string hexDecode(std::string_view hex);
+
+// A UTF-8 text stored as the hex of its windows-1251 bytes, and back.
+std::string hexEncodeText(std::string_view utf8);
+std::string hexDecodeText(std::string_view hex);
+
+} // namespace relquill

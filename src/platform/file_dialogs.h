@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace relquill {
+
+// Open and save-as dialogs. `filter` uses Qt's form ("Name (*.ext);;All (*)"); an empty result means
+// the member cancelled.
+class FileDialogs {
+public:
+    virtual ~FileDialogs() = default;
+    virtual QString openFile(const QString& title, const QString& folder, const QString& filter) = 0;
+    // Never adds an extension and never asks about overwriting: the caller does that.
+    virtual QString saveFile(const QString& title, const QString& folder, const QString& filter) = 0;
+};
+
+} // namespace relquill

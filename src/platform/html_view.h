@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace relquill {
+
+// An embedded HTML view. Pages are loaded from memory (no size limit); file:// pictures load.
+class HtmlView {
+public:
+    virtual ~HtmlView() = default;
+    virtual QWidget* widget() = 0;
+    // Loads a whole page; `baseFolder` is where relative and file:// addresses resolve.
+    virtual void setPage(const QString& html, const QString& baseFolder) = 0;
+    virtual void showBlank() = 0; // "about:blank"
+};
+
+} // namespace relquill

@@ -1,0 +1,22 @@
+#pragma once
+
+namespace relquill {
+
+class Clipboard;
+class FileDialogs;
+class MessageBoxes;
+class SecretStore;
+class ShellOpener;
+class SoundPlayer;
+
+// The desktop services, handed to the composition root: the real ones in the program, fakes in tests.
+struct Platform {
+    MessageBoxes& messageBoxes;
+    ShellOpener& shell;
+    Clipboard& clipboard;
+    FileDialogs& fileDialogs;
+    SecretStore& secretStore;
+    SoundPlayer& sound;
+};
+
+} // namespace relquill

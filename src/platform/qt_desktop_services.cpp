@@ -1,0 +1,58 @@
+#include "platform/qt_desktop_services.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace relquill {
+
+namespace {
+QMessageBox::Icon toQtIcon(MessageBoxes::Icon icon) {
+    switch (icon) {
+    case MessageBoxes::Icon::Error:
+        return QMessageBox::Critical;
+    case MessageBoxes::Icon::Question:
+        return QMessageBox::Question;
+    case MessageBoxes::Icon::Information:
+        return QMessageBox::Information;
+    }
+    return QMessageBox::NoIcon;
+}
+} // namespace
+
+void QtMessageBoxes::inform(const QString& text, const QString& caption, Icon icon) {
+    QMessageBox box(toQtIcon(icon), caption, text, QMessageBox::Ok);
+    box.exec();
+}
+
+bool QtMessageBoxes::askYesNo(const QString& text, const QString& caption, Icon icon) {
+    QMessageBox box(toQtIcon(icon), caption, text, QMessageBox::Yes | QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void QtShellOpener::openUrl(const QString& address) {
+    QDesktopServices::openUrl(QUrl(address));
+}
+
+void QtShellOpener::openDocument(const QString& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::current().absoluteFilePath(path)));
+}
+
+void QtClipboard::setText(const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+}
+
+QString QtFileDialogs::openFile(const QString& title, const QString& folder, const QString& filter) {
+    return QFileDialog::getOpenFileName(nullptr, title, folder, filter);
+}
+
+QString QtFileDialogs::saveFile(const QString& title, const QString& folder, const QString& filter) {
+    return QFileDialog::getSaveFileName(nullptr, title, folder, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
+} // namespace relquill

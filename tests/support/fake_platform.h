@@ -1,0 +1,100 @@
+#pragma once
+
+#include "platform/clipboard.h"
+#include "platform/file_dialogs.h"
+#include "platform/message_boxes.h"
+#include "platform/platform.h"
+#include "platform/secret_store.h"
+#include "platform/shell_opener.h"
+#include "platform/sound_player.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace relquill::test {
+
+// Records every box and answers Yes/No from a script (No when the script is empty).
+class FakeMessageBoxes : public MessageBoxes {
+public:
+    struct Shown {
+        QString text;
+        QString caption;
+        Icon icon;
+        bool question;
+    };
+    void setNextAnswer(bool yes) { m_answers.push_back(yes); }
+    void inform(const QString& text, const QString& caption, Icon icon) override;
+    bool askYesNo(const QString& text, const QString& caption, Icon icon) override;
+    std::vector<Shown> shown;
+    std::function<void()> onShow; // runs while a box "waits", as the real one runs the event loop
+
+private:
+    std::deque<bool> m_answers;
+};
+
+class FakeShellOpener : public ShellOpener {
+public:
+    void openUrl(const QString& address) override { urls << address; }
+    void openDocument(const QString& path) override { documents << path; }
+    QStringList urls;
+    QStringList documents;
+};
+
+class FakeClipboard : public Clipboard {
+public:
+    void setText(const QString& text) override { this->text = text; }
+    QString text;
+};
+
+// Returns scripted paths in order; an empty script (or an empty entry) means cancel.
+class FakeFileDialogs : public FileDialogs {
+public:
+    struct Call {
+        QString title;
+        QString folder;
+        QString filter;
+        bool save;
+    };
+    void setNextPath(const QString& path) { m_paths.push_back(path); }
+    QString openFile(const QString& title, const QString& folder, const QString& filter) override;
+    QString saveFile(const QString& title, const QString& folder, const QString& filter) override;
+    std::vector<Call> calls;
+
+private:
+    QString next();
+    std::deque<QString> m_paths;
+};
+
+class FakeSecretStore : public SecretStore {
+public:
+    std::optional<QString> readPassword(const QString& user) override;
+    bool writePassword(const QString& user, const QString& password) override;
+    bool removePassword(const QString& user) override;
+    QMap<QString, QString> passwords;
+    bool available = true;
+};
+
+class FakeSoundPlayer : public SoundPlayer {
+public:
+    void play(const QString& wavPath) override { played << wavPath; }
+    QStringList played;
+};
+
+// All fakes together, and the Platform that refers to them.
+struct FakePlatform {
+    FakeMessageBoxes messageBoxes;
+    FakeShellOpener shell;
+    FakeClipboard clipboard;
+    FakeFileDialogs fileDialogs;
+    FakeSecretStore secretStore;
+    FakeSoundPlayer sound;
+    Platform platform{messageBoxes, shell, clipboard, fileDialogs, secretStore, sound};
+};
+
+} // namespace relquill::test
