@@ -1,0 +1,71 @@
+#include "shell/settings_store.h"
+
+#include "core/file_io.h"
+#include "core/ini_file.h"
+#include "core/named_values.h"
+#include "platform/secret_store.h"
+
+namespace relquill {
+
+namespace {
+constexpr const char* kPassword = "password";
+constexpr const char* kUsername = "username";
+} // namespace
+
+SettingsStore::SettingsStore(NamedValues& values, SecretStore& secrets, QString configPath)
+    : m_values(values)
+    , m_secrets(secrets)
+    , m_configPath(std::move(configPath)) {}
+
+void SettingsStore::loadAtStartUp() {
+    load(SettingsGroup::A);
+    load(SettingsGroup::B);
+}
+
+void SettingsStore::load(SettingsGroup group) {
+    loadSettingsGroup(pathFromUtf8(m_configPath.toStdString()), group, m_values);
+    if (group == SettingsGroup::A)
+        loadPassword();
+}
+
+void SettingsStore::loadPassword() {
+    const QString user = QString::fromStdString(m_values.text(kUsername));
+    const QString clearText = QString::fromStdString(m_values.text(kPassword));
+    m_storedUser = user;
+    if (!clearText.isEmpty()) {
+        // Written by an older version: move it into the secret store and empty the key at once, so
+        // the clear text does not wait on disk for the next log-in.
+        if (m_secrets.writePassword(user, clearText))
+            ini::writeString(pathFromUtf8(m_configPath.toStdString()), "net", kPassword, "");
+        return;
+    }
+    if (const auto stored = m_secrets.readPassword(user))
+        m_values.set(kPassword, stored->toStdString());
+}
+
+void SettingsStore::save(SettingsGroup group) {
+    const auto file = pathFromUtf8(m_configPath.toStdString());
+    if (group != SettingsGroup::D) {
+        saveSettingsGroup(file, group, m_values);
+        return;
+    }
+    savePassword();
+    NamedValues withoutPassword;
+    withoutPassword.set(kUsername, m_values.get(kUsername));
+    withoutPassword.set(kPassword, std::string());
+    saveSettingsGroup(file, group, withoutPassword);
+}
+
+void SettingsStore::savePassword() {
+    const QString user = QString::fromStdString(m_values.text(kUsername));
+    const QString password = QString::fromStdString(m_values.text(kPassword));
+    if (user != m_storedUser)
+        m_secrets.removePassword(m_storedUser);
+    if (password.isEmpty())
+        m_secrets.removePassword(user);
+    else
+        m_secrets.writePassword(user, password);
+    m_storedUser = user;
+}
+
+} // namespace relquill

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "shell/settings_groups.h"
+
+#include <QString>
+
+namespace relquill {
+
+class NamedValues;
+class SecretStore;
+
+// Moves settings between config.ini and the named values. The password never goes to config.ini:
+// it lives in the desktop's secret store, keyed by the user name; the [net] password key is always
+// saved empty. A clear-text password found in an older config.ini is taken over into the secret store.
+class SettingsStore {
+public:
+    SettingsStore(NamedValues& values, SecretStore& secrets, QString configPath);
+
+    // Start-up: group A, then group B.
+    void loadAtStartUp();
+    void load(SettingsGroup group);
+    // Failures are silent; the values in memory keep what they hold.
+    void save(SettingsGroup group);
+
+    QString configPath() const { return m_configPath; }
+
+private:
+    void loadPassword();
+    void savePassword();
+
+    NamedValues& m_values;
+    SecretStore& m_secrets;
+    QString m_configPath;
+    QString m_storedUser; // whose password the secret store holds for us
+};
+
+} // namespace relquill
