@@ -1,0 +1,31 @@
+#include "generator/release_file.h"
+
+#include "core/cp1251.h"
+#include "core/file_io.h"
+#include "core/hex.h"
+#include "core/ini_file.h"
+
+namespace relquill {
+
+std::string readReleaseSection(const std::filesystem::path& file) {
+    return hexDecodeText(ini::readWholeString(file, "main", "Type"));
+}
+
+std::string readReleaseValue(const std::filesystem::path& file, const std::string& identifier) {
+    return hexDecodeText(ini::readWholeString(file, "Values", identifier));
+}
+
+std::string serializeRelease(const std::string& section,
+                             const std::vector<std::pair<std::string, std::string>>& values) {
+    std::string out = "[main]\r\nType=" + hexEncodeText(section) + "\r\n[Values]\r\n";
+    for (const auto& [identifier, value] : values)
+        out += utf8ToCp1251(identifier) + "=" + hexEncodeText(value) + "\r\n";
+    return out;
+}
+
+bool writeRelease(const std::filesystem::path& file, const std::string& section,
+                  const std::vector<std::pair<std::string, std::string>>& values) {
+    return writeFileAtomically(file, serializeRelease(section, values));
+}
+
+} // namespace relquill
