@@ -1,11 +1,38 @@
+#include "platform/keychain_secret_store.h"
+#include "platform/platform.h"
+#include "platform/qt_desktop_services.h"
+#include "platform/sound_player.h"
+#include "shell/composition_root.h"
+
 #include <QApplication>
-#include <QWidget>
+
+namespace {
+// The notification sound has no desktop service of its own yet.
+class SilentSoundPlayer : public relquill::SoundPlayer {
+public:
+    void play(const QString&) override {}
+};
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Tarnhall - Генератор релизов"));
-    window.resize(271, 127);
-    window.show();
+    QApplication::setApplicationName(QStringLiteral("relquill"));
+    // The tray keeps the program alive while its window is hidden.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    relquill::QtMessageBoxes messageBoxes;
+    relquill::QtShellOpener shell;
+    relquill::QtClipboard clipboard;
+    relquill::QtFileDialogs fileDialogs;
+    relquill::KeychainSecretStore secretStore;
+    SilentSoundPlayer sound;
+    relquill::Platform platform{messageBoxes, shell, clipboard, fileDialogs, secretStore, sound};
+
+    const QStringList arguments = QApplication::arguments().mid(1);
+    auto root = relquill::CompositionRoot::create(platform, QApplication::applicationDirPath(), arguments);
+    if (!root)
+        return 0;
+    if (!root->start(arguments) || root->hasEnded())
+        return 0;
     return app.exec();
 }
