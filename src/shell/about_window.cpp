@@ -33,6 +33,7 @@ AboutWindow::AboutWindow(const QString& title, const QString& forumHost, ShellOp
     m_title = new QLabel(title, this);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setGeometry(0, 0, kClientWidth, 19);
+    fitFontToWidth(m_title);
 
     m_picture = new QLabel(this);
     m_picture->setGeometry(0, 20, 280, 190);
@@ -41,9 +42,11 @@ AboutWindow::AboutWindow(const QString& title, const QString& forumHost, ShellOp
 
     m_madeFor = new QLabel(QStringLiteral("Создано специально для:"), this);
     m_madeFor->setGeometry(20, 215, 157, 17);
+    fitFontToWidth(m_madeFor);
 
     m_address = new QLabel(QStringLiteral("www.") + forumHost, this);
     m_address->setGeometry(180, 215, 95, 17);
+    fitFontToWidth(m_address);
     m_address->setCursor(Qt::PointingHandCursor);
     m_address->installEventFilter(this);
 }

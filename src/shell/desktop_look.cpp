@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QPalette>
 #include <QPointer>
 #include <QProxyStyle>
@@ -58,6 +60,22 @@ QFont fontOrSansSerif(const QString& family, int pointSize, bool bold) {
 
 QFont classicFont(bool bold) {
     return fontOrSansSerif(QStringLiteral("MS Sans Serif"), 8, bold);
+}
+
+void fitFontToWidth(QLabel* label) {
+    QFont font = label->font();
+    const int room = label->contentsRect().width() - 2 * label->margin();
+    const auto fits = [&] { return QFontMetrics(font).horizontalAdvance(label->text()) <= room; };
+    for (int stretch : {int(QFont::Unstretched), int(QFont::SemiCondensed), int(QFont::Condensed)}) {
+        font.setStretch(stretch);
+        if (fits())
+            break;
+    }
+    for (qreal size = font.pointSizeF(); !fits() && size > 6.0;) {
+        size -= 0.5;
+        font.setPointSizeF(size);
+    }
+    label->setFont(font);
 }
 
 void installHintLook() {

@@ -55,6 +55,8 @@ MainWindow::MainWindow(NamedValues& values, MessageBoxes& messageBoxes, ShellOpe
     , m_pollTimer(new QTimer(this)) {
     setWindowTitle(QStringLiteral("Tarnhall - Генератор релизов"));
     setWindowIcon(shellIcon(ShellPicture::Icon0));
+    // The taskbar's own title. Not the application display name: Qt appends that to every caption.
+    setWindowIconText(QStringLiteral("Tarnhall - Генератор постов"));
     setFont(classicFont());
     setAutoFillBackground(true);
     QPalette colours = palette();

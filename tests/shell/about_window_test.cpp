@@ -12,7 +12,8 @@ namespace {
 class AboutWindowTest : public ::testing::Test {
 protected:
     FakeShellOpener m_shell;
-    AboutWindow m_about{QStringLiteral("relquill v0.2.0"), QStringLiteral("forum.test"), m_shell};
+    // A host as long as the built-in default must fit too.
+    AboutWindow m_about{QStringLiteral("relquill v0.2.0"), QStringLiteral("tarnhall.example"), m_shell};
 };
 
 TEST_F(AboutWindowTest, ShowsNameVersionPictureAndAddress) {
@@ -32,13 +33,14 @@ TEST_F(AboutWindowTest, ShowsNameVersionPictureAndAddress) {
     const Case cases[] = {
         {m_about.titleLabel(), "relquill v0.2.0", {0, 0, 288, 19}},
         {m_about.madeForLabel(), "Создано специально для:", {20, 215, 157, 17}},
-        {m_about.addressLabel(), "www.forum.test", {180, 215, 95, 17}},
+        {m_about.addressLabel(), "www.tarnhall.example", {180, 215, 95, 17}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         EXPECT_EQ(c.label->text(), c.text);
         EXPECT_EQ(c.label->geometry(), c.geometry);
         EXPECT_TRUE(c.label->font().bold());
+        EXPECT_LE(c.label->fontMetrics().horizontalAdvance(c.text), c.geometry.width()) << "fits";
     }
     EXPECT_TRUE(m_about.titleLabel()->alignment() & Qt::AlignHCenter);
     EXPECT_EQ(m_about.picture()->geometry(), QRect(0, 20, 280, 190));
@@ -69,8 +71,10 @@ TEST_F(AboutWindowTest, AddressLightsUpUnderTheMouseAndOpens) {
     EXPECT_EQ(address->palette().color(QPalette::WindowText), QColor(0x00, 0x00, 0xFF));
 
     QTest::mouseClick(address, Qt::LeftButton);
-    EXPECT_EQ(m_shell.urls, QStringList{QStringLiteral("http://forum.test")});
+    EXPECT_EQ(m_shell.urls, QStringList{QStringLiteral("http://tarnhall.example")});
     EXPECT_TRUE(m_about.isVisible()) << "the address is not the background";
+
+    EXPECT_LE(address->fontMetrics().horizontalAdvance(address->text()), address->width()) << "still fits";
 
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(address, &leave);

@@ -19,6 +19,7 @@ TEST_F(ShellTest, StartShowsTheWindowAsTheMemberSeesIt) {
     MainWindow& main = window();
     EXPECT_TRUE(main.isVisible());
     EXPECT_EQ(main.windowTitle(), QStringLiteral("Tarnhall - Генератор релизов"));
+    EXPECT_EQ(main.windowIconText(), QStringLiteral("Tarnhall - Генератор постов"));
     EXPECT_EQ(main.size(), QSize(271, 127));
     EXPECT_EQ(main.minimumSize(), main.maximumSize()) << "fixed size";
     EXPECT_FALSE(main.windowFlags() & Qt::WindowMinimizeButtonHint);
