@@ -96,13 +96,12 @@ def make_wav():
     length = 0.85
     n = int(RATE * length)
     # "ding-dong": A5 then E5, each a sine with a soft octave overtone and an exponential decay.
-    notes = [(0.00, 880.00, 0.55), (0.24, 659.25, 0.60)]
+    # Both notes ring on to the end, where a short fade closes the sound without a click.
+    notes = [(0.00, 880.00), (0.24, 659.25)]
     samples = [0.0] * n
-    for start, freq, dur in notes:
+    for start, freq in notes:
         first = int(start * RATE)
-        for i in range(int(dur * RATE)):
-            if first + i >= n:
-                break
+        for i in range(n - first):
             t = i / RATE
             attack = min(1.0, t / 0.006)
             env = attack * math.exp(-t * 6.5)
