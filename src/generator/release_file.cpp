@@ -34,7 +34,9 @@ std::string serializeRelease(const std::string& section,
 
 bool writeRelease(const std::filesystem::path& file, const std::string& section,
                   const std::vector<std::pair<std::string, std::string>>& values) {
-    return writeFileAtomically(file, serializeRelease(section, values));
+    const bool written = writeFileAtomically(file, serializeRelease(section, values));
+    ini::forget(file);
+    return written;
 }
 
 } // namespace relquill

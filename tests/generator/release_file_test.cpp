@@ -184,3 +184,14 @@ TEST(ReleaseFile, NamesMatchTheMaskWithoutRegardToCase) {
     for (const Case& c : cases)
         EXPECT_EQ(isReleaseFileName(c.path), c.matches) << c.path;
 }
+
+TEST(ReleaseFile, AFileRewrittenAtOnceIsReadAfresh) {
+    // Same size, same time stamp within the file system's granularity: must still not read stale.
+    QTemporaryDir dir;
+    const fs::path file = inDir(dir, "again.rql");
+    for (char c = 'a'; c <= 'z'; ++c) {
+        ASSERT_TRUE(writeRelease(file, std::string(1, c), {{"v", std::string(1, c)}}));
+        ASSERT_EQ(readReleaseSection(file), std::string(1, c));
+        ASSERT_EQ(readReleaseValue(file, "v"), std::string(1, c));
+    }
+}
