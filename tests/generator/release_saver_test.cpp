@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -164,13 +165,21 @@ TEST_F(ReleaseSaverTest, AFailedWriteLeavesNoFileAndNoHalfFile) {
 TEST_F(ReleaseSaverTest, AReadOnlyFolderGetsNoFile) {
     QDir(m_dir.path()).mkdir("locked");
     QFile::setPermissions(path("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (QFile file(path("locked/probe")); file.open(QIODevice::WriteOnly)) {
-        file.remove();
-        GTEST_SKIP() << "running with rights that ignore a read-only folder";
+    QString folder = path("locked");
+    if (QFile probe(path("locked/probe")); probe.open(QIODevice::WriteOnly)) {
+        probe.remove();
+        // Rights that ignore a read-only folder: /proc takes no new files from anyone.
+        folder = QStringLiteral("/proc");
+        if (!QDir(folder).exists())
+            GTEST_SKIP() << "no folder here refuses new files";
     }
-    m_platform.fileDialogs.setNextPath(path("locked/r.rql"));
+    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    m_platform.fileDialogs.setNextPath(folder + "/relquill-release.rql");
     EXPECT_EQ(m_saver.save(m_release), QString());
-    EXPECT_TRUE(QDir(path("locked")).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder + "/relquill-release.rql"));
+    const QStringList after = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    for (const QString& name : after)
+        EXPECT_TRUE(before.contains(name) || !name.startsWith("relquill-release")) << name.toStdString();
 }
 
 TEST_F(ReleaseSaverTest, SavedReleasesOpenWithTheSameValues) {
