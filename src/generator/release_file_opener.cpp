@@ -6,6 +6,7 @@
 #include "platform/file_dialogs.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace relquill {
 
@@ -26,9 +27,12 @@ void ReleaseFileOpener::openPath(const QString& path) {
 }
 
 void ReleaseFileOpener::openFile(const QString& path) {
-    const std::string section = readReleaseSection(pathFromUtf8(path.toStdString()));
+    // Opening a Release form changes the current folder, so a relative path would name another file
+    // by the time the form loads its values.
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const std::string section = readReleaseSection(pathFromUtf8(absolute.toStdString()));
     emit sectionFound(QString::fromStdString(section));
-    emit fileFound(path);
+    emit fileFound(absolute);
 }
 
 } // namespace relquill

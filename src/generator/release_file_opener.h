@@ -23,7 +23,7 @@ public slots:
 signals:
     // The file's section name ("" for a file that has none or cannot be read).
     void sectionFound(const QString& sectionName);
-    // Raised right after sectionFound, with the same file.
+    // Raised right after sectionFound, with the same file as an absolute path.
     void fileFound(const QString& path);
 
 private:

@@ -95,3 +95,16 @@ TEST_F(ReleaseFileOpenerTest, OpenAsksForAFileAndOpensWhateverWasChosen) {
     EXPECT_EQ(events(),
               (QStringList{"section:A", "file:" + other, "section:", "file:" + m_dir.filePath("typed.rql")}));
 }
+
+TEST_F(ReleaseFileOpenerTest, ARelativePathStillNamesTheSameFileAfterTheFormMovesTheCurrentFolder) {
+    QTemporaryDir elsewhere;
+    const QString path = put("rel.rql", "[main]\r\nType=42\r\n");
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+    // Building the Release form for the section moves the current folder to the program folder.
+    QObject::connect(&m_opener, &ReleaseFileOpener::sectionFound,
+                     [&](const QString&) { QDir::setCurrent(elsewhere.path()); });
+    m_opener.openPath("rel.rql");
+    QDir::setCurrent(before);
+    EXPECT_EQ(events(), (QStringList{"section:B", "file:" + path}));
+}
