@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
     auto root = relquill::CompositionRoot::create(platform, QApplication::applicationDirPath(), arguments);
     if (!root)
         return 0;
+    root->setEndHandler([] { QCoreApplication::exit(0); });
     if (!root->start(arguments) || root->hasEnded())
         return 0;
     return app.exec();

@@ -1,11 +1,13 @@
 #include "shell/composition_root.h"
 
+#include "generator/release_file_opener.h"
 #include "platform/message_boxes.h"
 #include "platform/qt_tray_icon.h"
 #include "relquill/build_config.h"
 #include "shell/desktop_look.h"
 #include "shell/main_window.h"
 #include "shell/shell_resources.h"
+#include "shell/single_instance_relay.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,12 +25,13 @@ QString withTrailingSeparator(const QString& folder) {
 
 std::unique_ptr<CompositionRoot> CompositionRoot::create(Platform& platform, const QString& programFolder,
                                                          const QStringList& arguments,
-                                                         std::unique_ptr<TrayIcon> tray) {
+                                                         std::unique_ptr<TrayIcon> tray,
+                                                         const QString& relayFolder) {
     if (!arguments.isEmpty() && arguments.first() == QStringLiteral("/ih")) {
         showInformation(platform.messageBoxes);
         return nullptr;
     }
-    return std::make_unique<CompositionRoot>(platform, programFolder, std::move(tray));
+    return std::make_unique<CompositionRoot>(platform, programFolder, std::move(tray), relayFolder);
 }
 
 void CompositionRoot::showInformation(MessageBoxes& boxes) {
@@ -38,19 +41,19 @@ void CompositionRoot::showInformation(MessageBoxes& boxes) {
 }
 
 CompositionRoot::CompositionRoot(Platform& platform, const QString& programFolder,
-                                 std::unique_ptr<TrayIcon> tray)
+                                 std::unique_ptr<TrayIcon> tray, const QString& relayFolder)
     : m_platform(platform)
     , m_programFolder(QDir(programFolder).absolutePath())
     , m_settings(m_values, platform.secretStore, QDir(m_programFolder).filePath(QStringLiteral("config.ini")))
     , m_tray(tray ? std::move(tray) : std::make_unique<QtTrayIcon>()) {
-    build();
+    build(relayFolder);
     connectAll();
 }
 
 CompositionRoot::~CompositionRoot() = default;
 
 // Builds in the order of the program's window table. Nothing is shown and no action runs here.
-void CompositionRoot::build() {
+void CompositionRoot::build(const QString& relayFolder) {
     installHintLook();
     QApplication::setWindowIcon(shellIcon(ShellPicture::Icon0));
 
@@ -75,8 +78,9 @@ void CompositionRoot::build() {
     // 12. Post window: built on first use (the Release form's generate-requested row).
     // 13. window growth: MainWindow::grow().
     // 14. Preview window: m_preview = std::make_unique<PreviewWindow>(...);
-    // 15. release file opener: m_opener = std::make_unique<ReleaseFileOpener>(m_values, m_platform, ...);
-    // 16. Single-instance relay: m_relay = std::make_unique<SingleInstanceRelay>(...);
+    m_opener = std::make_unique<ReleaseFileOpener>(m_platform.fileDialogs); // 15
+    m_relay = std::make_unique<SingleInstanceRelay>(
+        relayFolder.isEmpty() ? SingleInstanceRelay::defaultFolder() : relayFolder); // 16
     // 17. About window: built by the main window on first use.
 }
 
@@ -93,8 +97,8 @@ void CompositionRoot::connectAll() {
     //   QObject::connect(main, &MainWindow::unloadAllFormsRequested, [this] {
     //       for (auto it = m_releaseForms.rbegin(); it != m_releaseForms.rend(); ++it) (*it)->beforeUnload();
     //       m_releaseForms.clear(); });
-    // menu "открыть релиз" -> the release file opener's open:
-    //   QObject::connect(main, &MainWindow::openReleaseRequested, m_opener, &ReleaseFileOpener::open);
+    ReleaseFileOpener* opener = m_opener.get();
+    QObject::connect(main, &MainWindow::openReleaseRequested, opener, &ReleaseFileOpener::open);
     // login window log-in -> the Forum session's log-in (it reads the two fields when it needs them).
     // Forum session logged-in -> main->grow(); main->enableService(); m_account->showPanel();
     // Forum session figures -> m_account->showFigures(name, uploaded, downloaded, ratio);
@@ -105,14 +109,16 @@ void CompositionRoot::connectAll() {
     //   if (m_values.text("autoconnect") == "1") m_login->logInNow(); then main->switchForumAvailableOn();
     // Availability monitor chat-host-answered -> main->switchChatAvailableOn();
     // section chooser create-requested(section) -> a new Release form, added to the list, openForSection;
-    // section chooser open-requested -> m_opener->open();
-    // release file opener section-found(section) -> a new Release form, added, openForSection;
-    // release file opener file-found(path) -> m_releaseForms.back()->loadValues(path);
+    // section chooser open-requested -> opener->open();
+    // release file opener section-found(section) -> a new Release form, added, openForSection:
+    //   QObject::connect(opener, &ReleaseFileOpener::sectionFound, ..., [this](const QString& s) { ... });
+    // release file opener file-found(path) -> m_releaseForms.back()->loadValues(path):
+    //   QObject::connect(opener, &ReleaseFileOpener::fileFound, ..., [this](const QString& p) { ... });
     // Release form generate-requested -> that form becomes current (makeCurrent), then the Post window
     //   (built now if needed) gets generate and reads the current form through ReleaseValues;
     // Post window preview events -> m_preview->show(text) and m_preview->caption(title);
-    // Single-instance relay file(path) -> m_opener->openPath(path);
-    // Single-instance relay handed-over -> the program ends at once, without the exit question.
+    QObject::connect(m_relay.get(), &SingleInstanceRelay::file, opener, &ReleaseFileOpener::openPath);
+    QObject::connect(m_relay.get(), &SingleInstanceRelay::handedOver, main, [this] { endAtOnce(); });
     // Timers: main->setForumConnectionState([this] { return m_session->connectionState(); });
     //         main->setChatConnectionState([this] { return m_chat->connectionState(); });
     //         main->setNewMessageCheck([this] { m_popup->checkNewMessages(); });
@@ -122,13 +128,23 @@ void CompositionRoot::connectAll() {
     QObject::connect(main, &MainWindow::closing, main, [this] { m_settings.save(SettingsGroup::C); });
     QObject::connect(main, &MainWindow::ended, main, [this] {
         m_ended = true;
-        QCoreApplication::exit(0);
+        if (m_endHandler)
+            m_endHandler();
     });
 }
 
+// A start that handed its file over ends without the exit question and without the close sequence.
+void CompositionRoot::endAtOnce() {
+    m_ended = true;
+    if (m_endHandler)
+        m_endHandler();
+}
+
 bool CompositionRoot::start(const QStringList& arguments) {
-    Q_UNUSED(arguments); // goes to the relay: if (!m_relay->start(arguments)) return false;
-    // 1. the Single-instance relay (it may hand this start's file over and end it here).
+    // 1. the Single-instance relay: it may hand this start's file over and end it here
+    m_relay->start(arguments);
+    if (m_ended)
+        return false;
     // 2. settings
     m_settings.loadAtStartUp();
     // 3. the title label

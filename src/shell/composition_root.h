@@ -8,11 +8,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace relquill {
 
 class MainWindow;
+class ReleaseFileOpener;
+class SingleInstanceRelay;
 
 // Builds every window and worker of the program in a fixed order, keeps them for the whole run and
 // makes every connection between them. A window never calls another one directly: this is the one
@@ -23,10 +26,13 @@ public:
     // (nullptr); otherwise everything is built. `arguments` excludes the program's own name.
     static std::unique_ptr<CompositionRoot> create(Platform& platform, const QString& programFolder,
                                                    const QStringList& arguments,
-                                                   std::unique_ptr<TrayIcon> tray = {});
+                                                   std::unique_ptr<TrayIcon> tray = {},
+                                                   const QString& relayFolder = {});
 
-    // `tray` defaults to the desktop's own tray icon.
-    CompositionRoot(Platform& platform, const QString& programFolder, std::unique_ptr<TrayIcon> tray = {});
+    // `tray` defaults to the desktop's own tray icon, `relayFolder` (where the channel between two
+    // starts lives) to the user's private runtime folder.
+    CompositionRoot(Platform& platform, const QString& programFolder, std::unique_ptr<TrayIcon> tray = {},
+                    const QString& relayFolder = {});
     ~CompositionRoot();
     CompositionRoot(const CompositionRoot&) = delete;
     CompositionRoot& operator=(const CompositionRoot&) = delete;
@@ -35,19 +41,24 @@ public:
     // at once (its file was handed over to a program already running).
     bool start(const QStringList& arguments);
 
-    // True once the close sequence has run; the event loop is told to end at that moment too.
+    // True once the program is to end: after the close sequence, or when a start handed its file over.
     bool hasEnded() const { return m_ended; }
+    // Runs at that moment; the program's main ends its event loop here.
+    void setEndHandler(std::function<void()> handler) { m_endHandler = std::move(handler); }
 
     MainWindow& mainWindow() { return *m_mainWindow; }
     NamedValues& values() { return m_values; }
     SettingsStore& settings() { return m_settings; }
     TrayIcon& tray() { return *m_tray; }
+    ReleaseFileOpener& releaseFileOpener() { return *m_opener; }
+    SingleInstanceRelay& relay() { return *m_relay; }
 
     static void showInformation(MessageBoxes& boxes);
 
 private:
-    void build();
+    void build(const QString& relayFolder);
     void connectAll();
+    void endAtOnce();
 
     Platform& m_platform;
     QString m_programFolder;
@@ -55,7 +66,10 @@ private:
     SettingsStore m_settings;
     std::unique_ptr<TrayIcon> m_tray;
     std::unique_ptr<MainWindow> m_mainWindow;
-    // Further members arrive here in build order; see build().
+    // Further windows and workers arrive here in build order; see build().
+    std::unique_ptr<ReleaseFileOpener> m_opener;
+    std::unique_ptr<SingleInstanceRelay> m_relay;
+    std::function<void()> m_endHandler;
     bool m_ended = false;
 };
 

@@ -161,12 +161,15 @@ TEST_F(ShellTest, ExitQuestionYesRunsTheCloseSequence) {
     ASSERT_TRUE(window().aboutWindow()->isVisible());
     window().pageParsed();
     QSignalSpy closing(&window(), &MainWindow::closing);
+    int endHandlerRuns = 0;
+    m_root->setEndHandler([&] { ++endHandlerRuns; });
 
     m_fakes.messageBoxes.setNextAnswer(true);
     QTest::mouseClick(window().statusPanel()->exitButton(), Qt::LeftButton);
 
     EXPECT_EQ(closing.count(), 1);
     EXPECT_TRUE(m_root->hasEnded());
+    EXPECT_EQ(endHandlerRuns, 1);
     EXPECT_FALSE(window().aboutWindow()->isVisible()) << "other windows are closed";
     EXPECT_FALSE(window().indicatorTimer()->isActive());
     EXPECT_FALSE(window().newMessageTimer()->isActive());

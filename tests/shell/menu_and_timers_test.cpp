@@ -63,6 +63,8 @@ TEST_F(ShellTest, MenuActionsReachTheDesktopAndTheRoutedSignals) {
     EXPECT_EQ(unload.count(), 1);
     menu->item(MainMenu::OpenRelease)->trigger();
     EXPECT_EQ(openRelease.count(), 1);
+    ASSERT_EQ(m_fakes.fileDialogs.calls.size(), 1u) << "the release file opener asks for a file";
+    EXPECT_FALSE(m_fakes.fileDialogs.calls[0].save);
 
     EXPECT_EQ(window().aboutWindow(), nullptr) << "built on first use";
     menu->item(MainMenu::About)->trigger();

@@ -34,12 +34,15 @@ protected:
     void startProgram(bool trayAvailable = true) {
         auto tray = std::make_unique<FakeTrayIcon>(trayAvailable);
         m_tray = tray.get();
-        m_root = CompositionRoot::create(m_fakes.platform, m_folder.path(), {}, std::move(tray));
+        m_root =
+            CompositionRoot::create(m_fakes.platform, m_folder.path(), {}, std::move(tray), relayFolder());
         ASSERT_TRUE(m_root);
         ASSERT_TRUE(m_root->start({}));
     }
 
     MainWindow& window() { return m_root->mainWindow(); }
+    // The channel between two starts, private to the test so a running program does not answer.
+    QString relayFolder() const { return m_folder.filePath(QStringLiteral("relay")); }
     QString configPath() const { return m_folder.filePath(QStringLiteral("config.ini")); }
 
     QTemporaryDir m_folder;
