@@ -243,8 +243,8 @@ void MainWindow::hideToTray() {
             showMinimized();
         return;
     }
-    setWindowState(windowState() & ~Qt::WindowMinimized);
     hide();
+    setWindowState(windowState() & ~Qt::WindowMinimized); // comes back as a normal window
     m_tray.setIcon(windowIcon());
     m_tray.show();
 }

@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
+#include <QToolTip>
 #include <QWindowStateChangeEvent>
 
 namespace relquill::test {
@@ -98,6 +100,13 @@ TEST_F(ShellTest, StartShowsTheWindowAsTheMemberSeesIt) {
     EXPECT_FALSE(main.pollTimer()->isActive());
     EXPECT_EQ(main.pollTimer()->interval(), 20000);
     EXPECT_FALSE(m_tray->isVisible());
+}
+
+TEST_F(ShellTest, HintsHaveTheProgramsLook) {
+    startProgram();
+    EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase), QColor(0xC0, 0xDC, 0xC0));
+    EXPECT_EQ(QToolTip::font().pointSize(), 8);
+    EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
 }
 
 TEST_F(ShellTest, SettingsAreLoadedAtStart) {
