@@ -104,8 +104,9 @@ void CompositionRoot::connectAll() {
     // Forum session figures -> m_account->showFigures(name, uploaded, downloaded, ratio);
     // Forum session page-parsed -> main->pageParsed();
     // Account panel interval-chosen -> main->intervalChosen(ms);
-    // New-message popup open-inbox -> m_platform.shell.openUrl("http://" + host +
-    // "/ucp.php?i=pm&folder=inbox"); Availability monitor forum-host-answered ->
+    // New-message popup open-inbox -> the browser opens the inbox:
+    //   m_platform.shell.openUrl("http://" + host + "/ucp.php?i=pm&folder=inbox");
+    // Availability monitor forum-host-answered ->
     //   if (m_values.text("autoconnect") == "1") m_login->logInNow(); then main->switchForumAvailableOn();
     // Availability monitor chat-host-answered -> main->switchChatAvailableOn();
     // section chooser create-requested(section) -> a new Release form, added to the list, openForSection;
@@ -126,14 +127,10 @@ void CompositionRoot::connectAll() {
 
     // main window closing -> the Chat window's close (m_chat->close() goes first here), then autoconnect.
     QObject::connect(main, &MainWindow::closing, main, [this] { m_settings.save(SettingsGroup::C); });
-    QObject::connect(main, &MainWindow::ended, main, [this] {
-        m_ended = true;
-        if (m_endHandler)
-            m_endHandler();
-    });
+    QObject::connect(main, &MainWindow::ended, main, [this] { endAtOnce(); });
 }
 
-// A start that handed its file over ends without the exit question and without the close sequence.
+// After the close sequence, or at once when a start handed its file over (no exit question then).
 void CompositionRoot::endAtOnce() {
     m_ended = true;
     if (m_endHandler)
