@@ -21,4 +21,8 @@ std::string popupText(std::string_view figures) {
     return fillMask("Tarnhall\r\n У Вас новое сообщение!\r\n Всего новых: %1", {std::string(figures)});
 }
 
+std::string inboxAddress(std::string_view forumHost) {
+    return "http://" + std::string(forumHost) + "/ucp.php?i=pm&folder=inbox";
+}
+
 } // namespace relquill

@@ -46,8 +46,8 @@ std::optional<QHostAddress> firstIpv4Address(const QString& host) {
     return std::nullopt;
 }
 
-std::array<unsigned char, IcmpPinger::kPayloadBytes> makePayload(std::uint16_t identifier,
-                                                                 std::uint16_t sequence) {
+[[maybe_unused]] std::array<unsigned char, IcmpPinger::kPayloadBytes> makePayload(std::uint16_t identifier,
+                                                                                  std::uint16_t sequence) {
     std::array<unsigned char, IcmpPinger::kPayloadBytes> payload;
     for (std::size_t i = 0; i < payload.size(); ++i)
         payload[i] = static_cast<unsigned char>(i + identifier + sequence);

@@ -31,3 +31,7 @@ TEST(PopupLayout, TextFromTheMaskWithTheFiguresAsTheyAre) {
     EXPECT_EQ(popupText("%1%%2"), "Tarnhall\r\n У Вас новое сообщение!\r\n Всего новых: %1%%2");
     EXPECT_EQ(popupText(""), "Tarnhall\r\n У Вас новое сообщение!\r\n Всего новых: ");
 }
+
+TEST(PopupLayout, TheInboxIsOnTheForumHost) {
+    EXPECT_EQ(inboxAddress("tarnhall.example"), "http://tarnhall.example/ucp.php?i=pm&folder=inbox");
+}
