@@ -1,5 +1,6 @@
 #include "core/named_values.h"
 #include "monitor/availability_monitor.h"
+#include "platform/icmp_pinger.h"
 #include "support/fake_pinger.h"
 
 #include <QSignalSpy>
@@ -102,4 +103,23 @@ TEST_F(MonitorFixture, AnUnsetChatHostFailsAndIsRetriedWithoutFuss) {
     monitor.chatRetryTick();
     EXPECT_EQ(chat.size(), 1);
     EXPECT_FALSE(monitor.isChatRetryRunning());
+}
+
+TEST(AvailabilityMonitorWithRealEcho, LoopbackForumAnswersAndAnUnsetChatHostIsRetried) {
+    NamedValues values;
+    IcmpPinger pinger;
+    AvailabilityMonitor monitor{values, pinger, QStringLiteral("127.0.0.1")};
+    QSignalSpy forum{&monitor, &AvailabilityMonitor::forumHostAnswered};
+    QSignalSpy chat{&monitor, &AvailabilityMonitor::chatHostAnswered};
+    monitor.startDelayTick();
+    EXPECT_EQ(chat.size(), 0);
+    EXPECT_TRUE(monitor.isChatRetryRunning());
+    if (!IcmpPinger::isAvailable()) { // every check fails and is retried, nothing else happens
+        EXPECT_EQ(forum.size(), 0);
+        EXPECT_TRUE(monitor.isForumRetryRunning());
+        GTEST_SKIP() << "this machine permits neither an ICMP ping socket nor a raw socket";
+    }
+    ASSERT_EQ(forum.size(), 1);
+    EXPECT_EQ(forum.at(0).at(0).toString(), "127.0.0.1");
+    EXPECT_FALSE(monitor.isForumRetryRunning());
 }
