@@ -34,8 +34,8 @@ bool keptAsIs(unsigned char byte) {
 }
 
 std::string filled(int number, std::vector<std::string> values) {
-    return utf8ToCp1251(fillRequestTemplate(requestTemplate(number), requestPlaceholderCount(number),
-                                            std::move(values)));
+    return utf8ToCp1251(
+        fillRequestTemplate(requestTemplate(number), requestPlaceholderCount(number), std::move(values)));
 }
 
 } // namespace
@@ -96,7 +96,8 @@ int requestPlaceholderCount(int number) {
     }
 }
 
-std::string fillRequestTemplate(std::string_view text, int placeholderCount, std::vector<std::string> values) {
+std::string fillRequestTemplate(std::string_view text, int placeholderCount,
+                                std::vector<std::string> values) {
     // Exactly as many values as the template has placeholders: missing ones are empty, and a "%n"
     // beyond the count stays as it is.
     values.resize(static_cast<std::size_t>(placeholderCount < 0 ? 0 : placeholderCount));
@@ -107,7 +108,8 @@ std::string logInPageRequest() {
     return filled(2, {queryEncode({{"mode", "login"}})});
 }
 
-std::string logInSubmissionBody(std::string_view userName, std::string_view password, std::string_view formId) {
+std::string logInSubmissionBody(std::string_view userName, std::string_view password,
+                                std::string_view formId) {
     return queryEncode({{"mode", "login"},
                         {"username", std::string(userName)},
                         {"password", std::string(password)},

@@ -26,7 +26,8 @@ int requestPlaceholderCount(int number);
 std::string fillRequestTemplate(std::string_view text, int placeholderCount, std::vector<std::string> values);
 
 std::string logInPageRequest();
-std::string logInSubmissionBody(std::string_view userName, std::string_view password, std::string_view formId);
+std::string logInSubmissionBody(std::string_view userName, std::string_view password,
+                                std::string_view formId);
 std::string logInSubmissionRequest(std::string_view userName, std::string_view password,
                                    std::string_view formId);
 std::string forumIndexRequest(std::string_view sessionId);

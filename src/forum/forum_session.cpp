@@ -10,9 +10,11 @@ namespace relquill {
 
 namespace {
 
-const char* const kNoFormIdText = "Не могу получить рефер.\r\nНет доступа к серверу или\r\nсервак вообще сейчас "
-                                  "лежит...\r\nСтоит проверить брендмауэр\r\nили попытаться зайти позднее. ";
-const char* const kNoSessionIdText = "Не могу получить SID\r\nНеправильно введено имя\r\nпользователя или пароль?";
+const char* const kNoFormIdText =
+    "Не могу получить рефер.\r\nНет доступа к серверу или\r\nсервак вообще сейчас "
+    "лежит...\r\nСтоит проверить брендмауэр\r\nили попытаться зайти позднее. ";
+const char* const kNoSessionIdText =
+    "Не могу получить SID\r\nНеправильно введено имя\r\nпользователя или пароль?";
 const char* const kErrorCaption = "Error";
 
 QByteArray wire(const std::string& request) {
@@ -29,7 +31,8 @@ QString fromUtf8(const std::string& text) {
 
 } // namespace
 
-ForumSession::ForumSession(NamedValues& values, MessageBoxes& boxes, const LoginFields& fields, QObject* parent)
+ForumSession::ForumSession(NamedValues& values, MessageBoxes& boxes, const LoginFields& fields,
+                           QObject* parent)
     : QObject(parent)
     , m_values(values)
     , m_boxes(boxes)
@@ -72,9 +75,9 @@ void ForumSession::sendRequestOfStep(int step) {
         break;
     case 1:
         // The fields are read now, so what the member typed after pressing "войти" still counts.
-        m_transport.send(wire(logInSubmissionRequest(m_fields.userName().toStdString(),
-                                                     m_fields.password().toStdString(),
-                                                     m_values.text("refer_sid"))));
+        m_transport.send(
+            wire(logInSubmissionRequest(m_fields.userName().toStdString(), m_fields.password().toStdString(),
+                                        m_values.text("refer_sid"))));
         break;
     case 2:
         m_transport.send(wire(forumIndexRequest(m_values.text("sid"))));

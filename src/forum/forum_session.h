@@ -19,7 +19,8 @@ class ForumSession : public QObject {
 public:
     static constexpr const char* kPolledPage = "portal.php?";
 
-    ForumSession(NamedValues& values, MessageBoxes& boxes, const LoginFields& fields, QObject* parent = nullptr);
+    ForumSession(NamedValues& values, MessageBoxes& boxes, const LoginFields& fields,
+                 QObject* parent = nullptr);
 
     // Starts the log-in sequence from its beginning, whatever state the session is in.
     void logIn();

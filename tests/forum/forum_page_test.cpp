@@ -31,8 +31,8 @@ TEST(FormIdCapture, FindsEveryHiddenSidFieldAndReportsAFailedSearch) {
 
 TEST(SessionIdCapture, NeedsTheForumHostInTheRedirect) {
     const std::string host = build::kForumHost;
-    const Capture good =
-        captureSessionIds("<meta http-equiv=\"refresh\" content=\"3; url=http://" + host + "/index.php?sid=5e55\" />");
+    const Capture good = captureSessionIds("<meta http-equiv=\"refresh\" content=\"3; url=http://" + host +
+                                           "/index.php?sid=5e55\" />");
     EXPECT_EQ(good.blocks, std::vector<std::string>{"5e55"});
     EXPECT_FALSE(good.failed);
     const Capture elsewhere = captureSessionIds("url=http://other.example/index.php?sid=5e55\"");
@@ -52,9 +52,9 @@ const std::string kUnread = "</strong>, Непрочитанных сообще�
 const std::string kName = "<img src=\"x\" /> Выход [ ";
 
 TEST(ForumPageReading, ReadsFiguresMessagesAndName) {
-    const ForumPage page = readForumPage(portal(kUp + "1 GB</a>" + kDown + "2 GB</a>" + kRatio + "0.5</a>" +
-                                                kMessages + "2" + kUnread + "5</strong></a>" + kName +
-                                                "Вася ]</a>"));
+    const ForumPage page =
+        readForumPage(portal(kUp + "1 GB</a>" + kDown + "2 GB</a>" + kRatio + "0.5</a>" + kMessages + "2" +
+                             kUnread + "5</strong></a>" + kName + "Вася ]</a>"));
     EXPECT_EQ(page.uploaded, "1 GB");
     EXPECT_EQ(page.downloaded, "2 GB");
     EXPECT_EQ(page.ratio, "0.5");
@@ -63,7 +63,8 @@ TEST(ForumPageReading, ReadsFiguresMessagesAndName) {
 }
 
 TEST(ForumPageReading, MissingMarkersLeaveFiguresUnset) {
-    const ForumPage page = readForumPage(portal(kDown + "2 GB</a>" + kMessages + "0" + kUnread + "4</strong></a>"));
+    const ForumPage page =
+        readForumPage(portal(kDown + "2 GB</a>" + kMessages + "0" + kUnread + "4</strong></a>"));
     EXPECT_FALSE(page.uploaded);
     EXPECT_EQ(page.downloaded, "2 GB");
     EXPECT_FALSE(page.ratio);
@@ -81,10 +82,10 @@ TEST(ForumPageReading, NarrowsToTheCodePageAndStopsAtAZeroByte) {
     const Case cases[] = {
         {"1\xFF"
          "2",
-         "1?2"},                  // not UTF-8
-        {"1\xC3(", "1?("},        // a broken sequence
-        {"日本", "??"},           // outside the code page
-        {"€ ё", "€ ё"},           // inside it
+         "1?2"},           // not UTF-8
+        {"1\xC3(", "1?("}, // a broken sequence
+        {"日本", "??"},    // outside the code page
+        {"€ ё", "€ ё"},    // inside it
     };
     for (const Case& c : cases)
         EXPECT_EQ(readForumPage(kRatio + c.ratio + "</a>").ratio, c.read) << c.ratio;
@@ -97,9 +98,9 @@ TEST(ForumPageReading, NarrowsToTheCodePageAndStopsAtAZeroByte) {
 }
 
 TEST(ForumPageReading, LaterBlocksWinAndEveryNameIsListed) {
-    const ForumPage page = readForumPage(kUp + "1</a>" + kUp + "2</a>" + kName + "a ]" + kName + "b ]" +
-                                         kMessages + "1</strong></a>" + kMessages + "3" + kUnread + "3" +
-                                         kUnread + "3</strong></a>");
+    const ForumPage page =
+        readForumPage(kUp + "1</a>" + kUp + "2</a>" + kName + "a ]" + kName + "b ]" + kMessages +
+                      "1</strong></a>" + kMessages + "3" + kUnread + "3" + kUnread + "3</strong></a>");
     EXPECT_EQ(page.uploaded, "2");
     EXPECT_EQ(page.names, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(page.messages, "3/3/3");

@@ -50,8 +50,7 @@ TEST(RequestTemplates, FillPlaceholdersOnceAndKeepDoublePercent) {
         const char* filled;
     };
     const Case cases[] = {
-        {"a%1b", 1, {"X"}, "aXb"},
-        {"%%1", 1, {"X"}, "%1"},
+        {"a%1b", 1, {"X"}, "aXb"},         {"%%1", 1, {"X"}, "%1"},
         {"%1-%2", 2, {"%2", "Y"}, "%2-Y"}, // inserted text is not searched again
         {"%10", 1, {"X"}, "%10"},          // followed by a digit: not a placeholder
         {"a%3b", 3, {"X"}, "ab"},          // a missing value is empty
@@ -75,8 +74,8 @@ TEST(Requests, LogInSubmissionIsByteExactWithTheBodyLengthInBytes) {
               "POST /ucp.php?sid=f0rm HTTP/1.1\r\nHost: " + kHost +
                   "\r\nConnection: keep-alive\r\nContent-Type: application/x-www-form-urlencoded\r\n"
                   "Referer: http://" +
-                  kHost + "/ucp.php?mode=login&f0rm\r\n" + kAgent + "Content-Length: " +
-                  std::to_string(body.size()) + "\r\n\r\n" + body);
+                  kHost + "/ucp.php?mode=login&f0rm\r\n" + kAgent +
+                  "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
     // The form id goes into the request line as found; only the body encodes it.
     const std::string odd = logInSubmissionRequest("u", "p", "a b");
     EXPECT_EQ(odd.rfind("POST /ucp.php?sid=a b HTTP/1.1\r\n", 0), 0u);
@@ -84,12 +83,12 @@ TEST(Requests, LogInSubmissionIsByteExactWithTheBodyLengthInBytes) {
 }
 
 TEST(Requests, IndexAndPageAreByteExact) {
-    EXPECT_EQ(forumIndexRequest("s1d"), "GET /index.php?sid=s1d HTTP/1.1\r\nHost: " + kHost + "\r\n" + kAccept +
-                                            "Referer: http://" + kHost + "/ucp.php?mode=login&sid=s1d\r\n" +
-                                            kAgent + "\r\n");
-    EXPECT_EQ(forumPageRequest("portal.php?", "s1d"),
-              "GET /portal.php?&sid=s1d HTTP/1.1\r\nHost: " + kHost + "\r\n" + kAccept + "Referer: http://" +
-                  kHost + "/index.php?sid=s1d\r\n" + kAgent + "\r\n");
+    EXPECT_EQ(forumIndexRequest("s1d"), "GET /index.php?sid=s1d HTTP/1.1\r\nHost: " + kHost + "\r\n" +
+                                            kAccept + "Referer: http://" + kHost +
+                                            "/ucp.php?mode=login&sid=s1d\r\n" + kAgent + "\r\n");
+    EXPECT_EQ(forumPageRequest("portal.php?", "s1d"), "GET /portal.php?&sid=s1d HTTP/1.1\r\nHost: " + kHost +
+                                                          "\r\n" + kAccept + "Referer: http://" + kHost +
+                                                          "/index.php?sid=s1d\r\n" + kAgent + "\r\n");
 }
 
 TEST(Requests, SessionIdsTakenFromARepliesGoBackAsTheSameBytes) {

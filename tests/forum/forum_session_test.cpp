@@ -41,17 +41,19 @@ protected:
         ASSERT_TRUE(forum.listen());
         values.set("host", "127.0.0.1");
         values.set("port", forum.port());
-        QObject::connect(&session, &ForumSession::loggedIn, [this](const QString& name) {
-            events << QStringLiteral("logged in ") + name;
-        });
-        QObject::connect(&session, &ForumSession::figures,
-                         [this](const QString& name, const QString& up, const QString& down, const QString& ratio) {
-                             events << QStringLiteral("figures %1|%2|%3|%4").arg(name, up, down, ratio);
-                         });
-        QObject::connect(&session, &ForumSession::pageParsed, [this] { events << QStringLiteral("page parsed"); });
+        QObject::connect(&session, &ForumSession::loggedIn,
+                         [this](const QString& name) { events << QStringLiteral("logged in ") + name; });
+        QObject::connect(
+            &session, &ForumSession::figures,
+            [this](const QString& name, const QString& up, const QString& down, const QString& ratio) {
+                events << QStringLiteral("figures %1|%2|%3|%4").arg(name, up, down, ratio);
+            });
+        QObject::connect(&session, &ForumSession::pageParsed,
+                         [this] { events << QStringLiteral("page parsed"); });
     }
     bool waitForPages(int count, int timeoutMs = 8000) {
-        return QTest::qWaitFor([&] { return events.count(QStringLiteral("page parsed")) >= count; }, timeoutMs);
+        return QTest::qWaitFor([&] { return events.count(QStringLiteral("page parsed")) >= count; },
+                               timeoutMs);
     }
     QByteArrayList requestLines() const {
         QByteArrayList lines;
@@ -74,9 +76,11 @@ TEST_F(SessionTest, LogsInAndReadsThePage) {
     EXPECT_EQ(values.get("step"), Value(0));
     ASSERT_TRUE(waitForPages(1));
     EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(events, (QStringList{"logged in member", "figures member|12.5 GB|3.1 GB|4.032", "page parsed"}));
-    EXPECT_EQ(requestLines(), (QByteArrayList{"GET /ucp.php?mode=login", "POST /ucp.php?sid=f0rm1d",
-                                              "GET /index.php?sid=5e5510n1d", "GET /portal.php?&sid=5e5510n1d"}));
+    EXPECT_EQ(events,
+              (QStringList{"logged in member", "figures member|12.5 GB|3.1 GB|4.032", "page parsed"}));
+    EXPECT_EQ(requestLines(),
+              (QByteArrayList{"GET /ucp.php?mode=login", "POST /ucp.php?sid=f0rm1d",
+                              "GET /index.php?sid=5e5510n1d", "GET /portal.php?&sid=5e5510n1d"}));
     // Byte for byte what the builders make, all on one kept-alive connection.
     const auto& sent = forum.requests();
     EXPECT_EQ(sent[0].bytes.toStdString(), logInPageRequest());
@@ -172,7 +176,9 @@ TEST_F(SessionTest, FaultyPagesKeepWhatWasReadAndNeverStopThePolling) {
         {TestForum::Fault::TwoParts,
          {"logged in member", "figures member|12.5 GB|3.1 GB|4.032", "page parsed"},
          "1/1"},
-        {TestForum::Fault::Huge, {"logged in member", "figures member|12.5 GB|3.1 GB|4.032", "page parsed"}, "1/1"},
+        {TestForum::Fault::Huge,
+         {"logged in member", "figures member|12.5 GB|3.1 GB|4.032", "page parsed"},
+         "1/1"},
     };
     for (const Case& c : cases) {
         forum.setMessages(0, 0);
@@ -226,7 +232,9 @@ TEST_F(PageReadingTest, BytesThatAreNotUtf8AndAZeroByte) {
     events.clear();
     read(forum.portalPage());
     // The page ends at the zero byte: the messages and the name after it are not seen.
-    EXPECT_EQ(events, (QStringList{QString::fromUtf8("figures Вася|1|2|3?" "?("), "page parsed"}));
+    EXPECT_EQ(events, (QStringList{QString::fromUtf8("figures Вася|1|2|3?"
+                                                     "?("),
+                                   "page parsed"}));
     EXPECT_EQ(session.newMessages(), QStringLiteral("0/0"));
     EXPECT_EQ(values.text("chat_username"), "Вася");
 }

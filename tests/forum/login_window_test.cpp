@@ -96,9 +96,15 @@ TEST_F(LoginWindowTest, FillsOnceFromTheLoadedSettings) {
     };
     const Case cases[] = {
         {{}, false, {}, {}, false, false, Value("")},
-        {"[net]\r\nusername=bob\r\npassword=\r\n[general]\r\nautoconnect=1\r\n", true, "bob", "pw", true, true,
-         Value(1)},
-        {"[net]\r\nusername=bob\r\n[general]\r\nautoconnect=0\r\n", false, "bob", {}, true, false, Value("0")},
+        {"[net]\r\nusername=bob\r\npassword=\r\n[general]\r\nautoconnect=1\r\n", true, "bob", "pw", true,
+         true, Value(1)},
+        {"[net]\r\nusername=bob\r\n[general]\r\nautoconnect=0\r\n",
+         false,
+         "bob",
+         {},
+         true,
+         false,
+         Value("0")},
         {"[general]\r\nautoconnect=\r\n", false, {}, {}, false, false, Value("")},
         {"[net]\r\nusername=\r\n[general]\r\nautoconnect=7\r\n", false, {}, {}, false, true, Value(1)},
     };

@@ -1,5 +1,6 @@
 // relquill-test-forum: the test forum on 127.0.0.1 for trying the program by hand.
-//   relquill-test-forum --port 8080 [--user NAME] [--password TEXT] [--messages NEW/UNREAD] [--fault NAME]
+//   relquill-test-forum --port 8080 [--host NAME] [--user NAME] [--password TEXT] [--messages NEW/UNREAD]
+//   [--fault NAME]
 #include "support/test_forum/test_forum.h"
 
 #include <QCommandLineParser>
@@ -17,6 +18,11 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("TCP port (default 8080)."),
                                         QStringLiteral("N"), QStringLiteral("8080"));
+    const QCommandLineOption hostOption(
+        QStringLiteral("host"),
+        QStringLiteral("Forum host the program was built for, written into the "
+                       "log-in redirect (default 127.0.0.1)."),
+        QStringLiteral("NAME"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption userOption(QStringLiteral("user"), QStringLiteral("Accepted user name."),
                                         QStringLiteral("NAME"), QStringLiteral("member"));
     const QCommandLineOption passwordOption(QStringLiteral("password"), QStringLiteral("Accepted password."),
@@ -28,7 +34,7 @@ int main(int argc, char** argv) {
         QStringLiteral("fault"),
         QStringLiteral("two-parts, slow, silent, close-mid-reply, huge, bad-bytes, no-markers, expired."),
         QStringLiteral("NAME"));
-    parser.addOptions({portOption, userOption, passwordOption, messagesOption, faultOption});
+    parser.addOptions({portOption, hostOption, userOption, passwordOption, messagesOption, faultOption});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -50,6 +56,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("expired"), TestForum::Fault::ExpiredSession}};
 
     TestForum forum;
+    forum.setHostName(parser.value(hostOption));
     forum.setCredentials(parser.value(userOption), parser.value(passwordOption));
     forum.setMemberName(parser.value(userOption));
     const QStringList counts = parser.value(messagesOption).split(QLatin1Char('/'));
@@ -67,9 +74,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Only request lines are shown: the log-in body (with the password) never is.
-    QObject::connect(&forum, &TestForum::requestReceived, &forum, [&out](const QByteArray& line) {
-        out << line << Qt::endl;
-    });
+    QObject::connect(&forum, &TestForum::requestReceived, &forum,
+                     [&out](const QByteArray& line) { out << line << Qt::endl; });
     out << "test forum on 127.0.0.1:" << forum.port() << Qt::endl;
     return app.exec();
 }

@@ -172,7 +172,8 @@ QByteArray TestForum::pageFor(const Request& request) const {
         const qsizetype query = target.indexOf('?');
         const auto sid = parameter(target.mid(query + 1), "sid");
         if (m_fault == Fault::ExpiredSession || !sid || *sid != utf8(m_sessionId))
-            return page(utf8(QStringLiteral("<p>Вы не авторизованы.</p>\n<a href=\"./ucp.php?mode=login\">Вход</a>")));
+            return page(utf8(
+                QStringLiteral("<p>Вы не авторизованы.</p>\n<a href=\"./ucp.php?mode=login\">Вход</a>")));
         return portalPage();
     }
     return page("<h1>Not found</h1>");
@@ -185,7 +186,8 @@ QByteArray TestForum::logInPage() const {
     return page(utf8(QStringLiteral("<form action=\"./ucp.php?mode=login\" method=\"post\">\n"
                                     "<input type=\"text\" name=\"username\" />\n"
                                     "<input type=\"password\" name=\"password\" />\n")) +
-                fields + utf8(QStringLiteral("<input type=\"submit\" name=\"login\" value=\"Вход\" />\n</form>")));
+                fields +
+                utf8(QStringLiteral("<input type=\"submit\" name=\"login\" value=\"Вход\" />\n</form>")));
 }
 
 QByteArray TestForum::logInResult(const QByteArray& body) const {
@@ -219,13 +221,15 @@ QByteArray TestForum::portalPage() const {
         content += utf8(QStringLiteral("<a title=\"Ратио\" href=\"#\">%1</a>\n").arg(m_ratio));
     }
     content += "</div>\n";
-    content += utf8(QStringLiteral("<a href=\"./ucp.php?i=pm&amp;folder=inbox\">Новых ЛС: <strong>%1</strong>, "
-                                   "Непрочитанных сообщений: <strong>%2</strong></a>\n")
-                        .arg(m_newMessages)
-                        .arg(m_unreadMessages));
-    content += utf8(QStringLiteral("<a href=\"./ucp.php?mode=logout&amp;sid=%1\"><img src=\"./images/exit.gif\" "
-                                   "/> Выход [ %2 ]</a>\n")
-                        .arg(m_sessionId, m_memberName));
+    content +=
+        utf8(QStringLiteral("<a href=\"./ucp.php?i=pm&amp;folder=inbox\">Новых ЛС: <strong>%1</strong>, "
+                            "Непрочитанных сообщений: <strong>%2</strong></a>\n")
+                 .arg(m_newMessages)
+                 .arg(m_unreadMessages));
+    content +=
+        utf8(QStringLiteral("<a href=\"./ucp.php?mode=logout&amp;sid=%1\"><img src=\"./images/exit.gif\" "
+                            "/> Выход [ %2 ]</a>\n")
+                 .arg(m_sessionId, m_memberName));
     if (m_fault == Fault::Huge)
         content += "<!-- " + QByteArray(kHugePadding, 'x') + " -->\n";
     return page(content);
