@@ -80,7 +80,8 @@ void ChatClient::onReadyRead() {
     const QByteArray chunk = m_socket->readAll();
     if (chunk.isEmpty())
         return;
-    const std::string text = cp1251ToUtf8(scrambleChat(std::string_view(chunk.constData(), chunk.size()), m_key));
+    const std::string text =
+        cp1251ToUtf8(scrambleChat(std::string_view(chunk.constData(), chunk.size()), m_key));
     m_protocol.onChunk(text);
 }
 

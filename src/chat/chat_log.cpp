@@ -114,7 +114,8 @@ std::string ChatLog::localTimeStamp() {
 }
 
 std::string ChatLog::pictureTag(std::string_view name) const {
-    return fillMask(m_separator == '\\' ? kWindowsPictureTag : kPosixPictureTag, {m_programFolder, std::string(name)});
+    return fillMask(m_separator == '\\' ? kWindowsPictureTag : kPosixPictureTag,
+                    {m_programFolder, std::string(name)});
 }
 
 std::string ChatLog::prepareMessage(std::string_view message) const {

@@ -42,8 +42,8 @@ QFrame* makePanel(QWidget* parent) {
 } // namespace
 
 const QString& ChatWindow::noticeText() {
-    static const QString kNotice = QStringLiteral(
-        "Извините, но данный модуль находится в тестовом режиме и временно отключен.\r\n\r\nС уважением, Morvane.");
+    static const QString kNotice = QStringLiteral("Извините, но данный модуль находится в тестовом режиме и "
+                                                  "временно отключен.\r\n\r\nС уважением, Morvane.");
     return kNotice;
 }
 
@@ -226,7 +226,8 @@ void ChatWindow::onUserStatus(const QString& status, const QString& name) {
 }
 
 bool ChatWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_messageBox && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+    if (watched == m_messageBox &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             const bool ctrl = key->modifiers() & Qt::ControlModifier;

@@ -76,7 +76,8 @@ TEST_F(ChatClientTest, WholeConversation) {
     EXPECT_EQ(server.received[0].data, ""); // no chat_username: empty auth data
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return authorisedSpy.count() == 1; }, 5000));
-    EXPECT_EQ(systemLines(), (QStringList{"соединение установлено, авторизация", "авторизация прошла успешно"}));
+    EXPECT_EQ(systemLines(),
+              (QStringList{"соединение установлено, авторизация", "авторизация прошла успешно"}));
     EXPECT_TRUE(client.listTimer().isActive());
     EXPECT_TRUE(client.listTimer().isSingleShot());
     EXPECT_EQ(client.listTimer().interval(), 1000);

@@ -81,7 +81,8 @@ TEST(ChatLog, EveryEntryHandsOnTheWholePage) {
     EXPECT_EQ(log.log(), expectedLog);
     EXPECT_EQ(log.log().substr(0, 2), "\r\n");
     EXPECT_EQ(pages.back(), fillMask(ChatLog::pageTemplate(), {expectedLog}));
-    EXPECT_EQ(pages[0], fillMask(ChatLog::pageTemplate(), {systemEntry("соединение установлено, авторизация")}));
+    EXPECT_EQ(pages[0],
+              fillMask(ChatLog::pageTemplate(), {systemEntry("соединение установлено, авторизация")}));
 }
 
 TEST(ChatLog, PageTemplate) {
@@ -110,7 +111,8 @@ TEST(ChatLog, PictureAddressOnPosixPaths) {
 }
 
 TEST(ChatLog, TimeStampIsLocalTime) {
-    EXPECT_TRUE(std::regex_match(ChatLog::localTimeStamp(), std::regex("([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]")));
+    EXPECT_TRUE(
+        std::regex_match(ChatLog::localTimeStamp(), std::regex("([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]")));
 }
 
 } // namespace

@@ -31,9 +31,9 @@ TEST(ChatScrambling, KnownVectors) {
     };
     const std::vector<Case> cases = {
         {"{>auth<}{/>auth<}", "tHl4", "0f760d41002050490f675255013c040809"},
-        {"abcdef", "ab", "000043440404"},        // key padded to "ab  "
+        {"abcdef", "ab", "000043440404"},                // key padded to "ab  "
         {"abcdefghij", "abcde", "00000000004647480808"}, // padded to eight
-        {"ab", "", "4142"},                      // no key: four spaces
+        {"ab", "", "4142"},                              // no key: four spaces
         {utf8ToCp1251("{>msg<}привет{/>msg<}"), "tHl4", "0f760147137411db84a08ed18633430a193b0b0809"},
         {"", "tHl4", ""},
     };
@@ -142,9 +142,21 @@ TEST(ChatReceiver, ChunkRules) {
          {"close", "box(Неопознанная ошибка)"},
          "auth",
          ""},
-        {"auth 1", {"{>auth<}1{/>auth<}"}, {"close", "box(Это имя пользователя уже используется)"}, "auth", "1"},
-        {"auth 2", {"{>auth<}2{/>auth<}"}, {"close", "box(С вашего IP уже установлено соединение)"}, "auth", "2"},
-        {"auth abc counts as 0", {"{>auth<}abc{/>auth<}"}, {"close", "box(Неопознанная ошибка)"}, "auth", "abc"},
+        {"auth 1",
+         {"{>auth<}1{/>auth<}"},
+         {"close", "box(Это имя пользователя уже используется)"},
+         "auth",
+         "1"},
+        {"auth 2",
+         {"{>auth<}2{/>auth<}"},
+         {"close", "box(С вашего IP уже установлено соединение)"},
+         "auth",
+         "2"},
+        {"auth abc counts as 0",
+         {"{>auth<}abc{/>auth<}"},
+         {"close", "box(Неопознанная ошибка)"},
+         "auth",
+         "abc"},
         {"auth -5 has no message", {"{>auth<}-5{/>auth<}"}, {"close"}, "auth", "-5"},
         {"auth 999 has no message", {"{>auth<}999{/>auth<}"}, {"close"}, "auth", "999"},
         {"auth 1000", {"{>auth<}1000{/>auth<}"}, {"clear", "timer", "system(" + ok + ")"}, "auth", "1000"},
@@ -154,7 +166,11 @@ TEST(ChatReceiver, ChunkRules) {
          {"clear", "timer", "system(" + ok + ")"},
          "auth",
          "123456789012345678901234567890"},
-        {"conuser splits at the first ;", {"{>conuser<}on;a;b{/>conuser<}"}, {"present(on,a;b)"}, "conuser", "on;a;b"},
+        {"conuser splits at the first ;",
+         {"{>conuser<}on;a;b{/>conuser<}"},
+         {"present(on,a;b)"},
+         "conuser",
+         "on;a;b"},
         {"conuser without ;", {"{>conuser<}anna{/>conuser<}"}, {}, "conuser", "anna"},
         {"disuser", {"{>disuser<}anna;x{/>disuser<}"}, {"left(anna;x)"}, "disuser", "anna;x"},
         {"status", {"{>status<}dnd;anna{/>status<}"}, {"status(dnd,anna)"}, "status", "dnd;anna"},

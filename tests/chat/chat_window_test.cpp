@@ -114,6 +114,19 @@ TEST_F(ChatWindowTest, OpenAddsTheNoticeEachTime) {
     EXPECT_EQ(view.lastPage().count(ChatWindow::noticeText()), 3);
 }
 
+TEST_F(ChatWindowTest, ActivationFocusesTheMessageBox) {
+    window.open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.userList()->setFocus();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(window.messageBox()->hasFocus());
+}
+
 TEST_F(ChatWindowTest, EnterSendsAndEmptiesTheBox) {
     window.show();
     QPlainTextEdit* box = window.messageBox();

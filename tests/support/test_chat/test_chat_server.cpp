@@ -40,8 +40,8 @@ void TestChatServer::onReadyRead() {
     m_buffer += socket->readAll();
     // Frames may arrive joined or split by TCP; each is scrambled from key position 0.
     for (;;) {
-        const std::string plain =
-            scrambleChat(std::string_view(m_buffer.constData(), static_cast<std::size_t>(m_buffer.size())), m_key);
+        const std::string plain = scrambleChat(
+            std::string_view(m_buffer.constData(), static_cast<std::size_t>(m_buffer.size())), m_key);
         if (plain.size() < 2)
             return;
         if (plain.compare(0, 2, "{>") != 0) {
