@@ -159,7 +159,7 @@ void ChatWindow::ensureView() {
         return;
     m_viewTaken = true;
     QWidget* viewWidget = m_view.widget();
-    m_upperLayout->replaceWidget(m_logArea, viewWidget);
+    delete m_upperLayout->replaceWidget(m_logArea, viewWidget); // the placeholder's layout item
     m_logArea->deleteLater();
     m_logArea = viewWidget;
     viewWidget->show();
