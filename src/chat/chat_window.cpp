@@ -57,6 +57,9 @@ ChatWindow::ChatWindow(NamedValues& values, MessageBoxes& messageBoxes, HtmlView
     , m_users(new ChatUserModel(this))
     , m_delegate(new ChatUserDelegate(this)) {
     setWindowTitle(QStringLiteral("quickchat"));
+    // Closing only hides the chat; it must never end the program, even when it is the last window shown
+    // while the main window sits in the tray.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     QPalette background = palette();
     background.setColor(QPalette::Window, background.color(QPalette::Button));

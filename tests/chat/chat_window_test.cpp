@@ -108,6 +108,8 @@ TEST_F(ChatWindowTest, OpenAddsTheNoticeEachTime) {
     EXPECT_TRUE(window.isVisible());
     static_cast<QWidget&>(window).close();
     EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.testAttribute(Qt::WA_DeleteOnClose));
+    EXPECT_FALSE(window.testAttribute(Qt::WA_QuitOnClose));
     window.open();
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.messageBox()->toPlainText(), "draft");
