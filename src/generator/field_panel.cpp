@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringListModel>
 
 namespace relquill {
 
@@ -31,69 +32,58 @@ bool isEnter(int key) {
 FieldPanel::FieldPanel(QWidget* parent)
     : QWidget(parent)
     , m_caption(new QLabel(QStringLiteral("Caption"), this))
-    , m_edit(new QLineEdit(this))
-    , m_combo(new QComboBox(this))
-    , m_memo(new QPlainTextEdit(this))
-    , m_plus(new QPushButton(QStringLiteral("+"), this))
     , m_help(new QLabel(QStringLiteral("Hint"), this)) {
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     QWidget::hide();
-
     m_caption->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     m_caption->setGeometry(0, 0, width(), kCaptionHeight);
-
-    m_edit->setGeometry(kSideMargin, kControlTop, width() - 2 * kSideMargin, 20);
-    m_combo->setEditable(true);
-    m_combo->setInsertPolicy(QComboBox::NoInsert); // Enter moves on; it never adds to the list
-    m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_combo->setGeometry(kSideMargin, kControlTop, width() - 2 * kSideMargin, 21);
-    m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    m_memo->setGeometry(kSideMargin, kControlTop, width() - 2 * kSideMargin, 175);
-    for (QWidget* control :
-         {static_cast<QWidget*>(m_edit), static_cast<QWidget*>(m_combo), static_cast<QWidget*>(m_memo)})
-        control->hide();
-
-    QFont bold = font();
-    bold.setBold(true);
-    m_plus->setFont(bold);
-    m_plus->setGeometry(345, kControlTop, 21, 21);
-    m_plus->hide();
-
     m_help->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_help->setWordWrap(true);
     m_help->setGeometry(kSideMargin, kControlTop + 20 + 10, width() - 2 * kSideMargin, kHelpHeight);
-
-    m_edit->installEventFilter(this);
-    m_combo->installEventFilter(this);
-    m_memo->installEventFilter(this);
-    connect(m_plus, &QPushButton::clicked, this, [this] { emit pickRequested(m_listPath); });
 }
 
 void FieldPanel::init(const FieldDefinition& field, const std::filesystem::path& programFolder) {
+    // A form holds hundreds of panels, so a panel builds only the input control of its own kind (the
+    // other two would stay hidden for ever) and its "+" only when the field takes several values.
     m_field = field;
     m_caption->setText(toQt(field.name));
-    QWidget* control = inputControl();
-    if (control) {
-        control->move(kSideMargin, kControlTop);
-        control->show();
-    }
-    if (field.kind == FieldKind::Combobox) {
+    const int width = this->width() - 2 * kSideMargin;
+    if (field.kind == FieldKind::Word) {
+        m_edit = new QLineEdit(this);
+        m_edit->setGeometry(kSideMargin, kControlTop, width, 20);
+    } else if (field.kind == FieldKind::Combobox) {
+        m_combo = new QComboBox(this);
+        m_combo->setEditable(true);
+        m_combo->setInsertPolicy(QComboBox::NoInsert); // Enter moves on; it never adds to the list
+        m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        m_combo->setGeometry(kSideMargin, kControlTop, width, 21);
         m_listPath = toQt(pathToUtf8(programFolder / pathFromUtf8(field.listFile)));
-        m_combo->clear();
         QStringList items;
         for (const std::string& value : readListFile(programFolder / pathFromUtf8(field.listFile)))
             items << toQt(value);
-        m_combo->addItems(items);
+        // A plain string model keeps long lists light.
+        m_combo->setModel(new QStringListModel(items, m_combo));
         m_combo->setCurrentIndex(-1);
         m_combo->setEditText(QString());
+    } else if (field.kind == FieldKind::Text) {
+        m_memo = new QPlainTextEdit(this);
+        m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        m_memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        m_memo->setGeometry(kSideMargin, kControlTop, width, 175);
     }
+    QWidget* control = inputControl();
+    if (control)
+        control->installEventFilter(this);
     const int helpTop = control ? control->y() + control->height() + 10 : 10;
     m_help->move(kSideMargin, helpTop);
     applyWidthRule();
     if (field.multiple) {
-        m_plus->move(m_plus->x(), kControlTop);
-        m_plus->show();
+        m_plus = new QPushButton(QStringLiteral("+"), this);
+        QFont bold = font();
+        bold.setBold(true);
+        m_plus->setFont(bold);
+        m_plus->setGeometry(m_combo ? m_combo->width() + 35 : 345, kControlTop, 21, 21);
+        connect(m_plus, &QPushButton::clicked, this, [this] { emit pickRequested(m_listPath); });
     }
     m_help->setText(toQt(field.hint));
 }
@@ -189,7 +179,7 @@ void FieldPanel::resizeEvent(QResizeEvent* event) {
 }
 
 bool FieldPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_combo && event->type() == QEvent::Resize)
+    if (m_combo && m_plus && watched == m_combo && event->type() == QEvent::Resize)
         m_plus->move(m_combo->width() + 35, m_plus->y());
     if (event->type() != QEvent::KeyPress || !m_field.kind)
         return QWidget::eventFilter(watched, event);

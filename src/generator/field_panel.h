@@ -24,7 +24,7 @@ class FieldPanel : public QWidget {
 public:
     explicit FieldPanel(QWidget* parent = nullptr);
 
-    // Builds the panel for `field`; list files are read from inside `programFolder`.
+    // Builds the panel for `field`, once; list files are read from inside `programFolder`.
     void init(const FieldDefinition& field, const std::filesystem::path& programFolder);
 
     // Makes the panel visible and gives the keyboard focus to its input control.
@@ -42,6 +42,7 @@ public:
     // The visible input control, or nullptr for a field of no kind.
     QWidget* inputControl() const;
 
+    // The controls; the input controls of other kinds and the "+" of a single-value field are nullptr.
     QLabel* captionLabel() const { return m_caption; }
     QLabel* helpLabel() const { return m_help; }
     QLineEdit* edit() const { return m_edit; }
@@ -66,10 +67,10 @@ private:
     FieldDefinition m_field;
     QString m_listPath;
     QLabel* m_caption;
-    QLineEdit* m_edit;
-    QComboBox* m_combo;
-    QPlainTextEdit* m_memo;
-    QPushButton* m_plus;
+    QLineEdit* m_edit = nullptr;
+    QComboBox* m_combo = nullptr;
+    QPlainTextEdit* m_memo = nullptr;
+    QPushButton* m_plus = nullptr;
     QLabel* m_help;
 };
 

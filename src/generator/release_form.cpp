@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
@@ -25,6 +26,24 @@ QString toQt(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// The bar between the field list and the panels: plain silver. Painted by hand rather than through a
+// style sheet, which would restyle every one of the hundreds of controls below the splitter.
+class SilverHandle : public QSplitterHandle {
+public:
+    using QSplitterHandle::QSplitterHandle;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(192, 192, 192)); }
+};
+
+class FieldSplitter : public QSplitter {
+public:
+    using QSplitter::QSplitter;
+
+protected:
+    QSplitterHandle* createHandle() override { return new SilverHandle(orientation(), this); }
+};
+
 } // namespace
 
 ReleaseForm::ReleaseForm(NamedValues& values, ShellOpener& shell, QWidget* parent)
@@ -37,7 +56,7 @@ ReleaseForm::ReleaseForm(NamedValues& values, ShellOpener& shell, QWidget* paren
     , m_cancel(new QPushButton(QStringLiteral("отмена"), m_buttonBar))
     , m_templates(new QComboBox(m_buttonBar))
     , m_generate(new QPushButton(QStringLiteral("генерировать"), m_buttonBar))
-    , m_splitter(new QSplitter(Qt::Horizontal, this))
+    , m_splitter(new FieldSplitter(Qt::Horizontal, this))
     , m_fieldList(new QListWidget(m_splitter))
     , m_panelArea(new QWidget(m_splitter))
     , m_status(new QLabel(this)) {
@@ -56,7 +75,6 @@ ReleaseForm::ReleaseForm(NamedValues& values, ShellOpener& shell, QWidget* paren
     m_fieldList->setSortingEnabled(false);
     m_splitter->setHandleWidth(2);
     m_splitter->setChildrenCollapsible(false);
-    m_splitter->setStyleSheet(QStringLiteral("QSplitter::handle { background-color: rgb(192, 192, 192); }"));
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({200, 523 - 200 - 2});

@@ -109,15 +109,14 @@ TEST(FieldPanel, LayoutAndWidthRule) {
             EXPECT_EQ(control->geometry(), QRect(30, 27, 540, c.controlHeight));
             EXPECT_EQ(panel.helpLabel()->width(), 540);
             // Only the control of the field's kind is there.
-            int visible = 0;
+            int present = 0;
             for (QWidget* w : {static_cast<QWidget*>(panel.edit()), static_cast<QWidget*>(panel.comboBox()),
                                static_cast<QWidget*>(panel.memo())})
-                visible += w->isVisible() ? 1 : 0;
-            EXPECT_EQ(visible, 1);
+                present += w && w->isVisible() ? 1 : 0;
+            EXPECT_EQ(present, 1);
         } else {
             EXPECT_EQ(panel.helpLabel()->y(), 10);
-            EXPECT_FALSE(panel.edit()->isVisible() || panel.comboBox()->isVisible() ||
-                         panel.memo()->isVisible());
+            EXPECT_FALSE(panel.edit() || panel.comboBox() || panel.memo());
             panel.setValue("x");
             EXPECT_EQ(panel.value(), QString());
         }
@@ -144,6 +143,10 @@ TEST(FieldPanel, PlusRaisesPickWithTheListPathAndSetPickedFillsTheLine) {
     combo.setValue("old");
     combo.setPicked("a, b");
     EXPECT_EQ(combo.value(), QStringLiteral("a, b"));
+
+    FieldPanel single; // Multiple other than exactly 1: no button
+    single.init(field(FieldKind::Combobox, false, "release/d/genres.txt"), folder.path());
+    EXPECT_EQ(single.plusButton(), nullptr);
 
     FieldPanel word; // Multiple on a non-combobox field: a button with no list behind it
     word.init(field(FieldKind::Word, true), folder.path());

@@ -6,6 +6,7 @@
 #include "support/fake_platform.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -89,6 +90,8 @@ TEST_F(ReleaseFormTest, OpensAsTheSectionDescribes) {
     EXPECT_EQ(visiblePanels(*form), 1);
     EXPECT_TRUE(form->panel(0)->isVisible());
     EXPECT_EQ(form->splitter()->handleWidth(), 2);
+    const QImage handle = form->splitter()->handle(1)->grab().toImage();
+    EXPECT_EQ(handle.pixelColor(handle.width() / 2, handle.height() / 2), QColor(192, 192, 192));
     EXPECT_EQ(form->fieldList()->width(), 200);
     EXPECT_EQ(form->rulesButton()->geometry(), QRect(4, 4, 70, 23));
     EXPECT_EQ(form->templateList()->geometry(), QRect(244, 4, 145, 23));
