@@ -9,6 +9,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringListModel>
+#include <QTextDocument>
+
+#include <limits>
 
 namespace relquill {
 
@@ -18,6 +21,8 @@ constexpr int kCaptionHeight = 17;
 constexpr int kControlTop = kCaptionHeight + 10;
 constexpr int kSideMargin = 30;
 constexpr int kHelpHeight = 152;
+// Stored values are read back whole, so the edit lines must not cut them at Qt's default 32767.
+constexpr int kNoLengthLimit = std::numeric_limits<int>::max();
 
 QString toQt(const std::string& text) {
     return QString::fromStdString(text);
@@ -50,10 +55,12 @@ void FieldPanel::init(const FieldDefinition& field, const std::filesystem::path&
     const int width = this->width() - 2 * kSideMargin;
     if (field.kind == FieldKind::Word) {
         m_edit = new QLineEdit(this);
+        m_edit->setMaxLength(kNoLengthLimit);
         m_edit->setGeometry(kSideMargin, kControlTop, width, 20);
     } else if (field.kind == FieldKind::Combobox) {
         m_combo = new QComboBox(this);
         m_combo->setEditable(true);
+        m_combo->lineEdit()->setMaxLength(kNoLengthLimit);
         m_combo->setInsertPolicy(QComboBox::NoInsert); // Enter moves on; it never adds to the list
         m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         m_combo->setGeometry(kSideMargin, kControlTop, width, 21);
@@ -120,8 +127,12 @@ QString FieldPanel::controlText() const {
         return m_edit->text();
     case FieldKind::Combobox:
         return m_combo->currentText();
-    case FieldKind::Text:
-        return m_memo->toPlainText();
+    case FieldKind::Text: {
+        // toPlainText() would also turn no-break spaces into spaces; only the line breaks change here.
+        QString text = m_memo->document()->toRawText();
+        text.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
+        return text;
+    }
     }
     return {};
 }

@@ -1,5 +1,6 @@
 #include "form_fixture.h"
 
+#include "generator/field_model.h"
 #include "generator/field_panel.h"
 
 #include <QComboBox>
@@ -169,9 +170,22 @@ TEST(FieldPanel, SetValueRulesThroughTheControls) {
     text.setValue("c");
     EXPECT_EQ(text.value(), QStringLiteral("a\r\nb\r\nc"));
 
-    FieldPanel word;
-    word.init(field(FieldKind::Word), folder.path());
-    word.setValue("first");
-    word.setValue("Ёж");
-    EXPECT_EQ(word.value(), QStringLiteral("Ёж"));
+    // What goes in comes back as the field model gives it: no-break spaces, lone line feeds inside a
+    // word, very long values.
+    const QString nbsp = QStringLiteral("a\u00a0b");
+    text.memo()->clear();
+    text.setValue(nbsp + "\nc\r\n");
+    EXPECT_EQ(text.value(), nbsp + "\r\nc");
+    EXPECT_EQ(text.value().toStdString(), textFieldValue((nbsp + "\nc\r\n").toStdString()));
+
+    const QString longValue(100000, QLatin1Char('w'));
+    for (FieldKind kind : {FieldKind::Word, FieldKind::Combobox}) {
+        FieldPanel line;
+        line.init(field(kind), folder.path());
+        line.setValue("first");
+        line.setValue(QStringLiteral("Ёж\r\n") + nbsp);
+        EXPECT_EQ(line.value(), QStringLiteral("Ёж\r\n") + nbsp);
+        line.setValue(longValue);
+        EXPECT_EQ(line.value(), longValue);
+    }
 }
