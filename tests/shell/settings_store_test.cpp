@@ -1,0 +1,102 @@
+#include "core/cp1251.h"
+#include "core/file_io.h"
+#include "core/named_values.h"
+#include "shell/settings_store.h"
+#include "support/fake_platform.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace relquill;
+
+namespace {
+
+struct SettingsFixture : ::testing::Test {
+    QTemporaryDir dir;
+    QString config = dir.filePath("config.ini");
+    NamedValues values;
+    test::FakeSecretStore secrets;
+    SettingsStore store{values, secrets, config};
+
+    void write(const std::string& utf8) {
+        ASSERT_TRUE(writeFileAtomically(pathFromUtf8(config.toStdString()), utf8ToCp1251(utf8)));
+    }
+    std::string file() const {
+        return cp1251ToUtf8(readFileBytes(pathFromUtf8(config.toStdString())).value_or("<none>"));
+    }
+};
+
+} // namespace
+
+TEST_F(SettingsFixture, NoFileLoadsEmptyTextsAndTheFirstSaveCreatesIt) {
+    store.loadAtStartUp();
+    for (const char* name : {"username", "password", "update_time", "autoconnect"}) {
+        EXPECT_TRUE(values.get(name).isText()) << name;
+        EXPECT_EQ(values.text(name), "") << name;
+    }
+    store.save(SettingsGroup::C);
+    EXPECT_EQ(file(), "[general]\r\nautoconnect=\r\n");
+}
+
+TEST_F(SettingsFixture, LoadReadsTextAndKeepsTheKindOfAValue) {
+    write("[net]\r\nusername=Вася\r\n[general]\r\nupdate_time=60000\r\nautoconnect=1\r\n");
+    store.loadAtStartUp();
+    EXPECT_TRUE(values.get("update_time").isText());
+    EXPECT_EQ(values.text("update_time"), "60000");
+    EXPECT_EQ(values.text("username"), "Вася");
+    values.set("update_time", 5);
+    write("[general]\r\nupdate_time=15000ms\r\n");
+    store.load(SettingsGroup::B);
+    EXPECT_EQ(values.get("update_time"), Value(15000));
+}
+
+TEST_F(SettingsFixture, ThePasswordGoesToTheSecretStoreNeverToTheFile) {
+    write("; mine\r\n[general]\r\nautoconnect=1\r\n");
+    values.set("username", "vasya");
+    values.set("password", "s3cret");
+    store.save(SettingsGroup::D);
+    EXPECT_EQ(secrets.passwords.value("vasya"), "s3cret");
+    EXPECT_EQ(file(), "; mine\r\n[general]\r\nautoconnect=1\r\n[net]\r\nusername=vasya\r\npassword=\r\n");
+
+    NamedValues later;
+    SettingsStore next(later, secrets, config);
+    next.loadAtStartUp();
+    EXPECT_EQ(later.text("password"), "s3cret");
+
+    // The save box unticked: both saved empty, the stored secret goes.
+    later.set("username", "");
+    later.set("password", "");
+    next.save(SettingsGroup::D);
+    EXPECT_TRUE(secrets.passwords.isEmpty());
+    EXPECT_NE(file().find("username=\r\npassword=\r\n"), std::string::npos);
+}
+
+TEST_F(SettingsFixture, AClearTextPasswordFromAnOlderFileMovesIntoTheStore) {
+    write("[net]\r\nusername=vasya\r\npassword=old\r\n");
+    store.loadAtStartUp();
+    EXPECT_EQ(values.text("password"), "old");
+    EXPECT_EQ(secrets.passwords.value("vasya"), "old");
+    EXPECT_EQ(file().find("old"), std::string::npos);
+}
+
+TEST_F(SettingsFixture, AnUnavailableStoreLeavesThePasswordEmpty) {
+    secrets.available = false;
+    values.set("username", "vasya");
+    values.set("password", "s3cret");
+    store.save(SettingsGroup::D);
+    EXPECT_EQ(file().find("s3cret"), std::string::npos);
+    NamedValues later;
+    SettingsStore next(later, secrets, config);
+    next.loadAtStartUp();
+    EXPECT_EQ(later.text("password"), "");
+}
+
+TEST_F(SettingsFixture, AFileThatCannotBeWrittenKeepsValuesInMemory) {
+    QDir().mkpath(config); // a folder where the file should be
+    values.set("update_time", "60000");
+    store.save(SettingsGroup::E);
+    EXPECT_EQ(values.text("update_time"), "60000");
+    EXPECT_TRUE(QFileInfo(config).isDir());
+}
