@@ -5,6 +5,7 @@
 #include "generator/release_form.h"
 #include "support/fake_platform.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
@@ -168,6 +169,15 @@ TEST_F(ReleaseFormTest, NavigationWrapsAroundWithTheKeys) {
     EXPECT_EQ(form->shownField(), 1);
     EXPECT_TRUE(form->panel(1)->isVisible());
     EXPECT_EQ(visiblePanels(*form), 1);
+
+    // The new field's input control gets the keyboard focus, and Tab does not carry it further on.
+    QApplication::setActiveWindow(form.get());
+    form->activateWindow();
+    form->fieldList()->setCurrentRow(0);
+    QTest::keyClick(edit(0), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), edit(1));
+    QTest::keyClick(edit(1), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), edit(2));
 
     // Last field, next: the first one.
     auto music = open(QStringLiteral("Музыка"));
