@@ -1,6 +1,7 @@
 #include "generator/value_picker.h"
 
 #include "core/file_io.h"
+#include "generator/field_definition.h"
 #include "generator/value_picker_rules.h"
 
 #include <QCloseEvent>
@@ -69,7 +70,7 @@ QString ValuePicker::result() const {
 
 void ValuePicker::pick(const QString& listFilePath) {
     m_list->clear();
-    for (const std::string& value : readPickerList(pathFromUtf8(listFilePath.toStdString()))) {
+    for (const std::string& value : readListFile(pathFromUtf8(listFilePath.toStdString()))) {
         auto* item = new QListWidgetItem(QString::fromStdString(value), m_list);
         item->setSizeHint(QSize(0, kItemHeight));
     }

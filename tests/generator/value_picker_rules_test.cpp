@@ -34,26 +34,3 @@ TEST(PickedText, JoinsTheMarkedValuesAndTrimsOnlyTheEnds) {
         EXPECT_EQ(pickedText(c.marked), c.expected) << shown;
     }
 }
-
-TEST(PickerList, LinesEndAtCrAndCtrlZEndsTheFile) {
-    struct Case {
-        std::string bytes;
-        std::vector<std::string> expected;
-    };
-    const Case cases[] = {
-        {"x\r\n\r\ny\r\n", {"x", "", "y"}},
-        {"x\ry\r", {"x", "y"}},
-        {"a\nb\r\nc", {"a\nb", "c"}},        // a lone LF does not end a line
-        {"a\r\nb\x1A\r\nc\r\n", {"a", "b"}}, // Ctrl-Z ends the file
-        {"\x1A"
-         "a\r\n",
-         {}},
-        {" spaced \r\n", {" spaced "}},          // taken as they are
-        {"\xC4\xF0\xE0\xEC\xE0\r\n", {"Драма"}}, // windows-1251
-        {"", {}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(parsePickerList(c.bytes), c.expected) << c.bytes;
-    EXPECT_TRUE(readPickerList("").empty());
-    EXPECT_TRUE(readPickerList("/no/such/list.txt").empty());
-}
