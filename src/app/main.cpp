@@ -1,18 +1,10 @@
 #include "platform/keychain_secret_store.h"
 #include "platform/platform.h"
 #include "platform/qt_desktop_services.h"
-#include "platform/sound_player.h"
+#include "platform/qt_sound_player.h"
 #include "shell/composition_root.h"
 
 #include <QApplication>
-
-namespace {
-// The notification sound has no desktop service of its own yet.
-class SilentSoundPlayer : public relquill::SoundPlayer {
-public:
-    void play(const QString&) override {}
-};
-} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -25,7 +17,7 @@ int main(int argc, char** argv) {
     relquill::QtClipboard clipboard;
     relquill::QtFileDialogs fileDialogs;
     relquill::KeychainSecretStore secretStore;
-    SilentSoundPlayer sound;
+    relquill::QtSoundPlayer sound;
     relquill::Platform platform{messageBoxes, shell, clipboard, fileDialogs, secretStore, sound};
 
     const QStringList arguments = QApplication::arguments().mid(1);
