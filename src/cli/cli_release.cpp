@@ -54,7 +54,8 @@ std::vector<std::string> CliCatalogue::templates(const std::string& section) con
     std::vector<std::string> names;
     const std::filesystem::path folder = m_folder / "release" / pathFromUtf8(key(section, "Dir")) / "tpl";
     std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
         std::error_code typeError;
         if (it->is_regular_file(typeError))
             names.push_back(pathToUtf8(it->path().filename()));
@@ -74,7 +75,8 @@ CliRelease::CliRelease(const CliCatalogue& catalogue, const std::string& section
         catalogue.programFolder() / "release" / pathFromUtf8(m_dir) / "null.ini";
     for (const std::string& identifier : ini::sectionNames(fields)) {
         m_identifiers.push_back(identifier);
-        m_values.push_back(valueOfKind(ini::readString(fields, identifier, "Type"), readReleaseValue(file, identifier)));
+        m_values.push_back(
+            valueOfKind(ini::readString(fields, identifier, "Type"), readReleaseValue(file, identifier)));
     }
 }
 

@@ -96,7 +96,8 @@ std::string readInput(const Options& options, const std::string& name) {
 
 std::string sectionOf(const CliCatalogue& catalogue, const std::string& name) {
     if (!catalogue.exists())
-        throw Failure{"no section catalogue: " + pathToUtf8(catalogue.programFolder() / "release" / "conf.ini")};
+        throw Failure{"no section catalogue: " +
+                      pathToUtf8(catalogue.programFolder() / "release" / "conf.ini")};
     const auto section = catalogue.find(name);
     if (!section)
         throw Failure{"no such section: " + name};

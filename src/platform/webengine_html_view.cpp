@@ -18,15 +18,17 @@ namespace relquill {
 
 namespace {
 
-const QByteArray kScheme = QByteArrayLiteral("relquill-page");
-const QString kPageName = QStringLiteral("index.htm");
+// Plain literals: registerHtmlViewScheme may run during static initialisation, before any Qt object of
+// this file would be constructed.
+constexpr char kScheme[] = "relquill-page";
+constexpr char kPageName[] = "index.htm";
 
 } // namespace
 
 void registerHtmlViewScheme() {
     if (QWebEngineUrlScheme::schemeByName(kScheme).name() == kScheme)
         return;
-    QWebEngineUrlScheme scheme(kScheme);
+    QWebEngineUrlScheme scheme(QByteArray{kScheme});
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
     // Local like file://, and allowed to show file:// pictures.
     scheme.setFlags(QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::LocalAccessAllowed);
@@ -46,7 +48,7 @@ public:
     void requestStarted(QWebEngineUrlRequestJob* job) override {
         const QString path = job->requestUrl().path();
         const QString prefix = QStringLiteral("/%1/").arg(m_generation);
-        if (path == prefix + kPageName) {
+        if (path == prefix + QLatin1String(kPageName)) {
             reply(job, QByteArrayLiteral("text/html;charset=utf-8"), m_page);
             return;
         }
@@ -59,7 +61,8 @@ public:
         const QString relative = second < 0 ? QString() : path.mid(second + 1);
         const QString base = QDir(m_baseFolder).canonicalPath();
         const QString file = QFileInfo(QDir(base).filePath(relative)).canonicalFilePath();
-        if (relative.isEmpty() || base.isEmpty() || file.isEmpty() || !file.startsWith(base + QLatin1Char('/'))) {
+        if (relative.isEmpty() || base.isEmpty() || file.isEmpty() ||
+            !file.startsWith(base + QLatin1Char('/'))) {
             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
             return;
         }
@@ -118,7 +121,7 @@ void WebEngineHtmlView::setPage(const QString& html, const QString& baseFolder) 
     m_handler->setPage(html.toUtf8(), baseFolder, m_generation);
     QUrl url;
     url.setScheme(QString::fromLatin1(kScheme));
-    url.setPath(QStringLiteral("/%1/%2").arg(m_generation).arg(kPageName));
+    url.setPath(QStringLiteral("/%1/%2").arg(m_generation).arg(QLatin1String(kPageName)));
     m_view->setUrl(url);
 }
 

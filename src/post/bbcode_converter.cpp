@@ -17,7 +17,7 @@ std::string escapeCode(std::string_view inner) {
 }
 
 // Brackets inside code blocks become entities, so that no row that holds "[" or "]" can touch them.
-std::string protectCodeBlocks(std::string_view text) {
+std::string protectCodeBlocks(std::string_view text, std::size_t& budget, std::size_t limit) {
     BlockRule rule;
     rule.occurrence = [](std::string_view inner) {
         return std::string(kCodeStart).append(inner).append(kCodeEnd);
@@ -29,16 +29,18 @@ std::string protectCodeBlocks(std::string_view text) {
     // A protected block keeps its two markers where they were and has no bracket in between, so it
     // can start no new block anywhere.
     rule.keepsStructure = [](std::string_view) { return true; };
-    return replaceBlocks(text, kCodeStart, kCodeEnd, rule);
+    return replaceBlocks(text, kCodeStart, kCodeEnd, rule, budget, limit);
 }
 
 } // namespace
 
 std::string convertBbcodeBody(std::string_view postText, const TagTable& table) {
-    std::string text = protectCodeBlocks(postText);
+    std::size_t budget = literalWorkBudget(postText.size());
+    const std::size_t limit = TagTable::sizeLimit(postText.size());
+    std::string text = protectCodeBlocks(postText, budget, limit);
     text = replaceAll(text, "<", "&#060;");
     text = replaceAll(text, "\r\n", "<br>");
-    return table.apply(std::move(text));
+    return table.apply(std::move(text), budget, limit);
 }
 
 std::string convertBbcode(std::string_view postText, const TagTable& table, std::string_view pageTemplate) {

@@ -2,6 +2,7 @@
 
 #include "core/text.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -21,7 +22,8 @@ struct Span {
 bool startsOnlyAtBlocks(std::string_view text, std::string_view start, const std::vector<Span>& spans,
                         std::size_t stop) {
     std::size_t k = 0;
-    for (std::size_t q = text.find(start); q != std::string_view::npos && q < stop; q = text.find(start, q + 1)) {
+    for (std::size_t q = text.find(start); q != std::string_view::npos && q < stop;
+         q = text.find(start, q + 1)) {
         while (k < spans.size() && spans[k].end <= q)
             ++k;
         if (k == spans.size() || q != spans[k].begin)
@@ -30,16 +32,31 @@ bool startsOnlyAtBlocks(std::string_view text, std::string_view start, const std
     return true;
 }
 
-void replaceEverywhere(std::string& text, std::string_view from, std::string_view to) {
-    if (from.empty() || text.find(from) == std::string::npos)
-        return;
-    text = replaceAll(text, from, to);
-}
-
 } // namespace
 
+bool replaceAllWithin(std::string& text, std::string_view from, std::string_view to, std::size_t limit) {
+    if (from.empty())
+        return true;
+    std::size_t count = 0;
+    for (std::size_t hit = text.find(from); hit != std::string::npos;
+         hit = text.find(from, hit + from.size()))
+        ++count;
+    if (count == 0)
+        return true;
+    if (to.size() > from.size() && (to.size() - from.size()) > (limit - std::min(limit, text.size())) / count)
+        return false;
+    text = replaceAll(text, from, to);
+    return true;
+}
+
+std::size_t literalWorkBudget(std::size_t textSize) {
+    constexpr std::size_t kPasses = 64;
+    constexpr std::size_t kFloor = std::size_t{16} << 20;
+    return kPasses * textSize + kFloor;
+}
+
 std::string replaceBlocks(std::string_view text, std::string_view start, std::string_view end,
-                          const BlockRule& rule) {
+                          const BlockRule& rule, std::size_t& budget, std::size_t limit) {
     if (start.empty() || end.empty())
         return std::string(text);
 
@@ -77,8 +94,16 @@ std::string replaceBlocks(std::string_view text, std::string_view start, std::st
         onePass = startsOnlyAtBlocks(text, start, spans, stop);
 
     if (onePass) {
+        std::size_t size = text.size();
+        for (const Span& span : spans) {
+            const std::size_t added =
+                replacements.at(text.substr(span.innerBegin, span.innerEnd - span.innerBegin)).size();
+            size = size - (span.end - span.begin) + added;
+            if (size > limit && size > text.size())
+                return std::string(text);
+        }
         std::string result;
-        result.reserve(text.size());
+        result.reserve(size);
         std::size_t pos = 0;
         for (const Span& span : spans) {
             result.append(text, pos, span.begin - pos);
@@ -91,8 +116,11 @@ std::string replaceBlocks(std::string_view text, std::string_view start, std::st
 
     std::string result(text);
     for (const Span& span : spans) {
+        if (budget < result.size())
+            break;
+        budget -= result.size();
         const std::string_view inner = text.substr(span.innerBegin, span.innerEnd - span.innerBegin);
-        replaceEverywhere(result, rule.occurrence(inner), replacements.at(inner));
+        replaceAllWithin(result, rule.occurrence(inner), replacements.at(inner), limit);
     }
     return result;
 }
@@ -102,7 +130,8 @@ bool cannotFormMarker(std::string_view replacement, std::string_view marker) {
         return false; // an emptied block joins its two neighbours, which may then spell the marker
     if (marker.empty())
         return true;
-    if (replacement.find(marker) != std::string_view::npos || marker.find(replacement) != std::string_view::npos)
+    if (replacement.find(marker) != std::string_view::npos ||
+        marker.find(replacement) != std::string_view::npos)
         return false;
     for (std::size_t n = 1; n < marker.size(); ++n) {
         if (replacement.starts_with(marker.substr(marker.size() - n)))

@@ -14,6 +14,11 @@ namespace relquill {
 // itself (start + inner + end), no block holds a further `start`, and `keepsStructure` says of every
 // replacement that it cannot make a new `start` where it stands, each block can simply be replaced where
 // it lies, in one pass, with the same result; otherwise the literal way is taken.
+//
+// The literal way can take time quadratic in the text (a post full of nested blocks, a garbage table),
+// so it draws on a work budget, counted in characters scanned, shared by a whole conversion: once it
+// is spent, the blocks still waiting are left as they are; so are blocks whose replacement would make
+// the text longer than `limit`. Ordinary posts never come near either.
 struct BlockRule {
     std::function<std::string(std::string_view inner)> occurrence;
     std::function<std::string(std::string_view inner)> replacement;
@@ -22,7 +27,15 @@ struct BlockRule {
 };
 
 std::string replaceBlocks(std::string_view text, std::string_view start, std::string_view end,
-                          const BlockRule& rule);
+                          const BlockRule& rule, std::size_t& budget, std::size_t limit);
+
+// Replaces every occurrence of `from` by `to` as replaceAll does, in place, unless the result would be
+// longer than `limit`: then the text stays as it was and false is returned. Tables and values that feed
+// on themselves ("a;aa" row after row) would otherwise grow without end.
+bool replaceAllWithin(std::string& text, std::string_view from, std::string_view to, std::size_t limit);
+
+// The budget of one conversion of a text of the given size.
+std::size_t literalWorkBudget(std::size_t textSize);
 
 // Whether `replacement`, put anywhere in a text in place of something else, cannot make a new
 // occurrence of `marker`: it is not empty, does not hold it, does not start with the tail of it or end

@@ -25,8 +25,12 @@ public:
 
     const std::vector<Row>& rows() const { return m_rows; }
 
-    // Runs every row, in file order, each on the text the rows before it left.
+    // Runs every row, in file order, each on the text the rows before it left. A row that would make
+    // the text longer than sizeLimit() of the text it started from is skipped.
     std::string apply(std::string text) const;
+    // The same, drawing on a given budget for blocks that must be replaced one pass at a time.
+    std::string apply(std::string text, std::size_t& budget, std::size_t limit) const;
+    static std::size_t sizeLimit(std::size_t textSize);
 
 private:
     std::vector<Row> m_rows;

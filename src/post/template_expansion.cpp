@@ -5,6 +5,7 @@
 #include "core/named_values.h"
 #include "core/text.h"
 #include "generator/release_values.h"
+#include "post/block_replace.h"
 
 #include <unordered_map>
 
@@ -15,12 +16,10 @@ namespace {
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kBlank = "blank";
 
-// Replaces in place, without copying the text when the placeholder does not occur (the common case
-// for most fields of a large template).
-void replaceEverywhere(std::string& text, std::string_view from, std::string_view to) {
-    if (from.empty() || text.find(from) == std::string::npos)
-        return;
-    text = replaceAll(text, from, to);
+// Values may hold placeholders of later fields, each of which may hold more: without a bound a few
+// fields could grow the post without end. A field whose substitution would pass it is left out.
+std::size_t sizeLimit(std::size_t templateSize) {
+    return 4 * templateSize + (std::size_t{64} << 20);
 }
 
 } // namespace
@@ -53,8 +52,10 @@ TemplateExpansion::Result TemplateExpansion::expandContent(std::string_view temp
         joined += line;
         joined += kCrLf;
     }
-    result.postText = finishPostText(substitute(std::move(joined), identifiers));
-    result.title = substitute(m_values.titleMask(), identifiers);
+    result.postText =
+        finishPostText(substitute(std::move(joined), identifiers, sizeLimit(templateText.size())));
+    const std::string mask = m_values.titleMask();
+    result.title = substitute(mask, identifiers, sizeLimit(mask.size()));
     return result;
 }
 
@@ -105,14 +106,15 @@ std::vector<std::string> TemplateExpansion::selectLines(std::string_view templat
     return accepted;
 }
 
-std::string TemplateExpansion::substitute(std::string text, const std::vector<std::string>& identifiers) {
+std::string TemplateExpansion::substitute(std::string text, const std::vector<std::string>& identifiers,
+                                          std::size_t limit) {
     // Field by field over the whole text: a value may bring in the placeholder of a later field, which
     // is then filled in its turn, while an earlier field's placeholder stays as written.
     std::string placeholder;
     for (std::size_t i = 0; i < identifiers.size(); ++i) {
         const std::string value = readValue(i);
         placeholder.assign("%").append(identifiers[i]).append("%");
-        replaceEverywhere(text, placeholder, value);
+        replaceAllWithin(text, placeholder, value, limit);
     }
     return text;
 }

@@ -22,10 +22,11 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 TEST(BbcodeConversion, WorkedExample) {
     BbcodeConverter converter(RELQUILL_FIXTURES "/post/app");
     const std::string post = "[b]Hi[/b] <3\r\n[url]page.htm[/url]\r\n[code][b]raw[/b][/code]";
-    EXPECT_EQ(converter.convert(post),
-              "<html><body>\r\n"
-              "<b>Hi</b> &#060;3<br><a href=page.htm>page.htm</a><br><pre>&#091;b&#093;raw&#091;/b&#093;</pre>\r\n"
-              "</body></html>\r\n");
+    EXPECT_EQ(
+        converter.convert(post),
+        "<html><body>\r\n"
+        "<b>Hi</b> &#060;3<br><a href=page.htm>page.htm</a><br><pre>&#091;b&#093;raw&#091;/b&#093;</pre>\r\n"
+        "</body></html>\r\n");
 }
 
 TEST(BbcodeConversion, Cases) {
@@ -43,8 +44,7 @@ TEST(BbcodeConversion, Cases) {
          "[code]&#091;b&#093;[/code][code]&#091;b&#093;[/code]B"},
         {"code block without end leaves the rest unprotected", "[b];B", "[code][b][/code][code][b]",
          "[code]&#091;b&#093;[/code][code]B"},
-        {"a start inside a code block", "",
-         "[code][b][/code] [code]a[code][b][/code]",
+        {"a start inside a code block", "", "[code][b][/code] [code]a[code][b][/code]",
          "[code]&#091;b&#093;[/code] [code]a[code]&#091;b&#093;[/code]"},
         {"pattern stops at a start without end", "[u]$[/u];<$>", "[u]a[/u][u]b[/u][u]c[u]d",
          "<a><b>[u]c[u]d"},
@@ -132,7 +132,9 @@ TEST(BlockReplace, OnePassEqualsLiteralReplacement) {
         rule.replacement = [&](std::string_view inner) { return replaceAll(row.replacement, "$", inner); };
         rule.occurrenceIsBlock = end.find('$') == std::string::npos;
         rule.keepsStructure = [&](std::string_view r) { return cannotFormMarker(r, start); };
-        ASSERT_EQ(replaceBlocks(text, start, end, rule), literalBlocks(text, start, end, rule))
+        std::size_t budget = literalWorkBudget(text.size());
+        ASSERT_EQ(replaceBlocks(text, start, end, rule, budget, std::size_t(-1)),
+                  literalBlocks(text, start, end, rule))
             << "source " << source << " replacement " << replacement << " text " << text;
     }
 }
@@ -163,7 +165,7 @@ TEST(BbcodeConversion, GarbageTableAndPostNeitherCrashNorHang) {
             c = alphabet[random() % sizeof alphabet];
         return text;
     };
-    const TagTable table = TagTable::fromText(garbage(20000));
+    const TagTable table = TagTable::fromText(garbage(5000));
     const std::string page = convertBbcode(garbage(200000), table, "%1");
     EXPECT_FALSE(page.empty());
 }

@@ -24,8 +24,8 @@ CliRun runCli(const QStringList& arguments, const QByteArray& input = {}) {
     process.write(input);
     process.closeWriteChannel();
     EXPECT_TRUE(process.waitForFinished(30000));
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-            process.readAllStandardError()};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
 QStringList rooted(QStringList arguments) {
@@ -44,8 +44,9 @@ TEST(RelquillCli, PostTitleAndPreviewOfTheWorkedExample) {
     // The preview converts the post as the editor gives it back: the final line break is gone.
     const CliRun preview = runCli(rooted({"preview", kRelease, "example.tpl"}));
     EXPECT_EQ(preview.status, 0);
-    EXPECT_EQ(preview.out, QByteArray("<html><body>\r\n<b>Ocean Tales</b> (2008)<br>Year: 2008<br>A<br>B<br>Both<br>Both"
-                                      "\r\n</body></html>\r\n"));
+    EXPECT_EQ(preview.out,
+              QByteArray("<html><body>\r\n<b>Ocean Tales</b> (2008)<br>Year: 2008<br>A<br>B<br>Both<br>Both"
+                         "\r\n</body></html>\r\n"));
 }
 
 TEST(RelquillCli, CatalogueListings) {

@@ -21,7 +21,10 @@ using test::FakeRelease;
 class PostWindowTest : public ::testing::Test {
 protected:
     PostWindowTest()
-        : release(named, {{"title", "Ocean Tales"}, {"year", "2008"}, {"genre", ""}, {"notes", "A{br}B"},
+        : release(named, {{"title", "Ocean Tales"},
+                          {"year", "2008"},
+                          {"genre", ""},
+                          {"notes", "A{br}B"},
                           {"parts", "5"}}) {
         release.path = "worked_example.tpl";
         release.mask = "%title% (%year%) [%genre%]";
@@ -60,13 +63,20 @@ TEST_F(PostWindowTest, BuiltHiddenWithItsControls) {
         bool bold, italic, underline;
     };
     const Expected buttons[] = {
-        {"b", 10, 20, true, false, false},        {"i", 30, 20, false, true, false},
-        {"u", 50, 20, false, false, true},        {"list", 85, 45, false, false, false},
-        {"[*]", 130, 20, false, false, false},    {"center", 160, 45, false, false, false},
-        {"spoiler", 205, 45, false, false, false}, {"quote", 250, 45, false, false, false},
-        {"code", 295, 45, false, false, false},   {"img", 345, 35, false, false, false},
-        {"url", 380, 35, false, false, false},    {"копировать", 425, 75, false, false, false},
-        {"создать тему", 500, 80, false, false, false}, {"просмотр", 580, 80, false, false, false},
+        {"b", 10, 20, true, false, false},
+        {"i", 30, 20, false, true, false},
+        {"u", 50, 20, false, false, true},
+        {"list", 85, 45, false, false, false},
+        {"[*]", 130, 20, false, false, false},
+        {"center", 160, 45, false, false, false},
+        {"spoiler", 205, 45, false, false, false},
+        {"quote", 250, 45, false, false, false},
+        {"code", 295, 45, false, false, false},
+        {"img", 345, 35, false, false, false},
+        {"url", 380, 35, false, false, false},
+        {"копировать", 425, 75, false, false, false},
+        {"создать тему", 500, 80, false, false, false},
+        {"просмотр", 580, 80, false, false, false},
     };
     for (const Expected& e : buttons) {
         const QPushButton* button = window.button(QString::fromUtf8(e.caption));
@@ -87,7 +97,8 @@ TEST_F(PostWindowTest, GenerateFillsEditorAndTitleAndShows) {
 
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(text(), QStringLiteral("[b]Ocean Tales[/b] (2008)\nYear: 2008\nA\nB\nBoth\nBoth\n"));
-    EXPECT_EQ(window.postText(), QStringLiteral("[b]Ocean Tales[/b] (2008)\r\nYear: 2008\r\nA\r\nB\r\nBoth\r\nBoth"));
+    EXPECT_EQ(window.postText(),
+              QStringLiteral("[b]Ocean Tales[/b] (2008)\r\nYear: 2008\r\nA\r\nB\r\nBoth\r\nBoth"));
     EXPECT_EQ(window.titleText(), QStringLiteral("Ocean Tales (2008) []"));
     EXPECT_EQ(window.titleBox()->cursorPosition(), 3);
 }
@@ -161,13 +172,17 @@ TEST_F(PostWindowTest, PreviewSendsBodyThenCaption) {
     window.generate(release);
     window.titleBox()->setText(QStringLiteral("edited"));
     QStringList events;
-    QObject::connect(&window, &PostWindow::previewRequested, [&](const QString& body) { events << "body:" + body; });
-    QObject::connect(&window, &PostWindow::captionRequested, [&](const QString& title) { events << "caption:" + title; });
+    QObject::connect(&window, &PostWindow::previewRequested,
+                     [&](const QString& body) { events << "body:" + body; });
+    QObject::connect(&window, &PostWindow::captionRequested,
+                     [&](const QString& title) { events << "caption:" + title; });
 
     click("просмотр");
 
-    EXPECT_EQ(events, (QStringList{QStringLiteral("body:[b]Ocean Tales[/b] (2008)\r\nYear: 2008\r\nA\r\nB\r\nBoth\r\nBoth"),
-                                   QStringLiteral("caption:edited")}));
+    EXPECT_EQ(
+        events,
+        (QStringList{QStringLiteral("body:[b]Ocean Tales[/b] (2008)\r\nYear: 2008\r\nA\r\nB\r\nBoth\r\nBoth"),
+                     QStringLiteral("caption:edited")}));
 }
 
 TEST_F(PostWindowTest, CtrlAOnKeyReleaseSelectsThePostText) {

@@ -68,7 +68,7 @@ TEST_F(PreviewWindowTest, ShowConvertsAndCaptionFollows) {
 
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Тема"));
-    EXPECT_EQ(view.pages, QStringList{QStringLiteral("<body><b>Привет</b><br>x\r\n</body>\r\n")});
+    EXPECT_EQ(view.pages, QStringList{QStringLiteral("<body><b>Привет</b><br>x</body>\r\n")});
     EXPECT_EQ(view.baseFolder, folder.path());
 
     window.close();
@@ -78,7 +78,7 @@ TEST_F(PreviewWindowTest, ShowConvertsAndCaptionFollows) {
     window.show(QStringLiteral("second"));
     window.caption(QString());
     EXPECT_EQ(view.pages.size(), 2);
-    EXPECT_EQ(view.pages.last(), QStringLiteral("<body>second\r\n</body>\r\n"));
+    EXPECT_EQ(view.pages.last(), QStringLiteral("<body>second</body>\r\n"));
     EXPECT_EQ(window.windowTitle(), QString());
     EXPECT_EQ(view.widgetCalls, 1);
 }

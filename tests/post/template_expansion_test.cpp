@@ -62,9 +62,13 @@ TEST(TemplateExpansion, LineSelectionAndSubstitutionCases) {
         {"names compare exactly", {{"year", "2008"}}, "{ year }=a\r\n{Year}=b", ""},
         {"a brace inside a block name", {{"a{b", "zz"}}, "{a{b}=x", "x\r\n"},
         {"only line-break markers", {}, "{blank}={br}{br}\r\n{blank}=a\r\n{blank}=b", "a\r\nb\r\n"},
-        {"earlier field's value holds a later placeholder", {{"t", "%y%!"}, {"y", "2008"}}, "{blank}=%t%",
+        {"earlier field's value holds a later placeholder",
+         {{"t", "%y%!"}, {"y", "2008"}},
+         "{blank}=%t%",
          "2008!\r\n"},
-        {"later field's value holds an earlier placeholder", {{"y", "2008"}, {"t", "%y%!"}}, "{blank}=%t%",
+        {"later field's value holds an earlier placeholder",
+         {{"y", "2008"}, {"t", "%y%!"}},
+         "{blank}=%t%",
          "%y%!\r\n"},
         {"own placeholder stays", {{"t", "<%t%>"}}, "{blank}=%t%", "<%t%>\r\n"},
         {"no fields", {}, "{blank}=%x% {br}y\r\n{x}=z", "%x% \r\ny\r\n"},
@@ -114,11 +118,13 @@ TEST(TemplateExpansion, GarbageTemplateNeitherCrashesNorHangs) {
     const std::string file = dir.filePath("garbage.tpl").toStdString();
     {
         std::mt19937 random(7);
-        std::string bytes(50 * 1024 * 1024, '\0');
+        std::string chunk(64 * 1024, '\0');
         const char alphabet[] = {'{', '}', '=', '%', '\r', '\n', 'a', 'b', '\0', char(0xC0), char(0xFF)};
-        for (char& c : bytes)
+        for (char& c : chunk)
             c = alphabet[random() % sizeof alphabet];
-        std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream out(file, std::ios::binary);
+        for (int i = 0; i < 50 * 16; ++i) // 50 MB, no final line break
+            out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
     }
     NamedValues named;
     FakeRelease release(named, {{"a", "%b%"}, {"b", "{br}"}});
@@ -130,8 +136,8 @@ TEST(TemplateExpansion, GarbageTemplateNeitherCrashesNorHangs) {
 
 TEST(EditorText, FinalLineBreakRule) {
     const std::pair<std::string, std::string> cases[] = {
-        {"a\r\nb\r\n", "a\r\nb"}, {"a\r\n\r\n", "a\r\n\r\n"}, {"\r\n", "\r\n"}, {"", ""},
-        {"a", "a"},               {"a\nb\n", "a\r\nb"},        {"a\rb", "a\r\nb"},
+        {"a\r\nb\r\n", "a\r\nb"}, {"a\r\n\r\n", "a\r\n\r\n"}, {"\r\n", "\r\n"}, {"", ""}, {"a", "a"},
+        {"a\nb\n", "a\r\nb"},     {"a\rb", "a\r\nb"},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(editorText(in), out) << in;
