@@ -113,7 +113,10 @@ std::string TemplateExpansion::substitute(std::string text, const std::vector<st
     std::string placeholder;
     for (std::size_t i = 0; i < identifiers.size(); ++i) {
         const std::string value = readValue(i);
-        placeholder.assign("%").append(identifiers[i]).append("%");
+        placeholder.clear();
+        placeholder += '%';
+        placeholder += identifiers[i];
+        placeholder += '%';
         replaceAllWithin(text, placeholder, value, limit);
     }
     return text;
