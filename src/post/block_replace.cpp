@@ -34,18 +34,31 @@ bool startsOnlyAtBlocks(std::string_view text, std::string_view start, const std
 
 } // namespace
 
-bool replaceAllWithin(std::string& text, std::string_view from, std::string_view to, std::size_t limit) {
+bool replaceAllWithin(std::string& text, std::string_view from, std::string_view to, std::size_t limit,
+                      bool* replaced) {
+    if (replaced)
+        *replaced = false;
     if (from.empty())
         return true;
-    std::size_t count = 0;
-    for (std::size_t hit = text.find(from); hit != std::string::npos;
-         hit = text.find(from, hit + from.size()))
-        ++count;
-    if (count == 0)
-        return true;
-    if (to.size() > from.size() && (to.size() - from.size()) > (limit - std::min(limit, text.size())) / count)
+    std::size_t hit = text.find(from);
+    if (hit == std::string::npos)
+        return true; // the usual case for most rows: no copy at all
+    std::string result;
+    result.reserve(text.size() >= limit ? text.size() : text.size() + (to.size() > from.size() ? 256 : 0));
+    std::size_t pos = 0;
+    for (; hit != std::string::npos; hit = text.find(from, pos)) {
+        result.append(text, pos, hit - pos);
+        result.append(to);
+        pos = hit + from.size();
+        if (result.size() > limit && result.size() > text.size())
+            return false;
+    }
+    result.append(text, pos);
+    if (result.size() > limit && result.size() > text.size())
         return false;
-    text = replaceAll(text, from, to);
+    text = std::move(result);
+    if (replaced)
+        *replaced = true;
     return true;
 }
 

@@ -31,8 +31,10 @@ std::string replaceBlocks(std::string_view text, std::string_view start, std::st
 
 // Replaces every occurrence of `from` by `to` as replaceAll does, in place, unless the result would be
 // longer than `limit`: then the text stays as it was and false is returned. Tables and values that feed
-// on themselves ("a;aa" row after row) would otherwise grow without end.
-bool replaceAllWithin(std::string& text, std::string_view from, std::string_view to, std::size_t limit);
+// on themselves ("a;aa" row after row) would otherwise grow without end. `replaced` tells whether the
+// text changed.
+bool replaceAllWithin(std::string& text, std::string_view from, std::string_view to, std::size_t limit,
+                      bool* replaced = nullptr);
 
 // The budget of one conversion of a text of the given size.
 std::size_t literalWorkBudget(std::size_t textSize);

@@ -6,6 +6,8 @@
 #include "post/block_replace.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 namespace relquill {
 
@@ -28,6 +30,59 @@ std::string applyPatternRow(std::string_view text, const TagTable::Row& row, std
     };
     return replaceBlocks(text, start, end, rule, budget, limit);
 }
+
+// Which bytes and byte pairs the text may hold: a row whose source has a pair the text lacks cannot
+// match, and is passed over without a scan. It may only err on the side of "may hold": after a row
+// has replaced something, every pair of its replacement is added, and its first and last byte may
+// stand next to anything.
+class PairFilter {
+public:
+    explicit PairFilter(std::string_view text) { rebuild(text); }
+
+    void rebuild(std::string_view text) {
+        m_pairs.fill(0);
+        m_bytes.fill(0);
+        add(text);
+    }
+
+    void addReplacement(std::string_view replacement) {
+        add(replacement);
+        const unsigned first = static_cast<unsigned char>(replacement.front());
+        const unsigned last = static_cast<unsigned char>(replacement.back());
+        for (unsigned other = 0; other < 256; ++other) {
+            set(other * 256 + first);
+            set(last * 256 + other);
+        }
+    }
+
+    bool mayHold(std::string_view source) const {
+        for (std::size_t i = 0; i < source.size(); ++i) {
+            const unsigned byte = static_cast<unsigned char>(source[i]);
+            if (!(m_bytes[byte / 64] >> (byte % 64) & 1))
+                return false;
+            if (i > 0 && !test(static_cast<unsigned char>(source[i - 1]) * 256u + byte))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    void add(std::string_view text) {
+        unsigned previous = 256;
+        for (const char c : text) {
+            const unsigned byte = static_cast<unsigned char>(c);
+            m_bytes[byte / 64] |= std::uint64_t{1} << (byte % 64);
+            if (previous < 256)
+                set(previous * 256 + byte);
+            previous = byte;
+        }
+    }
+    void set(unsigned pair) { m_pairs[pair / 64] |= std::uint64_t{1} << (pair % 64); }
+    bool test(unsigned pair) const { return m_pairs[pair / 64] >> (pair % 64) & 1; }
+
+    std::array<std::uint64_t, 65536 / 64> m_pairs{};
+    std::array<std::uint64_t, 256 / 64> m_bytes{};
+};
 
 } // namespace
 
@@ -59,11 +114,28 @@ std::size_t TagTable::sizeLimit(std::size_t textSize) {
 }
 
 std::string TagTable::apply(std::string text, std::size_t& budget, std::size_t limit) const {
+    PairFilter filter(text);
     for (const Row& row : m_rows) {
-        if (row.source.find(kWildcard) == std::string::npos)
-            replaceAllWithin(text, row.source, row.replacement, limit);
-        else
-            text = applyPatternRow(text, row, budget, limit);
+        const std::size_t wildcard = row.source.find(kWildcard);
+        if (wildcard == std::string::npos) {
+            if (!filter.mayHold(row.source))
+                continue;
+            bool replaced = false;
+            replaceAllWithin(text, row.source, row.replacement, limit, &replaced);
+            if (replaced && row.replacement.empty())
+                filter.rebuild(text); // the two sides of what went are now neighbours
+            else if (replaced)
+                filter.addReplacement(row.replacement);
+        } else {
+            const std::string_view source = row.source;
+            if (!filter.mayHold(source.substr(0, wildcard)) || !filter.mayHold(source.substr(wildcard + 1)))
+                continue;
+            std::string result = applyPatternRow(text, row, budget, limit);
+            if (result != text) {
+                text = std::move(result);
+                filter.rebuild(text);
+            }
+        }
     }
     return text;
 }

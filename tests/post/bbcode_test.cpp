@@ -172,3 +172,49 @@ TEST(BbcodeConversion, GarbageTableAndPostNeitherCrashNorHang) {
 
 } // namespace
 } // namespace relquill
+
+namespace relquill {
+namespace {
+
+// The table's rows done literally, with nothing skipped: what TagTable::apply must equal.
+std::string literalTable(std::string text, const TagTable& table) {
+    for (const TagTable::Row& row : table.rows()) {
+        const std::size_t wildcard = row.source.find('$');
+        if (wildcard == std::string::npos) {
+            text = replaceAll(text, row.source, row.replacement);
+            continue;
+        }
+        const std::string start = row.source.substr(0, wildcard);
+        const std::string end = row.source.substr(wildcard + 1);
+        if (start.empty() || end.empty())
+            continue;
+        std::vector<std::string> inners;
+        for (std::string_view inner : blockSearch(text, start, end).blocks)
+            inners.emplace_back(inner);
+        for (const std::string& inner : inners)
+            text = replaceAll(text, replaceAll(row.source, "$", inner), replaceAll(row.replacement, "$", inner));
+    }
+    return text;
+}
+
+TEST(TagTable, RowsEqualTheLiteralProcedure) {
+    std::mt19937 random(17);
+    const std::string alphabet = "ab[]/$;<";
+    auto randomText = [&](std::size_t maxLength) {
+        std::string text(random() % (maxLength + 1), ' ');
+        for (char& c : text)
+            c = alphabet[random() % alphabet.size()];
+        return text;
+    };
+    for (int round = 0; round < 5000; ++round) {
+        std::string tableText;
+        for (int rows = random() % 6; rows > 0; --rows)
+            tableText += randomText(4) + ";" + randomText(4) + "\r\n";
+        const TagTable table = TagTable::fromText(tableText);
+        const std::string text = randomText(30);
+        ASSERT_EQ(table.apply(text), literalTable(text, table)) << "table " << tableText << " text " << text;
+    }
+}
+
+} // namespace
+} // namespace relquill
