@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace relquill {
 
@@ -15,14 +16,19 @@ namespace {
 
 constexpr char kWildcard = '$';
 
+// `made` hears of every replacement text the row may put in.
 std::string applyPatternRow(std::string_view text, const TagTable::Row& row, std::size_t& budget,
-                            std::size_t limit) {
+                            std::size_t limit, const std::function<void(std::string_view)>& made) {
     const std::size_t wildcard = row.source.find(kWildcard);
     const std::string_view start = std::string_view(row.source).substr(0, wildcard);
     const std::string_view end = std::string_view(row.source).substr(wildcard + 1);
     BlockRule rule;
     rule.occurrence = [&row](std::string_view inner) { return replaceAll(row.source, "$", inner); };
-    rule.replacement = [&row](std::string_view inner) { return replaceAll(row.replacement, "$", inner); };
+    rule.replacement = [&row, &made](std::string_view inner) {
+        std::string replacement = replaceAll(row.replacement, "$", inner);
+        made(replacement);
+        return replacement;
+    };
     // With one "$" the occurrence of a block is the block itself (its end text holds no "$").
     rule.occurrenceIsBlock = std::count(row.source.begin(), row.source.end(), kWildcard) == 1;
     rule.keepsStructure = [start](std::string_view replacement) {
@@ -42,7 +48,21 @@ public:
     void rebuild(std::string_view text) {
         m_pairs.fill(0);
         m_bytes.fill(0);
-        add(text);
+        if (text.empty())
+            return;
+        // Pairs alone in the loop; every byte but the last starts a pair.
+        unsigned previous = static_cast<unsigned char>(text[0]);
+        for (std::size_t i = 1; i < text.size(); ++i) {
+            const unsigned byte = static_cast<unsigned char>(text[i]);
+            set(previous << 8 | byte);
+            previous = byte;
+        }
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            const std::size_t row = byte * 256 / 64;
+            if (m_pairs[row] | m_pairs[row + 1] | m_pairs[row + 2] | m_pairs[row + 3])
+                m_bytes[byte / 64] |= std::uint64_t{1} << (byte % 64);
+        }
+        m_bytes[previous / 64] |= std::uint64_t{1} << (previous % 64);
     }
 
     void addReplacement(std::string_view replacement) {
@@ -130,11 +150,15 @@ std::string TagTable::apply(std::string text, std::size_t& budget, std::size_t l
             const std::string_view source = row.source;
             if (!filter.mayHold(source.substr(0, wildcard)) || !filter.mayHold(source.substr(wildcard + 1)))
                 continue;
-            std::string result = applyPatternRow(text, row, budget, limit);
-            if (result != text) {
-                text = std::move(result);
+            bool emptied = false;
+            text = applyPatternRow(text, row, budget, limit, [&](std::string_view replacement) {
+                if (replacement.empty())
+                    emptied = true;
+                else
+                    filter.addReplacement(replacement);
+            });
+            if (emptied)
                 filter.rebuild(text);
-            }
         }
     }
     return text;
