@@ -5,7 +5,7 @@
 #include "core/named_values.h"
 #include "core/text.h"
 #include "generator/release_values.h"
-#include "post/block_replace.h"
+#include "post/placeholder_substitution.h"
 
 #include <unordered_map>
 
@@ -108,18 +108,12 @@ std::vector<std::string> TemplateExpansion::selectLines(std::string_view templat
 
 std::string TemplateExpansion::substitute(std::string text, const std::vector<std::string>& identifiers,
                                           std::size_t limit) {
-    // Field by field over the whole text: a value may bring in the placeholder of a later field, which
-    // is then filled in its turn, while an earlier field's placeholder stays as written.
-    std::string placeholder;
-    for (std::size_t i = 0; i < identifiers.size(); ++i) {
-        const std::string value = readValue(i);
-        placeholder.clear();
-        placeholder += '%';
-        placeholder += identifiers[i];
-        placeholder += '%';
-        replaceAllWithin(text, placeholder, value, limit);
-    }
-    return text;
+    // Every field's value is read, in form order, whether or not its placeholder occurs.
+    std::vector<std::string> values;
+    values.reserve(identifiers.size());
+    for (std::size_t i = 0; i < identifiers.size(); ++i)
+        values.push_back(readValue(i));
+    return substitutePlaceholders(std::move(text), identifiers, values, limit);
 }
 
 std::string finishPostText(std::string_view text) {

@@ -192,7 +192,8 @@ std::string literalTable(std::string text, const TagTable& table) {
         for (std::string_view inner : blockSearch(text, start, end).blocks)
             inners.emplace_back(inner);
         for (const std::string& inner : inners)
-            text = replaceAll(text, replaceAll(row.source, "$", inner), replaceAll(row.replacement, "$", inner));
+            text =
+                replaceAll(text, replaceAll(row.source, "$", inner), replaceAll(row.replacement, "$", inner));
     }
     return text;
 }

@@ -145,3 +145,48 @@ TEST(EditorText, FinalLineBreakRule) {
 
 } // namespace
 } // namespace relquill
+
+#include "core/text.h"
+#include "post/placeholder_substitution.h"
+
+namespace relquill {
+namespace {
+
+TEST(PlaceholderSubstitution, EqualsFieldByFieldReplacement) {
+    std::mt19937 random(23);
+    auto randomText = [&](const std::string& alphabet, std::size_t maxLength) {
+        std::string text(random() % (maxLength + 1), ' ');
+        for (char& c : text)
+            c = alphabet[random() % alphabet.size()];
+        return text;
+    };
+    for (int round = 0; round < 30000; ++round) {
+        std::vector<std::string> identifiers;
+        std::vector<std::string> values;
+        const bool percentInValues = round % 5 == 0;
+        for (int n = random() % 5; n > 0; --n) {
+            identifiers.push_back(randomText("ab", 2));
+            values.push_back(randomText(percentInValues ? "ab%x" : "abx", 4));
+        }
+        const std::string text = randomText("ab%x", 24);
+        std::string expected = text;
+        for (std::size_t i = 0; i < identifiers.size(); ++i)
+            expected = replaceAll(expected, "%" + identifiers[i] + "%", values[i]);
+        ASSERT_EQ(substitutePlaceholders(text, identifiers, values, std::size_t(-1)), expected) << text;
+    }
+}
+
+TEST(PlaceholderSubstitution, SelfFeedingValuesStayBounded) {
+    // Each value holds its successor's placeholder twice: literal substitution doubles the text per field.
+    std::vector<std::string> identifiers;
+    std::vector<std::string> values;
+    for (int i = 0; i < 64; ++i) {
+        identifiers.push_back("f" + std::to_string(i));
+        values.push_back("%f" + std::to_string(i + 1) + "%%f" + std::to_string(i + 1) + "%");
+    }
+    const std::string result = substitutePlaceholders("%f0%", identifiers, values, 1 << 20);
+    EXPECT_LE(result.size(), std::size_t{1} << 20);
+}
+
+} // namespace
+} // namespace relquill
