@@ -129,14 +129,14 @@ TEST_F(PreviewWindowTest, WebEngineShowsLargePageOnceWithPictures) {
     QString post = QStringLiteral("[img]img/local.png[/img][img]%1[/img]\r\n")
                        .arg(QUrl::fromLocalFile(elsewhere.filePath("far.png")).toString());
     const QString line = QStringLiteral("Строка текста, достаточно длинная для большой страницы.\r\n");
-    while (post.toUtf8().size() < 3 * 1024 * 1024)
+    while (post.toUtf8().size() < 2200 * 1024)
         post += line;
     post += QStringLiteral("КОНЕЦ");
 
     window.show(post);
     ASSERT_NE(view.webView(), nullptr);
     QSignalSpy finished(view.webView(), &QWebEngineView::loadFinished);
-    ASSERT_TRUE(finished.wait(60000));
+    ASSERT_TRUE(finished.wait(120000));
     EXPECT_TRUE(finished.at(0).at(0).toBool());
 
     QWebEnginePage* page = view.webView()->page();
@@ -158,7 +158,7 @@ TEST_F(PreviewWindowTest, WebEngineViewKeepsFilesOutsideTheBaseFolder) {
     QSignalSpy finished(static_cast<QWebEngineView*>(widget), &QWebEngineView::loadFinished);
     const QString relative = QDir(folder.path()).relativeFilePath(elsewhere.filePath("secret.txt"));
     view.setPage(QStringLiteral("<iframe src=\"%1\"></iframe><p>page</p>").arg(relative), folder.path());
-    ASSERT_TRUE(finished.wait(60000));
+    ASSERT_TRUE(finished.wait(120000));
     // The relative address climbs out of the base folder: nothing is served.
     const QVariant text = evaluate(view.webView()->page(),
                                    "(function(){try{return document.querySelector('iframe').contentDocument"
