@@ -1,11 +1,31 @@
+#include "platform/keychain_secret_store.h"
+#include "platform/platform.h"
+#include "platform/qt_desktop_services.h"
+#include "platform/qt_sound_player.h"
+#include "shell/composition_root.h"
+
 #include <QApplication>
-#include <QWidget>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Tarnhall - Генератор релизов"));
-    window.resize(271, 127);
-    window.show();
+    QApplication::setApplicationName(QStringLiteral("relquill"));
+    // The tray keeps the program alive while its window is hidden.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    relquill::QtMessageBoxes messageBoxes;
+    relquill::QtShellOpener shell;
+    relquill::QtClipboard clipboard;
+    relquill::QtFileDialogs fileDialogs;
+    relquill::KeychainSecretStore secretStore;
+    relquill::QtSoundPlayer sound;
+    relquill::Platform platform{messageBoxes, shell, clipboard, fileDialogs, secretStore, sound};
+
+    const QStringList arguments = QApplication::arguments().mid(1);
+    auto root = relquill::CompositionRoot::create(platform, QApplication::applicationDirPath(), arguments);
+    if (!root)
+        return 0;
+    root->setEndHandler([] { QCoreApplication::exit(0); });
+    if (!root->start(arguments) || root->hasEnded())
+        return 0;
     return app.exec();
 }

@@ -115,4 +115,8 @@ bool writeString(const std::filesystem::path& file, std::string_view section, st
     return writeFileAtomically(file, document.serialize());
 }
 
+void forget(const std::filesystem::path& file) {
+    cache().forget(file);
+}
+
 } // namespace relquill::ini

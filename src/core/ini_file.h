@@ -28,5 +28,9 @@ std::vector<std::string> sectionNames(const std::filesystem::path& file);
 bool writeString(const std::filesystem::path& file, std::string_view section, std::string_view key,
                  std::string_view value);
 
+// Drops the cached parse of a file that was just replaced by other means than writeString: a file
+// rewritten within the file system's time-stamp granularity with the same size looks unchanged.
+void forget(const std::filesystem::path& file);
+
 } // namespace ini
 } // namespace relquill

@@ -1,11 +1,20 @@
 #include "generator/release_file.h"
 
+#include "core/case_fold.h"
 #include "core/cp1251.h"
 #include "core/file_io.h"
 #include "core/hex.h"
 #include "core/ini_file.h"
 
 namespace relquill {
+
+bool isReleaseFileName(std::string_view pathUtf8) {
+    const std::string name = pathToUtf8(pathFromUtf8(pathUtf8).filename());
+    static constexpr std::string_view kSuffix = ".rql";
+    if (name.size() < kSuffix.size())
+        return false;
+    return equalsNoCase(std::string_view(name).substr(name.size() - kSuffix.size()), kSuffix);
+}
 
 std::string readReleaseSection(const std::filesystem::path& file) {
     return hexDecodeText(ini::readWholeString(file, "main", "Type"));
@@ -25,7 +34,9 @@ std::string serializeRelease(const std::string& section,
 
 bool writeRelease(const std::filesystem::path& file, const std::string& section,
                   const std::vector<std::pair<std::string, std::string>>& values) {
-    return writeFileAtomically(file, serializeRelease(section, values));
+    const bool written = writeFileAtomically(file, serializeRelease(section, values));
+    ini::forget(file);
+    return written;
 }
 
 } // namespace relquill

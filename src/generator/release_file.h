@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -9,6 +10,10 @@ namespace relquill {
 
 // Release files (.rql): an INI file with [main] Type = the section name and [Values] one key per field,
 // every value stored as the upper-case hex of its windows-1251 bytes.
+
+// Whether a path names a release file: its file name matches "*.rql" without regard to letter case
+// ("a.RQL" and ".rql" do, "a.rqlx" and "rql" do not). The folders on the way do not count.
+bool isReleaseFileName(std::string_view pathUtf8);
 
 // The section name of a release file; "" when the file, [main] or Type is missing.
 std::string readReleaseSection(const std::filesystem::path& file);

@@ -1,6 +1,7 @@
 #include "shell/single_instance_relay.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -57,7 +58,8 @@ void SingleInstanceRelay::start(const QStringList& arguments) {
     m_lock.reset();
     if (argument.isEmpty())
         return; // an ordinary, independent program
-    handOver(argument);
+    // Only this process knows the folder a relative path is relative to.
+    handOver(QFileInfo(argument).absoluteFilePath());
     emit handedOver();
 }
 

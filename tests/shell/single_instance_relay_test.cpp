@@ -58,6 +58,12 @@ TEST(SingleInstanceRelay, ASecondStartHandsItsFileToTheFirstAndEnds) {
     EXPECT_EQ(second.process().exitCode(), 0);
     EXPECT_EQ(first.nextLine(), QStringLiteral("file:") + path);
 
+    // A relative path is made whole by the start that knows its folder.
+    Probe relative(dir.path(), {QStringLiteral("rel.rql")});
+    EXPECT_EQ(relative.nextLine(), QStringLiteral("handed-over"));
+    EXPECT_EQ(first.nextLine(),
+              QStringLiteral("file:") + QDir::current().absoluteFilePath(QStringLiteral("rel.rql")));
+
     // Without an argument the second start is an independent program.
     Probe third(dir.path(), {});
     EXPECT_EQ(third.nextLine(), QStringLiteral("independent"));

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace relquill {
+
+// Reading the forum's replies. Replies arrive as bytes; the log-in replies are windows-1251 bytes
+// taken as they are, the forum page is UTF-8. Everything returned is UTF-8 text.
+
+struct Capture {
+    std::vector<std::string> blocks; // in the order found
+    bool failed = false;             // no start marker, or a start marker without its end
+};
+
+// The hidden "sid" fields of the log-in form.
+Capture captureFormIds(std::string_view replyBytes);
+// The session ids of the redirect the forum answers a good log-in with.
+Capture captureSessionIds(std::string_view replyBytes);
+
+// What one forum page says. A figure that the page does not hold stays unset; each marker found
+// replaces what an earlier one of the same kind gave, and every name found is listed in order.
+struct ForumPage {
+    std::optional<std::string> uploaded;
+    std::optional<std::string> downloaded;
+    std::optional<std::string> ratio;
+    std::optional<std::string> messages; // "new/unread", e.g. "2/5"
+    std::vector<std::string> names;
+};
+
+// The page is read as UTF-8 narrowed to windows-1251: bytes that are not UTF-8 and characters the
+// code page lacks become "?", and the page ends at its first zero byte.
+ForumPage readForumPage(std::string_view replyBytes);
+
+} // namespace relquill

@@ -1,0 +1,150 @@
+#include "forum/forum_session.h"
+
+#include "core/named_values.h"
+#include "forum/forum_page.h"
+#include "forum/forum_requests.h"
+#include "forum/login_fields.h"
+#include "platform/message_boxes.h"
+
+namespace relquill {
+
+namespace {
+
+const char* const kNoFormIdText =
+    "Не могу получить рефер.\r\nНет доступа к серверу или\r\nсервак вообще сейчас "
+    "лежит...\r\nСтоит проверить брендмауэр\r\nили попытаться зайти позднее. ";
+const char* const kNoSessionIdText =
+    "Не могу получить SID\r\nНеправильно введено имя\r\nпользователя или пароль?";
+const char* const kErrorCaption = "Error";
+
+QByteArray wire(const std::string& request) {
+    return QByteArray(request.data(), static_cast<qsizetype>(request.size()));
+}
+
+std::string_view bytesOf(const QByteArray& bytes) {
+    return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+QString fromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+ForumSession::ForumSession(NamedValues& values, MessageBoxes& boxes, const LoginFields& fields,
+                           QObject* parent)
+    : QObject(parent)
+    , m_values(values)
+    , m_boxes(boxes)
+    , m_fields(fields)
+    , m_transport(values) {
+    connect(&m_transport, &ForumTransport::reply, this, &ForumSession::handleReply);
+}
+
+void ForumSession::logIn() {
+    m_transport.close();
+    m_stepCount = 0;
+    setStep(0);
+    sendRequestOfStep(0);
+}
+
+void ForumSession::poll() {
+    setStep(3);
+    sendRequestOfStep(3);
+}
+
+QString ForumSession::newMessages() const {
+    return fromUtf8(m_values.text("msg"));
+}
+
+void ForumSession::setStep(int step) {
+    m_values.set("step", step);
+}
+
+void ForumSession::advance() {
+    m_stepCount = (m_stepCount + 1) % 4;
+    setStep(m_stepCount);
+    if (m_stepCount != 0)
+        sendRequestOfStep(m_stepCount);
+}
+
+void ForumSession::sendRequestOfStep(int step) {
+    switch (step) {
+    case 0:
+        m_transport.send(wire(logInPageRequest()));
+        break;
+    case 1:
+        // The fields are read now, so what the member typed after pressing "войти" still counts.
+        m_transport.send(
+            wire(logInSubmissionRequest(m_fields.userName().toStdString(), m_fields.password().toStdString(),
+                                        m_values.text("refer_sid"))));
+        break;
+    case 2:
+        m_transport.send(wire(forumIndexRequest(m_values.text("sid"))));
+        break;
+    case 3:
+        m_transport.send(wire(forumPageRequest(kPolledPage, m_values.text("sid"))));
+        break;
+    default:
+        break;
+    }
+}
+
+void ForumSession::handleReply(const QByteArray& reply) {
+    switch (m_values.number("step")) {
+    case 0: {
+        const Capture found = captureFormIds(bytesOf(reply));
+        for (const std::string& formId : found.blocks) {
+            m_values.set("refer_sid", formId);
+            advance();
+        }
+        if (found.failed)
+            failLogIn(QString::fromUtf8(kNoFormIdText));
+        break;
+    }
+    case 1: {
+        const Capture found = captureSessionIds(bytesOf(reply));
+        for (const std::string& sessionId : found.blocks) {
+            m_values.set("sid", sessionId);
+            advance();
+        }
+        if (found.failed)
+            failLogIn(QString::fromUtf8(kNoSessionIdText));
+        break;
+    }
+    case 2:
+        advance();
+        break;
+    case 3:
+        readPage(reply);
+        break;
+    default:
+        break;
+    }
+}
+
+void ForumSession::failLogIn(const QString& text) {
+    m_boxes.inform(text, QString::fromUtf8(kErrorCaption), MessageBoxes::Icon::Error);
+    m_transport.close();
+}
+
+void ForumSession::readPage(const QByteArray& reply) {
+    const ForumPage page = readForumPage(bytesOf(reply));
+    if (page.uploaded)
+        m_uploaded = fromUtf8(*page.uploaded);
+    if (page.downloaded)
+        m_downloaded = fromUtf8(*page.downloaded);
+    if (page.ratio)
+        m_ratio = fromUtf8(*page.ratio);
+    if (page.messages)
+        m_values.set("msg", *page.messages);
+    for (const std::string& name : page.names) {
+        m_memberName = fromUtf8(name);
+        m_values.set("chat_username", name);
+        emit loggedIn(m_memberName);
+    }
+    emit figures(m_memberName, m_uploaded, m_downloaded, m_ratio);
+    emit pageParsed();
+}
+
+} // namespace relquill

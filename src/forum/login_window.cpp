@@ -1,0 +1,104 @@
+#include "forum/login_window.h"
+
+#include "core/named_values.h"
+#include "shell/settings_store.h"
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace relquill {
+
+namespace {
+
+QString fromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+LoginWindow::LoginWindow(NamedValues& values, SettingsStore& settings, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_values(values)
+    , m_settings(settings)
+    , m_userName(new QLineEdit(this))
+    , m_password(new QLineEdit(this))
+    , m_save(new QCheckBox(QString::fromUtf8("сохранить пароль"), this))
+    , m_autoLogIn(new QCheckBox(QString::fromUtf8("автозаход"), this))
+    , m_logIn(new QPushButton(QString::fromUtf8("войти"), this)) {
+    setWindowTitle(QString::fromUtf8("вход"));
+    setFixedSize(kClientWidth, kClientHeight);
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, QColor(0xA6, 0xCA, 0xF0));
+    setPalette(colours);
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+
+    m_userName->setGeometry(10, 10, 150, 20);
+    m_userName->setToolTip(QString::fromUtf8("логин от форума"));
+    m_password->setGeometry(10, 35, 150, 20);
+    m_password->setToolTip(QString::fromUtf8("пароль от форума"));
+    m_password->setEchoMode(QLineEdit::Password);
+    m_save->setGeometry(30, 60, 115, 20);
+    m_save->setToolTip(QString::fromUtf8("сохранить имя пользователя и пароль"));
+    m_autoLogIn->setGeometry(30, 80, 100, 20);
+    m_autoLogIn->setToolTip(QString::fromUtf8("автоматически подключаться при запуске программы"));
+    m_logIn->setGeometry(55, 105, 70, 20);
+
+    setTabOrder(m_userName, m_password);
+    setTabOrder(m_password, m_logIn);
+    setTabOrder(m_logIn, m_save);
+    setTabOrder(m_save, m_autoLogIn);
+
+    connect(m_logIn, &QPushButton::clicked, this, &LoginWindow::logInNow);
+    // The switch takes effect at once; it reaches config.ini when the program ends.
+    connect(m_autoLogIn, &QCheckBox::toggled, this,
+            [this](bool ticked) { m_values.set("autoconnect", ticked ? 1 : 0); });
+}
+
+void LoginWindow::fillFromSettings() {
+    if (m_filled)
+        return;
+    m_filled = true;
+    m_userName->setText(fromUtf8(m_values.text("username")));
+    m_password->setText(fromUtf8(m_values.text("password")));
+    const Value& autoconnect = m_values.get("autoconnect");
+    if (!autoconnect.toText().empty() && autoconnect.toNumber() != 0)
+        m_autoLogIn->setChecked(true);
+    if (!m_userName->text().isEmpty())
+        m_save->setChecked(true);
+}
+
+void LoginWindow::logInNow() {
+    emit logInRequested();
+    if (m_save->isChecked()) {
+        m_values.set("username", m_userName->text().toStdString());
+        m_values.set("password", m_password->text().toStdString());
+    } else {
+        m_values.set("username", std::string());
+        m_values.set("password", std::string());
+    }
+    m_settings.save(SettingsGroup::D);
+    hide();
+}
+
+QString LoginWindow::userName() const {
+    return m_userName->text();
+}
+
+QString LoginWindow::password() const {
+    return m_password->text();
+}
+
+void LoginWindow::showEvent(QShowEvent* event) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    QWidget::showEvent(event);
+}
+
+} // namespace relquill

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "forum/login_fields.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+namespace relquill {
+
+class NamedValues;
+class SettingsStore;
+
+// Where the member types the forum user name and password and starts the log-in. Built hidden;
+// closing it from its frame only hides it and the fields keep their texts.
+class LoginWindow : public QWidget, public LoginFields {
+    Q_OBJECT
+public:
+    // The client area that gives the window its 177 x 156 outer size with a tool-window title bar.
+    static constexpr int kClientWidth = 171;
+    static constexpr int kClientHeight = 134;
+
+    LoginWindow(NamedValues& values, SettingsStore& settings, QWidget* parent = nullptr);
+
+    // Takes the user name, password and automatic log-in switch from the loaded settings. Only the
+    // first call does anything.
+    void fillFromSettings();
+    // Exactly what pressing "войти" does; the window need not be visible.
+    void logInNow();
+
+    QString userName() const override;
+    QString password() const override;
+
+    QLineEdit* userNameField() const { return m_userName; }
+    QLineEdit* passwordField() const { return m_password; }
+    QCheckBox* saveBox() const { return m_save; }
+    QCheckBox* autoLogInBox() const { return m_autoLogIn; }
+    QPushButton* logInButton() const { return m_logIn; }
+
+signals:
+    void logInRequested();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    NamedValues& m_values;
+    SettingsStore& m_settings;
+    QLineEdit* m_userName;
+    QLineEdit* m_password;
+    QCheckBox* m_save;
+    QCheckBox* m_autoLogIn;
+    QPushButton* m_logIn;
+    bool m_filled = false;
+};
+
+} // namespace relquill

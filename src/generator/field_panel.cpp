@@ -1,0 +1,236 @@
+#include "generator/field_panel.h"
+
+#include "core/file_io.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStringListModel>
+#include <QTextDocument>
+
+#include <limits>
+
+namespace relquill {
+
+namespace {
+
+constexpr int kCaptionHeight = 17;
+constexpr int kControlTop = kCaptionHeight + 10;
+constexpr int kSideMargin = 30;
+constexpr int kHelpHeight = 152;
+// Stored values are read back whole, so the edit lines must not cut them at Qt's default 32767.
+constexpr int kNoLengthLimit = std::numeric_limits<int>::max();
+
+QString toQt(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+bool isEnter(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+FieldPanel::FieldPanel(QWidget* parent)
+    : QWidget(parent)
+    , m_caption(new QLabel(QStringLiteral("Caption"), this))
+    , m_help(new QLabel(QStringLiteral("Hint"), this)) {
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    QWidget::hide();
+    m_caption->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    m_caption->setGeometry(0, 0, width(), kCaptionHeight);
+    m_help->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_help->setWordWrap(true);
+    m_help->setGeometry(kSideMargin, kControlTop + 20 + 10, width() - 2 * kSideMargin, kHelpHeight);
+}
+
+void FieldPanel::init(const FieldDefinition& field, const std::filesystem::path& programFolder) {
+    // A form holds hundreds of panels, so a panel builds only the input control of its own kind (the
+    // other two would stay hidden for ever) and its "+" only when the field takes several values.
+    m_field = field;
+    m_caption->setText(toQt(field.name));
+    const int width = this->width() - 2 * kSideMargin;
+    if (field.kind == FieldKind::Word) {
+        m_edit = new QLineEdit(this);
+        m_edit->setMaxLength(kNoLengthLimit);
+        m_edit->setGeometry(kSideMargin, kControlTop, width, 20);
+    } else if (field.kind == FieldKind::Combobox) {
+        m_combo = new QComboBox(this);
+        m_combo->setEditable(true);
+        m_combo->lineEdit()->setMaxLength(kNoLengthLimit);
+        m_combo->setInsertPolicy(QComboBox::NoInsert); // Enter moves on; it never adds to the list
+        m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        m_combo->setGeometry(kSideMargin, kControlTop, width, 21);
+        m_listPath = toQt(pathToUtf8(programFolder / pathFromUtf8(field.listFile)));
+        QStringList items;
+        for (const std::string& value : readListFile(programFolder / pathFromUtf8(field.listFile)))
+            items << toQt(value);
+        // A plain string model keeps long lists light.
+        m_combo->setModel(new QStringListModel(items, m_combo));
+        m_combo->setCurrentIndex(-1);
+        m_combo->setEditText(QString());
+    } else if (field.kind == FieldKind::Text) {
+        m_memo = new QPlainTextEdit(this);
+        m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        m_memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        m_memo->setGeometry(kSideMargin, kControlTop, width, 175);
+    }
+    QWidget* control = inputControl();
+    if (control)
+        control->installEventFilter(this);
+    const int helpTop = control ? control->y() + control->height() + 10 : 10;
+    m_help->move(kSideMargin, helpTop);
+    applyWidthRule();
+    if (field.multiple) {
+        m_plus = new QPushButton(QStringLiteral("+"), this);
+        QFont bold = font();
+        bold.setBold(true);
+        m_plus->setFont(bold);
+        m_plus->setGeometry(m_combo ? m_combo->width() + 35 : 345, kControlTop, 21, 21);
+        connect(m_plus, &QPushButton::clicked, this, [this] { emit pickRequested(m_listPath); });
+    }
+    m_help->setText(toQt(field.hint));
+}
+
+QWidget* FieldPanel::inputControl() const {
+    if (!m_field.kind)
+        return nullptr;
+    switch (*m_field.kind) {
+    case FieldKind::Word:
+        return m_edit;
+    case FieldKind::Combobox:
+        return m_combo;
+    case FieldKind::Text:
+        return m_memo;
+    }
+    return nullptr;
+}
+
+void FieldPanel::showField() {
+    QWidget::show();
+    if (QWidget* control = inputControl())
+        control->setFocus(Qt::OtherFocusReason);
+}
+
+void FieldPanel::hideField() {
+    QWidget::hide();
+}
+
+QString FieldPanel::controlText() const {
+    if (!m_field.kind)
+        return {};
+    switch (*m_field.kind) {
+    case FieldKind::Word:
+        return m_edit->text();
+    case FieldKind::Combobox:
+        return m_combo->currentText();
+    case FieldKind::Text: {
+        // toPlainText() would also turn no-break spaces into spaces; only the line breaks change here.
+        QString text = m_memo->document()->toRawText();
+        text.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
+        return text;
+    }
+    }
+    return {};
+}
+
+void FieldPanel::setControlText(const QString& text) {
+    if (!m_field.kind)
+        return;
+    switch (*m_field.kind) {
+    case FieldKind::Word:
+        m_edit->setText(text);
+        break;
+    case FieldKind::Combobox:
+        m_combo->setEditText(text);
+        break;
+    case FieldKind::Text: {
+        // The model keeps CR LF line ends; the editor keeps one "\n" per paragraph.
+        QString plain = text;
+        plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        m_memo->setPlainText(plain);
+        m_memo->moveCursor(QTextCursor::End);
+        break;
+    }
+    }
+}
+
+void FieldPanel::setValue(const QString& value) {
+    FieldModel model(m_field.kind);
+    model.setControlText(controlText().toStdString());
+    model.setValue(value.toStdString());
+    setControlText(toQt(model.controlText()));
+}
+
+void FieldPanel::setPicked(const QString& value) {
+    if (m_field.kind == FieldKind::Combobox)
+        m_combo->setEditText(value);
+}
+
+QString FieldPanel::value() const {
+    FieldModel model(m_field.kind);
+    model.setControlText(controlText().toStdString());
+    return toQt(model.value());
+}
+
+void FieldPanel::applyWidthRule() {
+    const int w = width() - 2 * kSideMargin;
+    m_caption->resize(width(), kCaptionHeight);
+    if (QWidget* control = inputControl())
+        control->resize(w, control->height());
+    m_help->resize(w, kHelpHeight);
+}
+
+void FieldPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    applyWidthRule();
+}
+
+bool FieldPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (m_combo && m_plus && watched == m_combo && event->type() == QEvent::Resize)
+        m_plus->move(m_combo->width() + 35, m_plus->y());
+    if (event->type() != QEvent::KeyPress || !m_field.kind)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool ctrl = key->modifiers().testFlag(Qt::ControlModifier);
+    const int k = key->key();
+    void (FieldPanel::*raise)() = nullptr;
+    switch (*m_field.kind) {
+    case FieldKind::Word:
+        if (watched != m_edit)
+            break;
+        if (k == Qt::Key_Down || isEnter(k) || k == Qt::Key_Tab)
+            raise = &FieldPanel::nextField;
+        else if (k == Qt::Key_Up)
+            raise = &FieldPanel::previousField;
+        break;
+    case FieldKind::Combobox:
+        // The combo box holds the focus and hands keys to its text line itself.
+        if (watched != m_combo)
+            break;
+        if (isEnter(k) || k == Qt::Key_Tab)
+            raise = &FieldPanel::nextField;
+        break;
+    case FieldKind::Text:
+        if (watched != m_memo)
+            break;
+        if (ctrl && k == Qt::Key_Down)
+            raise = &FieldPanel::nextField;
+        else if (ctrl && k == Qt::Key_Up)
+            raise = &FieldPanel::previousField;
+        else if (k == Qt::Key_Tab)
+            raise = &FieldPanel::nextField;
+        break;
+    }
+    if (!raise)
+        return QWidget::eventFilter(watched, event);
+    emit(this->*raise)();
+    // Tab would otherwise move the focus away from the field just shown; every other key goes on to
+    // the control as usual.
+    return k == Qt::Key_Tab;
+}
+
+} // namespace relquill

@@ -1,0 +1,17 @@
+# The Release form side: catalogue, field definitions and field model (logic), and the section
+# chooser, field panels and Release form (Qt).
+target_sources(relquill_core PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/section_catalogue.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/field_definition.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/field_model.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/release_form_model.cpp)
+
+if(RELQUILL_BUILD_UI)
+    target_sources(relquill_ui PRIVATE
+        ${CMAKE_CURRENT_LIST_DIR}/section_chooser.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/section_chooser.h
+        ${CMAKE_CURRENT_LIST_DIR}/field_panel.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/field_panel.h
+        ${CMAKE_CURRENT_LIST_DIR}/release_form.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/release_form.h)
+endif()

@@ -1,0 +1,259 @@
+#include "generator/release_form.h"
+
+#include "core/file_io.h"
+#include "generator/field_panel.h"
+#include "generator/release_file.h"
+#include "platform/shell_opener.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace relquill {
+
+namespace {
+
+constexpr int kButtonBarHeight = 31;
+
+QString toQt(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// The bar between the field list and the panels: plain silver. Painted by hand rather than through a
+// style sheet, which would restyle every one of the hundreds of controls below the splitter.
+class SilverHandle : public QSplitterHandle {
+public:
+    using QSplitterHandle::QSplitterHandle;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(192, 192, 192)); }
+};
+
+class FieldSplitter : public QSplitter {
+public:
+    using QSplitter::QSplitter;
+
+protected:
+    QSplitterHandle* createHandle() override { return new SilverHandle(orientation(), this); }
+};
+
+} // namespace
+
+ReleaseForm::ReleaseForm(NamedValues& values, ShellOpener& shell, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_values(values)
+    , m_shell(shell)
+    , m_buttonBar(new QWidget(this))
+    , m_rules(new QPushButton(QStringLiteral("правила"), m_buttonBar))
+    , m_save(new QPushButton(QStringLiteral("сохранить"), m_buttonBar))
+    , m_cancel(new QPushButton(QStringLiteral("отмена"), m_buttonBar))
+    , m_templates(new QComboBox(m_buttonBar))
+    , m_generate(new QPushButton(QStringLiteral("генерировать"), m_buttonBar))
+    , m_splitter(new FieldSplitter(Qt::Horizontal, this))
+    , m_fieldList(new QListWidget(m_splitter))
+    , m_panelArea(new QWidget(m_splitter))
+    , m_status(new QLabel(this)) {
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Button);
+    setGeometry(35, 105, 523, 386);
+
+    m_buttonBar->setFixedHeight(kButtonBarHeight);
+    m_templates->setEditable(false);
+    m_templates->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_generate->setEnabled(false);
+    layOutButtonBar();
+
+    m_fieldList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_fieldList->setSortingEnabled(false);
+    m_splitter->setHandleWidth(2);
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({200, 523 - 200 - 2});
+    m_panelArea->installEventFilter(this);
+
+    auto* statusBar = new QStatusBar(this);
+    statusBar->setSizeGripEnabled(true);
+    statusBar->addWidget(m_status, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_buttonBar);
+    layout->addWidget(m_splitter, 1);
+    layout->addWidget(statusBar);
+
+    connect(m_fieldList, &QListWidget::currentRowChanged, this, [this](int row) {
+        switchToField(row);
+        m_model.setNavigationPosition(row);
+    });
+    connect(m_templates, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index < 0)
+            return;
+        m_templatePath = m_model.templatePathFor(m_templates->itemText(index).toStdString());
+        m_generate->setEnabled(true);
+    });
+    connect(m_rules, &QPushButton::clicked, this, &ReleaseForm::openRules);
+    connect(m_save, &QPushButton::clicked, this, &ReleaseForm::saveRequested);
+    connect(m_cancel, &QPushButton::clicked, this, &QWidget::close); // a closed form is only hidden
+    connect(m_generate, &QPushButton::clicked, this, [this] {
+        emit generateRequested();
+        showMinimized();
+    });
+}
+
+ReleaseForm::~ReleaseForm() = default;
+
+void ReleaseForm::openForSection(const QString& section) {
+    // A form without a parent has its own task-bar button already.
+    clearFields();
+    m_model.open(m_values, section.toStdString(),
+                 {[this](const std::string& line) { m_status->setText(toQt(line)); },
+                  [this](const std::string& caption) { setWindowTitle(toQt(caption)); }});
+
+    const std::vector<FieldDefinition>& fields = m_model.fields();
+    m_panels.reserve(fields.size());
+    {
+        const QSignalBlocker blocker(m_fieldList);
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            auto* panel = new FieldPanel(m_panelArea);
+            panel->setGeometry(m_panelArea->rect());
+            panel->init(fields[i], m_model.programFolder());
+            const int number = static_cast<int>(i);
+            connect(panel, &FieldPanel::nextField, this, [this] { moveTo(m_model.next()); });
+            connect(panel, &FieldPanel::previousField, this, [this] { moveTo(m_model.previous()); });
+            connect(panel, &FieldPanel::pickRequested, this, [this, number](const QString& path) {
+                m_pickField = number;
+                emit pickRequested(path);
+            });
+            m_panels.push_back(panel);
+            m_fieldList->addItem(toQt(fields[i].name));
+        }
+    }
+
+    {
+        const QSignalBlocker blocker(m_templates);
+        m_templates->clear();
+        for (const std::string& name : m_model.templateNames())
+            m_templates->addItem(toQt(name));
+        m_templates->setCurrentIndex(-1); // nothing is picked until the member picks
+    }
+    layOutButtonBar();
+
+    m_model.setNavigationPosition(0);
+    moveTo(0);
+}
+
+void ReleaseForm::clearFields() {
+    for (FieldPanel* panel : m_panels)
+        delete panel;
+    m_panels.clear();
+    m_shown = -1;
+    m_pickField = -1;
+    const QSignalBlocker blocker(m_fieldList);
+    m_fieldList->clear();
+}
+
+void ReleaseForm::moveTo(int field) {
+    {
+        const QSignalBlocker blocker(m_fieldList);
+        m_fieldList->setCurrentRow(field);
+    }
+    switchToField(field);
+}
+
+void ReleaseForm::switchToField(int field) {
+    if (m_shown >= 0 && m_shown < fieldCount())
+        m_panels[static_cast<std::size_t>(m_shown)]->hideField();
+    m_shown = field;
+    if (field >= 0 && field < fieldCount())
+        m_panels[static_cast<std::size_t>(field)]->showField();
+}
+
+void ReleaseForm::loadValues(const QString& releaseFilePath) {
+    m_releaseFilePath = releaseFilePath;
+    const std::filesystem::path file = pathFromUtf8(releaseFilePath.toStdString());
+    for (FieldPanel* panel : m_panels)
+        panel->setValue(toQt(readReleaseValue(file, panel->definition().identifier)));
+}
+
+void ReleaseForm::setPicked(const QString& value) {
+    if (m_pickField >= 0 && m_pickField < fieldCount())
+        m_panels[static_cast<std::size_t>(m_pickField)]->setPicked(value);
+}
+
+std::vector<std::string> ReleaseForm::fieldIdentifiers() const {
+    return m_model.fieldIdentifiers();
+}
+
+std::string ReleaseForm::fieldValue() const {
+    const long long index = m_values.number("index");
+    if (index < 0 || index >= fieldCount())
+        return {};
+    return m_panels[static_cast<std::size_t>(index)]->value().toStdString();
+}
+
+std::string ReleaseForm::templatePath() const {
+    return m_templatePath;
+}
+
+std::string ReleaseForm::titleMask() const {
+    return m_model.section().titleMask;
+}
+
+std::string ReleaseForm::newTopicAddress() const {
+    return m_model.section().newTopicAddress;
+}
+
+std::string ReleaseForm::sectionName() const {
+    return m_model.section().name;
+}
+
+QString ReleaseForm::statusText() const {
+    return m_status->text();
+}
+
+void ReleaseForm::openRules() {
+    const QString rules = toQt(m_model.section().rules);
+    if (rules.isEmpty())
+        return;
+    // A web address goes to the browser, anything else is a document beside the program.
+    const QUrl url(rules);
+    const bool web = rules.startsWith(QStringLiteral("www."), Qt::CaseInsensitive) ||
+                     (url.isValid() && url.scheme().size() > 1 && !url.isLocalFile());
+    if (web)
+        m_shell.openUrl(rules);
+    else
+        m_shell.openDocument(rules);
+}
+
+void ReleaseForm::layOutButtonBar() {
+    // Left to right, 4 pixels from the bar's edges and 10 between controls.
+    const int height = kButtonBarHeight - 8;
+    int left = 4;
+    const std::pair<QWidget*, int> controls[] = {
+        {m_rules, 70}, {m_save, 70}, {m_cancel, 70}, {m_templates, 145}, {m_generate, 80}};
+    for (const auto& [control, width] : controls) {
+        control->setGeometry(left, 4, width, height);
+        left += width + 10;
+    }
+}
+
+bool ReleaseForm::eventFilter(QObject* watched, QEvent* event) {
+    // Every panel fills the area right of the field list.
+    if (watched == m_panelArea && event->type() == QEvent::Resize) {
+        for (FieldPanel* panel : m_panels)
+            panel->setGeometry(m_panelArea->rect());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace relquill

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "core/named_values.h"
+#include "generator/release_form_model.h"
+#include "generator/release_values.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QSplitter;
+
+namespace relquill {
+
+class FieldPanel;
+class ShellOpener;
+
+// The window in which the member fills in one release of one section. Create it without a parent (it
+// has its own task-bar button) and send `openForSection` at once; any number may be open together.
+class ReleaseForm : public QWidget, public ReleaseValues {
+    Q_OBJECT
+public:
+    ReleaseForm(NamedValues& values, ShellOpener& shell, QWidget* parent = nullptr);
+    ~ReleaseForm() override;
+
+    // Inputs from the main window.
+    void openForSection(const QString& section);
+    void loadValues(const QString& releaseFilePath);
+    void makeCurrent() {}
+    void beforeUnload() {}
+    // The value picker's answer, for the field whose "+" was pressed last.
+    void setPicked(const QString& value);
+
+    // Release values (read at generation and saving time).
+    std::vector<std::string> fieldIdentifiers() const override;
+    std::string fieldValue() const override;
+    std::string templatePath() const override;
+    std::string titleMask() const override;
+    std::string newTopicAddress() const override;
+    std::string sectionName() const override;
+
+    const SectionRecord& section() const { return m_model.section(); }
+    QString releaseFilePath() const { return m_releaseFilePath; }
+    QString statusText() const;
+    int shownField() const { return m_shown; }
+    int navigationPosition() const { return m_model.navigationPosition(); }
+
+    // The controls, as a member sees them.
+    int fieldCount() const { return static_cast<int>(m_panels.size()); }
+    FieldPanel* panel(int field) const { return m_panels.at(static_cast<std::size_t>(field)); }
+    QListWidget* fieldList() const { return m_fieldList; }
+    QComboBox* templateList() const { return m_templates; }
+    QPushButton* rulesButton() const { return m_rules; }
+    QPushButton* saveButton() const { return m_save; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    QPushButton* generateButton() const { return m_generate; }
+    QSplitter* splitter() const { return m_splitter; }
+
+signals:
+    void generateRequested();
+    void saveRequested();
+    // A field's "+": the value picker should open this list file; its answer comes back via setPicked.
+    void pickRequested(const QString& listFilePath);
+
+private:
+    void switchToField(int field);
+    void moveTo(int field);
+    void layOutButtonBar();
+    void clearFields();
+    void openRules();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    NamedValues& m_values;
+    ShellOpener& m_shell;
+    ReleaseFormModel m_model;
+    std::vector<FieldPanel*> m_panels;
+    int m_shown = -1;
+    int m_pickField = -1;
+    std::string m_templatePath;
+    QString m_releaseFilePath;
+
+    QWidget* m_buttonBar;
+    QPushButton* m_rules;
+    QPushButton* m_save;
+    QPushButton* m_cancel;
+    QComboBox* m_templates;
+    QPushButton* m_generate;
+    QSplitter* m_splitter;
+    QListWidget* m_fieldList;
+    QWidget* m_panelArea;
+    QLabel* m_status;
+};
+
+} // namespace relquill

@@ -1,0 +1,68 @@
+#include "generator/release_saver.h"
+
+#include "core/file_io.h"
+#include "core/named_values.h"
+#include "generator/release_file.h"
+#include "generator/release_values.h"
+#include "platform/file_dialogs.h"
+#include "platform/message_boxes.h"
+
+#include <QDir>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace relquill {
+
+namespace {
+std::filesystem::path toPath(const QString& path) {
+    return pathFromUtf8(path.toStdString());
+}
+} // namespace
+
+ReleaseSaver::ReleaseSaver(NamedValues& namedValues, FileDialogs& dialogs, MessageBoxes& boxes)
+    : m_namedValues(namedValues)
+    , m_dialogs(dialogs)
+    , m_boxes(boxes) {}
+
+QString ReleaseSaver::fileTypes() {
+    // "All files" is "*" rather than "*.*", which on most desktops would hide names without a dot.
+    return QStringLiteral("Файл релиза relquill (*.rql);;Все файлы (*)");
+}
+
+QString ReleaseSaver::askPath() {
+    for (;;) {
+        const QString path =
+            m_dialogs.saveFile(QStringLiteral("Сохранить как"), QDir::currentPath(), fileTypes());
+        if (path.isEmpty())
+            return {};
+        std::error_code error;
+        if (!std::filesystem::exists(toPath(path), error))
+            return path;
+        if (m_boxes.askYesNo(QStringLiteral("Переписать файл?"), QStringLiteral("Ooops!"),
+                             MessageBoxes::Icon::Question))
+            return path;
+    }
+}
+
+QString ReleaseSaver::save(const ReleaseValues& release) {
+    const QString path = askPath();
+    if (path.isEmpty())
+        return {};
+    const std::vector<std::string> identifiers = release.fieldIdentifiers();
+    std::vector<std::pair<std::string, std::string>> values;
+    values.reserve(identifiers.size());
+    for (std::size_t i = 0; i < identifiers.size(); ++i) {
+        m_namedValues.set("index", static_cast<long long>(i));
+        values.emplace_back(identifiers[i], release.fieldValue());
+    }
+    // The old file is replaced only by a complete new one; a failed write leaves it as it was.
+    if (!writeRelease(toPath(path), release.sectionName(), values))
+        return {};
+    return path;
+}
+
+} // namespace relquill

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+
+namespace relquill {
+
+class NamedValues;
+class SettingsStore;
+class ShellOpener;
+
+// The strip of the main window that greets the logged-in member and shows the figures of the last
+// polled forum page. Its right-button menu chooses how often the page is polled; its search box sends
+// the typed words to the tracker search in the browser. Built hidden; shown on the first log-in for
+// the rest of the run.
+class AccountPanel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 271;
+    static constexpr int kHeight = 95;
+
+    // `values`: `msg` is read, `update_time` written. `settings` saves the chosen interval to
+    // config.ini. `shell` opens the search address on `forumHost`.
+    AccountPanel(NamedValues& values, SettingsStore& settings, ShellOpener& shell, QString forumHost,
+                 QWidget* parent = nullptr);
+
+    // Inputs.
+    void showPanel();
+    // An empty text is a figure no page has given yet: it and the figures after it keep what they
+    // show. The private-message figures are refreshed from `msg` in any case.
+    void showFigures(const QString& name, const QString& uploaded, const QString& downloaded,
+                     const QString& ratio);
+    // A row of the interval menu chosen (also what the menu's rows call).
+    void chooseInterval(int row);
+    // The tracker search for a typed text, as the search box's Enter does.
+    void search(const QString& typed);
+
+    // Data for the main window: how much it grows to make room for the panel.
+    int panelHeight() const { return kHeight; }
+
+    // What a member sees, for tests.
+    QString caption() const;
+    QLabel* uploadedLabel() const { return m_uploaded; }
+    QLabel* downloadedLabel() const { return m_downloaded; }
+    QLabel* ratioLabel() const { return m_ratio; }
+    QLabel* messagesLabel() const { return m_messages; }
+    QLineEdit* searchBox() const { return m_searchBox; }
+    QMenu* intervalMenu() const { return m_menu; }
+
+signals:
+    void intervalChosen(int milliseconds);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLabel* addLabel(const QString& text, int left, int top, int width, int height);
+    QLabel* addValue(int top, const QString& colour);
+    void setValue(QLabel* label, const QString& text);
+    void buildMenu();
+
+    NamedValues& m_values;
+    SettingsStore& m_settings;
+    ShellOpener& m_shell;
+    QString m_forumHost;
+    QLabel* m_caption = nullptr;
+    QLabel* m_uploaded = nullptr;
+    QLabel* m_downloaded = nullptr;
+    QLabel* m_ratio = nullptr;
+    QLabel* m_messages = nullptr;
+    QLineEdit* m_searchBox = nullptr;
+    QMenu* m_menu = nullptr;
+};
+
+} // namespace relquill

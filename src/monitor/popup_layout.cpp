@@ -1,0 +1,28 @@
+#include "monitor/popup_layout.h"
+
+#include "core/text.h"
+
+namespace relquill {
+
+std::array<ClipRect, kPopupFrameCount> foldAwayFrames() {
+    std::array<ClipRect, kPopupFrameCount> frames;
+    for (int k = 1; k <= 12; ++k)
+        frames[k - 1] = {0, 2 * k, kPopupWidth, kPopupHeight - 2 * k};
+    for (int m = 1; m <= 12; ++m)
+        frames[11 + m] = {8 * m, 24, kPopupWidth - 8 * m, 26};
+    return frames;
+}
+
+PopupPlace popupPlace(int screenWidth, int screenHeight) {
+    return {screenWidth - kPopupWidth - 5, screenHeight - kPopupHeight - 50};
+}
+
+std::string popupText(std::string_view figures) {
+    return fillMask("Tarnhall\r\n У Вас новое сообщение!\r\n Всего новых: %1", {std::string(figures)});
+}
+
+std::string inboxAddress(std::string_view forumHost) {
+    return "http://" + std::string(forumHost) + "/ucp.php?i=pm&folder=inbox";
+}
+
+} // namespace relquill

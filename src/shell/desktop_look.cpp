@@ -1,0 +1,95 @@
+#include "shell/desktop_look.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QPalette>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QToolTip>
+#include <QWidget>
+
+namespace relquill {
+
+namespace {
+
+constexpr int kHintDelayMs = 500;
+constexpr int kHintShownMs = 5000;
+
+class HintTimingStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_ToolTip_WakeUpDelay)
+            return kHintDelayMs;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// Qt keeps a hint up for ten seconds or more; ours go after five.
+class HintDuration : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ToolTip || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->toolTip().isEmpty())
+            return false;
+        const auto* help = static_cast<QHelpEvent*>(event);
+        QToolTip::showText(help->globalPos(), widget->toolTip(), widget, {}, kHintShownMs);
+        return true;
+    }
+};
+
+QPointer<HintDuration> g_hintDuration;
+
+} // namespace
+
+QFont fontOrSansSerif(const QString& family, int pointSize, bool bold) {
+    QString chosen = family;
+    if (!QFontDatabase::hasFamily(family))
+        chosen = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    QFont font(chosen, pointSize);
+    font.setStyleHint(QFont::SansSerif);
+    font.setBold(bold);
+    return font;
+}
+
+QFont classicFont(bool bold) {
+    return fontOrSansSerif(QStringLiteral("MS Sans Serif"), 8, bold);
+}
+
+void fitFontToWidth(QLabel* label) {
+    QFont font = label->font();
+    const int room = label->contentsRect().width() - 2 * label->margin();
+    const auto fits = [&] { return QFontMetrics(font).horizontalAdvance(label->text()) <= room; };
+    for (int stretch : {int(QFont::Unstretched), int(QFont::SemiCondensed), int(QFont::Condensed)}) {
+        font.setStretch(stretch);
+        if (fits())
+            break;
+    }
+    for (qreal size = font.pointSizeF(); !fits() && size > 6.0;) {
+        size -= 0.5;
+        font.setPointSizeF(size);
+    }
+    label->setFont(font);
+}
+
+void installHintLook() {
+    if (g_hintDuration || !qApp)
+        return;
+    g_hintDuration = new HintDuration(qApp);
+    qApp->installEventFilter(g_hintDuration);
+    QApplication::setStyle(new HintTimingStyle);
+
+    QPalette palette = QToolTip::palette();
+    palette.setColor(QPalette::ToolTipBase, QColor(0xC0, 0xDC, 0xC0));
+    palette.setColor(QPalette::ToolTipText, Qt::black);
+    QToolTip::setPalette(palette);
+    QToolTip::setFont(fontOrSansSerif(QStringLiteral("Tahoma"), 8));
+}
+
+} // namespace relquill

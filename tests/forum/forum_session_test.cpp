@@ -1,0 +1,274 @@
+#include "forum/forum_session.h"
+
+#include "core/named_values.h"
+#include "forum/forum_requests.h"
+#include "forum/login_fields.h"
+#include "support/fake_platform.h"
+#include "support/test_forum/test_forum.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace relquill {
+namespace {
+
+using test::FakeMessageBoxes;
+using test::TestForum;
+
+const QString kNoFormId = QString::fromUtf8("Не могу получить рефер.\r\nНет доступа к серверу или\r\nсервак "
+                                            "вообще сейчас лежит...\r\nСтоит проверить брендмауэр\r\nили "
+                                            "попытаться зайти позднее. ");
+const QString kNoSessionId =
+    QString::fromUtf8("Не могу получить SID\r\nНеправильно введено имя\r\nпользователя или пароль?");
+
+struct Fields : LoginFields {
+    QString user = QStringLiteral("member");
+    QString pass = QStringLiteral("secret");
+    int reads = 0;
+    QString userName() const override {
+        ++const_cast<Fields*>(this)->reads;
+        return user;
+    }
+    QString password() const override { return pass; }
+};
+
+// A session against a running test forum, with every event it raises written down in order.
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(forum.listen());
+        values.set("host", "127.0.0.1");
+        values.set("port", forum.port());
+        QObject::connect(&session, &ForumSession::loggedIn,
+                         [this](const QString& name) { events << QStringLiteral("logged in ") + name; });
+        QObject::connect(
+            &session, &ForumSession::figures,
+            [this](const QString& name, const QString& up, const QString& down, const QString& ratio) {
+                events << QStringLiteral("figures %1|%2|%3|%4").arg(name, up, down, ratio);
+            });
+        QObject::connect(&session, &ForumSession::pageParsed,
+                         [this] { events << QStringLiteral("page parsed"); });
+    }
+    bool waitForPages(int count, int timeoutMs = 8000) {
+        return QTest::qWaitFor([&] { return events.count(QStringLiteral("page parsed")) >= count; },
+                               timeoutMs);
+    }
+    QByteArrayList requestLines() const {
+        QByteArrayList lines;
+        for (const auto& request : forum.requests())
+            lines << request.method + ' ' + request.target;
+        return lines;
+    }
+
+    TestForum forum;
+    NamedValues values;
+    FakeMessageBoxes boxes;
+    Fields fields;
+    ForumSession session{values, boxes, fields};
+    QStringList events;
+};
+
+TEST_F(SessionTest, LogsInAndReadsThePage) {
+    forum.setMessages(2, 5);
+    session.logIn();
+    EXPECT_EQ(values.get("step"), Value(0));
+    ASSERT_TRUE(waitForPages(1));
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(events,
+              (QStringList{"logged in member", "figures member|12.5 GB|3.1 GB|4.032", "page parsed"}));
+    EXPECT_EQ(requestLines(),
+              (QByteArrayList{"GET /ucp.php?mode=login", "POST /ucp.php?sid=f0rm1d",
+                              "GET /index.php?sid=5e5510n1d", "GET /portal.php?&sid=5e5510n1d"}));
+    // Byte for byte what the builders make, all on one kept-alive connection.
+    const auto& sent = forum.requests();
+    EXPECT_EQ(sent[0].bytes.toStdString(), logInPageRequest());
+    EXPECT_EQ(sent[1].bytes.toStdString(), logInSubmissionRequest("member", "secret", "f0rm1d"));
+    EXPECT_EQ(sent[2].bytes.toStdString(), forumIndexRequest("5e5510n1d"));
+    EXPECT_EQ(sent[3].bytes.toStdString(), forumPageRequest("portal.php?", "5e5510n1d"));
+    for (const auto& request : sent)
+        EXPECT_EQ(request.connection, 1);
+    EXPECT_EQ(values.text("refer_sid"), "f0rm1d");
+    EXPECT_EQ(values.text("sid"), "5e5510n1d");
+    EXPECT_EQ(values.get("step"), Value(3));
+    EXPECT_EQ(session.newMessages(), QStringLiteral("2/5"));
+    EXPECT_EQ(values.text("chat_username"), "member");
+    EXPECT_EQ(session.connected(), 1);
+
+    // A poll reads the page again with the same session id; figures follow the forum.
+    events.clear();
+    forum.setFigures(QStringLiteral("13 GB"), QStringLiteral("4 GB"), QStringLiteral("3.25"));
+    forum.setMessages(0, 4);
+    session.poll();
+    ASSERT_TRUE(waitForPages(1));
+    EXPECT_EQ(events, (QStringList{"logged in member", "figures member|13 GB|4 GB|3.25", "page parsed"}));
+    EXPECT_EQ(requestLines().last(), "GET /portal.php?&sid=5e5510n1d");
+    EXPECT_EQ(session.newMessages(), QStringLiteral("0/4"));
+}
+
+TEST_F(SessionTest, WrongPasswordShowsTheSidBoxAndClosesAndTheNextLogInStartsOver) {
+    fields.pass = QStringLiteral("wrong");
+    bool openWhileShown = false;
+    boxes.onShow = [&] { openWhileShown = session.connected() == 1; };
+    session.logIn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.shown.empty(); }, 5000));
+    EXPECT_EQ(boxes.shown[0].text, kNoSessionId);
+    EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Error"));
+    EXPECT_EQ(boxes.shown[0].icon, MessageBoxes::Icon::Error);
+    EXPECT_FALSE(boxes.shown[0].question);
+    EXPECT_TRUE(openWhileShown); // closed only once the member has closed the box
+    EXPECT_EQ(session.connected(), 0);
+    EXPECT_TRUE(events.isEmpty());
+    // The password is read from the fields when the submission is built, not when log in arrives.
+    fields.pass = QStringLiteral("secret");
+    forum.clearRequests();
+    session.logIn();
+    ASSERT_TRUE(waitForPages(1));
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(requestLines().size(), 4);
+    EXPECT_EQ(requestLines()[1], "POST /ucp.php?sid=f0rm1d");
+}
+
+TEST_F(SessionTest, ASilentForumShowsTheReferBox) {
+    forum.setFault(TestForum::Fault::Silent);
+    session.logIn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.shown.empty(); }, 3000));
+    EXPECT_EQ(boxes.shown[0].text, kNoFormId);
+    EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Error"));
+    EXPECT_EQ(session.connected(), 0);
+    EXPECT_EQ(fields.reads, 0);
+}
+
+TEST_F(SessionTest, TwoHiddenSidFieldsSendTheSubmissionAndTheIndexAtOnce) {
+    forum.setTwoFormIds(true);
+    session.logIn();
+    ASSERT_TRUE(waitForPages(1));
+    EXPECT_EQ(requestLines(), (QByteArrayList{"GET /ucp.php?mode=login", "POST /ucp.php?sid=f0rm1d",
+                                              "GET /index.php?sid=", "GET /portal.php?&sid="}));
+    EXPECT_EQ(values.text("refer_sid"), "f0rm1db");
+    // No session id was ever captured, so the page is the guest page: nothing read, still reported.
+    EXPECT_EQ(events, (QStringList{"figures |||", "page parsed"}));
+}
+
+TEST_F(SessionTest, ASecondLogInRunsTheWholeSequenceAgain) {
+    session.logIn();
+    ASSERT_TRUE(waitForPages(1));
+    forum.clearRequests();
+    session.logIn();
+    ASSERT_TRUE(waitForPages(2));
+    EXPECT_EQ(requestLines().size(), 4);
+    EXPECT_EQ(forum.requests().at(0).connection, 2); // log in closes the old connection first
+}
+
+TEST_F(SessionTest, FaultyPagesKeepWhatWasReadAndNeverStopThePolling) {
+    session.logIn();
+    ASSERT_TRUE(waitForPages(1));
+    forum.setMessages(1, 1);
+    struct Case {
+        TestForum::Fault fault;
+        QStringList events;
+        const char* messages;
+    };
+    const Case cases[] = {
+        {TestForum::Fault::ExpiredSession, {"figures member|12.5 GB|3.1 GB|4.032", "page parsed"}, "0/0"},
+        {TestForum::Fault::NoMarkers, {"figures member|12.5 GB|3.1 GB|4.032", "page parsed"}, "0/0"},
+        {TestForum::Fault::TwoParts,
+         {"logged in member", "figures member|12.5 GB|3.1 GB|4.032", "page parsed"},
+         "1/1"},
+        {TestForum::Fault::Huge,
+         {"logged in member", "figures member|12.5 GB|3.1 GB|4.032", "page parsed"},
+         "1/1"},
+    };
+    for (const Case& c : cases) {
+        forum.setMessages(0, 0);
+        session.poll();
+        ASSERT_TRUE(waitForPages(1)); // a normal page first
+        events.clear();
+        forum.setMessages(1, 1);
+        forum.setFault(c.fault);
+        session.poll();
+        ASSERT_TRUE(waitForPages(1, 10000)) << static_cast<int>(c.fault);
+        EXPECT_EQ(events.mid(0, 3), c.events) << static_cast<int>(c.fault);
+        EXPECT_EQ(session.newMessages(), QString::fromLatin1(c.messages)) << static_cast<int>(c.fault);
+        forum.setFault(TestForum::Fault::None);
+        // Let a late report of this poll go by before the next case.
+        QTest::qWait(1100);
+        events.clear();
+    }
+}
+
+// Pages fed straight to the page reading, as the transport would report them.
+class PageReadingTest : public SessionTest {
+protected:
+    void read(const QByteArray& page) {
+        values.set("step", 3);
+        session.handleReply(TestForum::httpResponse(page) + "\r\n");
+    }
+};
+
+TEST_F(PageReadingTest, MessagesZeroNewFourUnread) {
+    forum.setMessages(0, 4);
+    read(forum.portalPage());
+    EXPECT_EQ(session.newMessages(), QStringLiteral("0/4"));
+    EXPECT_EQ(values.text("msg"), "0/4");
+}
+
+TEST_F(PageReadingTest, AMissingUploadMarkerKeepsTheUploadFigureOnly) {
+    read(forum.portalPage());
+    forum.setUploadShown(false);
+    forum.setFigures(QStringLiteral("99 GB"), QStringLiteral("5 GB"), QStringLiteral("1.5"));
+    events.clear();
+    read(forum.portalPage());
+    EXPECT_EQ(events, (QStringList{"logged in member", "figures member|12.5 GB|5 GB|1.5", "page parsed"}));
+}
+
+TEST_F(PageReadingTest, BytesThatAreNotUtf8AndAZeroByte) {
+    forum.setMemberName(QStringLiteral("Вася"));
+    read(forum.portalPage());
+    forum.setFault(TestForum::Fault::BadBytes);
+    forum.setFigures(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"));
+    forum.setMessages(7, 7);
+    events.clear();
+    read(forum.portalPage());
+    // The page ends at the zero byte: the messages and the name after it are not seen.
+    EXPECT_EQ(events, (QStringList{QString::fromUtf8("figures Вася|1|2|3?"
+                                                     "?("),
+                                   "page parsed"}));
+    EXPECT_EQ(session.newMessages(), QStringLiteral("0/0"));
+    EXPECT_EQ(values.text("chat_username"), "Вася");
+}
+
+TEST_F(PageReadingTest, EmptyRepliesPerStep) {
+    // Step 0 and 1 complain, step 2 advances, step 3 reports what it had.
+    values.set("step", 0);
+    session.handleReply({});
+    values.set("step", 1);
+    session.handleReply({});
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].text, kNoFormId);
+    EXPECT_EQ(boxes.shown[1].text, kNoSessionId);
+    values.set("step", 2);
+    session.handleReply({});
+    EXPECT_EQ(values.get("step"), Value(1)); // the step count moved on from 0 and sent the submission
+    EXPECT_EQ(fields.reads, 1);
+    values.set("step", 3);
+    session.handleReply({});
+    EXPECT_EQ(events, (QStringList{"figures |||", "page parsed"}));
+}
+
+TEST_F(PageReadingTest, TheStepCountWrapsWithoutSending) {
+    // Three index replies in a row take the count 0 -> 1 -> 2 -> 3, the fourth wraps to 0 silently.
+    forum.setFault(TestForum::Fault::Silent);
+    for (int i = 0; i < 4; ++i) {
+        values.set("step", 2);
+        session.handleReply({});
+    }
+    EXPECT_EQ(values.get("step"), Value(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return forum.requests().size() == 3; }, 2000));
+    QTest::qWait(200);
+    EXPECT_EQ(forum.requests().size(), 3);
+}
+
+} // namespace
+} // namespace relquill

@@ -1,0 +1,163 @@
+#include "forum/forum_transport.h"
+
+#include "core/named_values.h"
+#include "relquill/build_config.h"
+#include "support/test_forum/test_forum.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace relquill {
+namespace {
+
+using test::TestForum;
+
+const QByteArray kRequest = "GET /ucp.php?mode=login HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+
+// The transport pointed at a test forum; replies are recorded as they are reported.
+class TransportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(forum.listen());
+        values.set("port", forum.port());
+        values.set("host", "127.0.0.1");
+    }
+    bool waitForReplies(int count, int timeoutMs = 4000) {
+        return QTest::qWaitFor([&] { return replies.count() >= count; }, timeoutMs);
+    }
+    QByteArray reply(int i) const { return replies.at(i).at(0).toByteArray(); }
+    QByteArray page() const { return TestForum::httpResponse(forum.logInPage()); }
+
+    TestForum forum;
+    NamedValues values;
+    ForumTransport transport{values};
+    QSignalSpy replies{&transport, &ForumTransport::reply};
+};
+
+TEST(ForumTransportSetUp, StartsAtTheBuiltInForum) {
+    NamedValues values;
+    ForumTransport transport(values);
+    EXPECT_EQ(values.text("host"), build::kForumHost);
+    EXPECT_EQ(values.get("port"), Value(build::kForumPort));
+    EXPECT_EQ(transport.connected(), 0);
+}
+
+TEST_F(TransportTest, ReportsEveryBlockFollowedByCrLfOnceASecondAfterTheRequest) {
+    transport.send(kRequest);
+    EXPECT_EQ(transport.connected(), 1);
+    ASSERT_TRUE(waitForReplies(1));
+    EXPECT_EQ(reply(0), page() + "\r\n");
+    ASSERT_EQ(forum.requests().size(), 1);
+    EXPECT_EQ(forum.requests().at(0).bytes, kRequest);
+    // The buffer is kept after the report, and nothing more is reported without new bytes.
+    QTest::qWait(1300);
+    EXPECT_EQ(replies.count(), 1);
+    transport.endCollectionWindow();
+    EXPECT_EQ(reply(1), page() + "\r\n");
+}
+
+TEST_F(TransportTest, TwoPartsWithinTheWindowMakeOneReply) {
+    forum.setFault(TestForum::Fault::TwoParts);
+    transport.send(kRequest);
+    ASSERT_TRUE(waitForReplies(1));
+    const QByteArray whole = page();
+    const QByteArray first = whole.left(whole.indexOf("\r\n\r\n") + 4);
+    EXPECT_EQ(reply(0), first + "\r\n" + whole.mid(first.size()) + "\r\n");
+    QTest::qWait(1300);
+    EXPECT_EQ(replies.count(), 1);
+}
+
+TEST_F(TransportTest, ASlowAnswerGivesAnEmptyReplyThenAFullOne) {
+    forum.setFault(TestForum::Fault::Slow);
+    transport.send(kRequest);
+    ASSERT_TRUE(waitForReplies(1));
+    EXPECT_EQ(reply(0), QByteArray());
+    ASSERT_TRUE(waitForReplies(2));
+    EXPECT_EQ(reply(1), page() + "\r\n");
+}
+
+TEST_F(TransportTest, SilenceGivesOneEmptyReplyAndKeepsTheConnection) {
+    forum.setFault(TestForum::Fault::Silent);
+    transport.send(kRequest);
+    ASSERT_TRUE(waitForReplies(1));
+    EXPECT_EQ(reply(0), QByteArray());
+    QTest::qWait(1300);
+    EXPECT_EQ(replies.count(), 1);
+    EXPECT_EQ(transport.connected(), 1);
+}
+
+TEST_F(TransportTest, AConnectionLostMidReplyReportsWhatArrived) {
+    forum.setFault(TestForum::Fault::CloseMidReply);
+    transport.send(kRequest);
+    ASSERT_TRUE(waitForReplies(1));
+    EXPECT_EQ(reply(0), page().left(page().size() / 2) + "\r\n");
+    EXPECT_EQ(transport.connected(), 0);
+}
+
+TEST_F(TransportTest, ASecondSendReusesTheConnectionAndEmptiesTheBuffer) {
+    transport.send(kRequest);
+    // The first answer is in, its window still open.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return forum.requests().size() == 1; }, 900));
+    QTest::qWait(100);
+    ASSERT_EQ(replies.count(), 0);
+    const QByteArray second = "GET /index.php?sid=x HTTP/1.1\r\n\r\n";
+    transport.send(second);
+    // The window opened by the first send ends on time and holds only the second answer.
+    ASSERT_TRUE(waitForReplies(1));
+    EXPECT_TRUE(reply(0).startsWith("HTTP/1.1 200 OK"));
+    EXPECT_EQ(reply(0).count("HTTP/1.1 200 OK"), 1);
+    EXPECT_TRUE(reply(0).contains("<h1>Tarnhall</h1>")) << reply(0).constData();
+    EXPECT_FALSE(reply(0).contains("name=\"sid\""));
+    EXPECT_TRUE(reply(0).endsWith("\r\n"));
+    ASSERT_EQ(forum.requests().size(), 2);
+    EXPECT_EQ(forum.requests().at(0).connection, forum.requests().at(1).connection);
+    EXPECT_EQ(forum.connectionCount(), 1);
+}
+
+TEST_F(TransportTest, ReconnectsAfterThePeerClosedAnIdleConnection) {
+    transport.send(kRequest);
+    ASSERT_TRUE(waitForReplies(1));
+    forum.closeConnections();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return transport.connected() == 0; }, 2000));
+    transport.send(kRequest);
+    EXPECT_EQ(transport.connected(), 1);
+    ASSERT_TRUE(waitForReplies(2));
+    EXPECT_EQ(reply(1), page() + "\r\n");
+    EXPECT_EQ(forum.connectionCount(), 2);
+}
+
+TEST_F(TransportTest, ANetworkThatIsNotThereGivesAnEmptyReplyAndNoConnection) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 unusedPort = closed.serverPort();
+    closed.close();
+    struct Case {
+        const char* host;
+        long long port;
+    };
+    const Case cases[] = {{"127.0.0.1", unusedPort}, {"", 80}, {"127.0.0.1", 0}, {"127.0.0.1", 70000}};
+    for (const Case& c : cases) {
+        replies.clear();
+        values.set("host", c.host);
+        values.set("port", c.port);
+        transport.send(kRequest);
+        EXPECT_EQ(transport.connected(), 0) << c.host << ":" << c.port;
+        ASSERT_TRUE(waitForReplies(1));
+        EXPECT_EQ(reply(0), QByteArray());
+    }
+}
+
+TEST_F(TransportTest, CloseEndsTheConnectionButNotTheWindow) {
+    transport.send(kRequest);
+    ASSERT_EQ(transport.connected(), 1);
+    transport.close();
+    EXPECT_EQ(transport.connected(), 0);
+    EXPECT_TRUE(transport.collecting());
+    ASSERT_TRUE(waitForReplies(1));
+}
+
+} // namespace
+} // namespace relquill

@@ -1,0 +1,208 @@
+#include "forum/login_window.h"
+
+#include "core/named_values.h"
+#include "shell/settings_store.h"
+#include "support/fake_platform.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace relquill {
+namespace {
+
+using test::FakeSecretStore;
+
+QString u(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// A login window over a real config.ini in a temporary folder and a fake secret store.
+class LoginWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void writeConfig(const QByteArray& content) {
+        QFile file(configPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QByteArray config() const {
+        QFile file(configPath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void start() {
+        settings.loadAtStartUp();
+        window.fillFromSettings();
+    }
+
+    QTemporaryDir dir;
+    QString configPath = dir.filePath(QStringLiteral("config.ini"));
+    FakeSecretStore secrets;
+    NamedValues values;
+    SettingsStore settings{values, secrets, configPath};
+    LoginWindow window{values, settings};
+};
+
+TEST_F(LoginWindowTest, LooksAsDesigned) {
+    EXPECT_EQ(window.windowTitle(), u("вход"));
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::Tool));
+    EXPECT_EQ(window.size(), QSize(LoginWindow::kClientWidth, LoginWindow::kClientHeight));
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    EXPECT_EQ(window.palette().color(QPalette::Window), QColor(0xA6, 0xCA, 0xF0));
+    EXPECT_EQ(window.passwordField()->echoMode(), QLineEdit::Password);
+
+    struct Control {
+        QWidget* widget;
+        QRect geometry;
+        QString hint;
+    };
+    const Control controls[] = {
+        {window.userNameField(), {10, 10, 150, 20}, u("логин от форума")},
+        {window.passwordField(), {10, 35, 150, 20}, u("пароль от форума")},
+        {window.saveBox(), {30, 60, 115, 20}, u("сохранить имя пользователя и пароль")},
+        {window.autoLogInBox(), {30, 80, 100, 20}, u("автоматически подключаться при запуске программы")},
+        {window.logInButton(), {55, 105, 70, 20}, QString()},
+    };
+    for (const Control& c : controls) {
+        EXPECT_EQ(c.widget->geometry(), c.geometry) << c.widget->metaObject()->className();
+        EXPECT_EQ(c.widget->toolTip(), c.hint);
+    }
+    EXPECT_EQ(window.saveBox()->text(), u("сохранить пароль"));
+    EXPECT_EQ(window.autoLogInBox()->text(), u("автозаход"));
+    EXPECT_EQ(window.logInButton()->text(), u("войти"));
+    EXPECT_FALSE(window.saveBox()->isChecked());
+    EXPECT_FALSE(window.autoLogInBox()->isChecked());
+    // Tab order: user name, password, the button.
+    EXPECT_EQ(window.userNameField()->nextInFocusChain(), window.passwordField());
+    EXPECT_EQ(window.passwordField()->nextInFocusChain(), window.logInButton());
+}
+
+TEST_F(LoginWindowTest, FillsOnceFromTheLoadedSettings) {
+    struct Case {
+        QByteArray config;
+        bool secretStored;
+        QString user;
+        QString password;
+        bool save;
+        bool autoLogIn;
+        Value autoconnect;
+    };
+    const Case cases[] = {
+        {{}, false, {}, {}, false, false, Value("")},
+        {"[net]\r\nusername=bob\r\npassword=\r\n[general]\r\nautoconnect=1\r\n", true, "bob", "pw", true,
+         true, Value(1)},
+        {"[net]\r\nusername=bob\r\n[general]\r\nautoconnect=0\r\n",
+         false,
+         "bob",
+         {},
+         true,
+         false,
+         Value("0")},
+        {"[general]\r\nautoconnect=\r\n", false, {}, {}, false, false, Value("")},
+        {"[net]\r\nusername=\r\n[general]\r\nautoconnect=7\r\n", false, {}, {}, false, true, Value(1)},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir caseDir;
+        const QString path = caseDir.filePath(QStringLiteral("config.ini"));
+        if (!c.config.isEmpty()) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.config);
+        }
+        FakeSecretStore caseSecrets;
+        if (c.secretStored)
+            caseSecrets.passwords.insert(QStringLiteral("bob"), QStringLiteral("pw"));
+        NamedValues caseValues;
+        SettingsStore caseSettings(caseValues, caseSecrets, path);
+        LoginWindow caseWindow(caseValues, caseSettings);
+        caseSettings.loadAtStartUp();
+        caseWindow.fillFromSettings();
+        EXPECT_EQ(caseWindow.userName(), c.user) << c.config.constData();
+        EXPECT_EQ(caseWindow.password(), c.password) << c.config.constData();
+        EXPECT_EQ(caseWindow.saveBox()->isChecked(), c.save) << c.config.constData();
+        EXPECT_EQ(caseWindow.autoLogInBox()->isChecked(), c.autoLogIn) << c.config.constData();
+        EXPECT_EQ(caseValues.get("autoconnect"), c.autoconnect) << c.config.constData();
+        EXPECT_FALSE(caseWindow.isVisible());
+
+        // Later changes of the settings are not taken over.
+        caseValues.set("username", "other");
+        caseWindow.fillFromSettings();
+        EXPECT_EQ(caseWindow.userName(), c.user);
+    }
+}
+
+TEST_F(LoginWindowTest, PressWithSaveTickedStoresUserNameInTheFileAndPasswordInTheSecretStore) {
+    start();
+    window.show();
+    ASSERT_TRUE(window.isVisible());
+    QTest::keyClicks(window.userNameField(), QStringLiteral("bob"));
+    QTest::keyClicks(window.passwordField(), QStringLiteral("pa55word"));
+    QTest::mouseClick(window.saveBox(), Qt::LeftButton);
+    ASSERT_TRUE(window.saveBox()->isChecked());
+
+    bool savedBeforeSignal = true;
+    QObject::connect(&window, &LoginWindow::logInRequested,
+                     [&] { savedBeforeSignal = !secrets.passwords.isEmpty() || QFile::exists(configPath); });
+    QSignalSpy requested(&window, &LoginWindow::logInRequested);
+    QTest::mouseClick(window.logInButton(), Qt::LeftButton);
+
+    EXPECT_EQ(requested.count(), 1);
+    EXPECT_FALSE(savedBeforeSignal); // the log-in starts before anything is saved
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(secrets.passwords.value(QStringLiteral("bob")), QStringLiteral("pa55word"));
+    const QByteArray file = config();
+    EXPECT_TRUE(file.contains("username=bob")) << file.constData();
+    EXPECT_TRUE(file.contains("password=\r\n") || file.endsWith("password=")) << file.constData();
+    EXPECT_FALSE(file.contains("pa55word"));
+    EXPECT_EQ(values.text("username"), "bob");
+}
+
+TEST_F(LoginWindowTest, PressWithSaveUntickedClearsTheStoredCredentialsButKeepsTheFields) {
+    writeConfig("[net]\r\nusername=bob\r\npassword=\r\n");
+    secrets.passwords.insert(QStringLiteral("bob"), QStringLiteral("pw"));
+    start();
+    ASSERT_TRUE(window.saveBox()->isChecked());
+    window.saveBox()->setChecked(false);
+    QSignalSpy requested(&window, &LoginWindow::logInRequested);
+    window.logInNow(); // the automatic log-in: the window was never shown
+    EXPECT_EQ(requested.count(), 1);
+    EXPECT_TRUE(secrets.passwords.isEmpty());
+    const QByteArray file = config();
+    EXPECT_TRUE(file.contains("username=\r\n")) << file.constData();
+    EXPECT_TRUE(file.contains("password=")) << file.constData();
+    EXPECT_EQ(window.userName(), QStringLiteral("bob"));
+    EXPECT_EQ(window.password(), QStringLiteral("pw"));
+    EXPECT_EQ(values.text("username"), "");
+    EXPECT_EQ(values.text("password"), "");
+}
+
+TEST_F(LoginWindowTest, TheAutomaticLogInBoxSetsAutoconnectAtOnce) {
+    start();
+    EXPECT_EQ(values.text("autoconnect"), "");
+    QTest::mouseClick(window.autoLogInBox(), Qt::LeftButton);
+    EXPECT_EQ(values.number("autoconnect"), 1);
+    QTest::mouseClick(window.autoLogInBox(), Qt::LeftButton);
+    EXPECT_EQ(values.text("autoconnect"), "0");
+    EXPECT_TRUE(config().isEmpty()); // stored only when the program ends
+}
+
+TEST_F(LoginWindowTest, ClosingOnlyHidesAndShowingAgainKeepsTheTexts) {
+    start();
+    window.show();
+    QTest::keyClicks(window.userNameField(), QStringLiteral("bob"));
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    window.show();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.userName(), QStringLiteral("bob"));
+}
+
+} // namespace
+} // namespace relquill

@@ -1,0 +1,7 @@
+relquill_add_test(generator_tests QT SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/form_fixture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/field_model_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/section_catalogue_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/section_chooser_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/field_panel_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/release_form_test.cpp)

@@ -1,0 +1,259 @@
+#include "form_fixture.h"
+
+#include "generator/field_panel.h"
+#include "generator/release_file.h"
+#include "generator/release_form.h"
+#include "support/fake_platform.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace relquill;
+using relquill::test::FakeShellOpener;
+using relquill::test::ProgramFolder;
+
+namespace {
+
+struct CurrentFolderGuard {
+    std::filesystem::path saved = std::filesystem::current_path();
+    ~CurrentFolderGuard() { std::filesystem::current_path(saved); }
+};
+
+// Two sections: films with four fields of every kind, music with one field.
+class ReleaseFormTest : public ::testing::Test {
+protected:
+    ReleaseFormTest() {
+        folder.writeText("release/conf.ini",
+                         "[Фильмы]\r\nDir=кино\r\nCaption=Фильм\r\nAuthor=Вася\r\nRules=http://rules/\r\n"
+                         "URL=http://new/\r\nMask=%title%\r\n"
+                         "[Музыка]\r\nDir=music\r\nRules=rules.txt\r\n"
+                         "[Empty]\r\nDir=nothing\r\n"
+                         "[File]\r\nDir=plain.txt\r\n");
+        folder.writeText("release/кино/null.ini",
+                         "[title]\r\nName=Название\r\nType=word\r\n"
+                         "[genre]\r\nName=Жанр\r\nType=combobox\r\nFile=genres.txt\r\nMultiple=1\r\n"
+                         "[descr]\r\nName=Описание\r\nType=text\r\nHint=a/r/nb\r\n"
+                         "[odd]\r\nName=Странное\r\nType=Word\r\n");
+        folder.writeText("release/кино/genres.txt", "драма\r\nкомедия\r\n");
+        folder.writeText("release/кино/tpl/zeta.tpl", "{blank}=z");
+        folder.writeText("release/кино/tpl/альфа.tpl", "{blank}=a");
+        folder.makeFolder("release/кино/tpl/folder");
+        folder.writeText("release/music/null.ini", "[artist]\r\nName=Artist\r\nType=word\r\n");
+        folder.writeText("release/music/tpl/only.tpl", "x");
+        folder.writeText("release/plain.txt", "not a folder");
+        values.set("curdir", folder.pathText());
+    }
+
+    std::unique_ptr<ReleaseForm> open(const QString& section) {
+        auto form = std::make_unique<ReleaseForm>(values, shell);
+        form->show();
+        form->openForSection(section);
+        return form;
+    }
+
+    static int visiblePanels(const ReleaseForm& form) {
+        int count = 0;
+        for (int i = 0; i < form.fieldCount(); ++i)
+            count += form.panel(i)->isVisible() ? 1 : 0;
+        return count;
+    }
+
+    static void pickTemplate(ReleaseForm& form, int index) { form.templateList()->setCurrentIndex(index); }
+
+    CurrentFolderGuard guard;
+    ProgramFolder folder;
+    NamedValues values;
+    FakeShellOpener shell;
+};
+
+} // namespace
+
+TEST_F(ReleaseFormTest, OpensAsTheSectionDescribes) {
+    auto form = open(QStringLiteral("Фильмы"));
+    EXPECT_EQ(form->size(), QSize(523, 386));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Фильм"));
+    EXPECT_EQ(form->statusText(), QStringLiteral("модуль by Вася"));
+    EXPECT_EQ(form->fieldIdentifiers(), (std::vector<std::string>{"title", "genre", "descr", "odd"}));
+    ASSERT_EQ(form->fieldList()->count(), 4);
+    EXPECT_EQ(form->fieldList()->item(1)->text(), QStringLiteral("Жанр"));
+    EXPECT_EQ(form->fieldList()->currentRow(), 0);
+    EXPECT_EQ(form->shownField(), 0);
+    EXPECT_EQ(visiblePanels(*form), 1);
+    EXPECT_TRUE(form->panel(0)->isVisible());
+    EXPECT_EQ(form->splitter()->handleWidth(), 2);
+    const QImage handle = form->splitter()->handle(1)->grab().toImage();
+    EXPECT_EQ(handle.pixelColor(handle.width() / 2, handle.height() / 2), QColor(192, 192, 192));
+    EXPECT_EQ(form->fieldList()->width(), 200);
+    EXPECT_EQ(form->rulesButton()->geometry(), QRect(4, 4, 70, 23));
+    EXPECT_EQ(form->templateList()->geometry(), QRect(244, 4, 145, 23));
+    EXPECT_EQ(form->generateButton()->geometry(), QRect(399, 4, 80, 23));
+    EXPECT_EQ(form->sectionName(), "Фильмы");
+    EXPECT_EQ(form->titleMask(), "%title%");
+    EXPECT_EQ(form->newTopicAddress(), "http://new/");
+    EXPECT_EQ(values.text("release_dir"), "кино");
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(folder.path()));
+    // The panel fills the area right of the field list.
+    EXPECT_EQ(form->panel(0)->width(), form->panel(0)->parentWidget()->width());
+}
+
+TEST_F(ReleaseFormTest, TemplateListEnablesGenerateOnlyAfterAPick) {
+    auto form = open(QStringLiteral("Фильмы"));
+    ASSERT_EQ(form->templateList()->count(), 2); // files only, alphabetical
+    EXPECT_EQ(form->templateList()->itemText(0), QStringLiteral("zeta.tpl"));
+    EXPECT_EQ(form->templateList()->itemText(1), QStringLiteral("альфа.tpl"));
+    EXPECT_EQ(form->templateList()->currentIndex(), -1);
+    EXPECT_FALSE(form->generateButton()->isEnabled());
+    EXPECT_EQ(form->templatePath(), "");
+
+    pickTemplate(*form, 1);
+    EXPECT_TRUE(form->generateButton()->isEnabled());
+    EXPECT_EQ(form->templatePath(), "release/кино/tpl/альфа.tpl");
+
+    QSignalSpy generate(form.get(), &ReleaseForm::generateRequested);
+    QTest::mouseClick(form->generateButton(), Qt::LeftButton);
+    EXPECT_EQ(generate.count(), 1);
+    EXPECT_TRUE(form->isMinimized());
+
+    // After generating, a click in the list still leaves exactly one panel visible.
+    form->showNormal();
+    form->fieldList()->setCurrentRow(2);
+    EXPECT_EQ(visiblePanels(*form), 1);
+    EXPECT_TRUE(form->panel(2)->isVisible());
+    EXPECT_EQ(form->navigationPosition(), 2);
+
+    auto music = open(QStringLiteral("Музыка"));
+    ASSERT_EQ(music->templateList()->count(), 1);
+    EXPECT_FALSE(music->generateButton()->isEnabled()); // one name is still not a pick
+}
+
+TEST_F(ReleaseFormTest, TwoFormsKeepTheirOwnSections) {
+    auto films = open(QStringLiteral("Фильмы"));
+    auto music = open(QStringLiteral("Музыка"));
+    pickTemplate(*films, 0);
+    pickTemplate(*music, 0);
+    EXPECT_EQ(films->templatePath(), "release/кино/tpl/zeta.tpl");
+    EXPECT_EQ(music->templatePath(), "release/music/tpl/only.tpl");
+    EXPECT_EQ(films->section().releaseDir, "кино");
+    EXPECT_EQ(films->titleMask(), "%title%");
+    EXPECT_EQ(values.text("release_dir"), "music");
+}
+
+TEST_F(ReleaseFormTest, NavigationWrapsAroundWithTheKeys) {
+    auto form = open(QStringLiteral("Фильмы"));
+    auto edit = [&](int i) { return form->panel(i)->inputControl(); };
+    QTest::keyClick(edit(0), Qt::Key_Up); // first field, previous: the last one
+    EXPECT_EQ(form->shownField(), 3);
+    EXPECT_EQ(form->fieldList()->currentRow(), 3);
+    EXPECT_EQ(visiblePanels(*form), 1);
+
+    form->fieldList()->setCurrentRow(0);
+    QTest::keyClick(edit(0), Qt::Key_Down);
+    QTest::keyClick(edit(1), Qt::Key_Return);
+    EXPECT_EQ(form->shownField(), 2);
+    QTest::keyClick(edit(2), Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(form->shownField(), 3);
+    // The field of no kind has no control to press keys in; the list moves on from there.
+    form->fieldList()->setCurrentRow(3);
+    form->fieldList()->setCurrentRow(0);
+    QTest::keyClick(edit(0), Qt::Key_Tab);
+    EXPECT_EQ(form->shownField(), 1);
+    EXPECT_TRUE(form->panel(1)->isVisible());
+    EXPECT_EQ(visiblePanels(*form), 1);
+
+    // The new field's input control gets the keyboard focus, and Tab does not carry it further on.
+    QApplication::setActiveWindow(form.get());
+    form->activateWindow();
+    form->fieldList()->setCurrentRow(0);
+    QTest::keyClick(edit(0), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), edit(1));
+    QTest::keyClick(edit(1), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), edit(2));
+
+    // Last field, next: the first one.
+    auto music = open(QStringLiteral("Музыка"));
+    QTest::keyClick(music->panel(0)->inputControl(), Qt::Key_Down);
+    EXPECT_EQ(music->shownField(), 0);
+    QTest::keyClick(music->panel(0)->inputControl(), Qt::Key_Up);
+    EXPECT_EQ(music->shownField(), 0);
+    EXPECT_TRUE(music->panel(0)->isVisible());
+}
+
+TEST_F(ReleaseFormTest, FieldValuesThroughIndexAndLoadValues) {
+    auto form = open(QStringLiteral("Фильмы"));
+    const std::filesystem::path rql = folder.path() / "r.rql";
+    ASSERT_TRUE(writeRelease(rql, "Фильмы", {{"title", "Ёлки"}, {"descr", "a\r\nb\r\n"}, {"odd", "x"}}));
+    form->fieldList()->setCurrentRow(2);
+    form->loadValues(QString::fromStdString(rql.string()));
+    EXPECT_EQ(form->shownField(), 2); // loading does not move
+    EXPECT_EQ(form->releaseFilePath(), QString::fromStdString(rql.string()));
+
+    const std::vector<std::string> expected = {"Ёлки", "", "a\r\nb", ""};
+    for (int i = -1; i <= 4; ++i) {
+        values.set("index", i);
+        const std::string want = i >= 0 && i < 4 ? expected[static_cast<std::size_t>(i)] : "";
+        EXPECT_EQ(form->fieldValue(), want) << i;
+    }
+    EXPECT_EQ(form->shownField(), 2); // reading does not move either
+
+    // The "+" of the combobox field asks the form's owner for a pick and takes the answer back.
+    QSignalSpy pick(form.get(), &ReleaseForm::pickRequested);
+    form->fieldList()->setCurrentRow(1);
+    QTest::mouseClick(form->panel(1)->plusButton(), Qt::LeftButton);
+    ASSERT_EQ(pick.count(), 1);
+    EXPECT_TRUE(pick.at(0).at(0).toString().endsWith(QStringLiteral("release/кино/genres.txt")));
+    form->setPicked(QStringLiteral("драма, комедия"));
+    values.set("index", 1);
+    EXPECT_EQ(form->fieldValue(), "драма, комедия");
+}
+
+TEST_F(ReleaseFormTest, ButtonsRulesSaveCancel) {
+    auto films = open(QStringLiteral("Фильмы"));
+    QTest::mouseClick(films->rulesButton(), Qt::LeftButton);
+    EXPECT_EQ(shell.urls, QStringList{"http://rules/"});
+    auto music = open(QStringLiteral("Музыка"));
+    QTest::mouseClick(music->rulesButton(), Qt::LeftButton);
+    EXPECT_EQ(shell.documents, QStringList{"rules.txt"});
+    auto empty = open(QStringLiteral("Empty"));
+    QTest::mouseClick(empty->rulesButton(), Qt::LeftButton);
+    EXPECT_EQ(shell.urls.size() + shell.documents.size(), 2);
+
+    QSignalSpy save(films.get(), &ReleaseForm::saveRequested);
+    QTest::mouseClick(films->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(save.count(), 1);
+
+    films->panel(0)->setValue("kept");
+    QTest::mouseClick(films->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(films->isVisible());
+    values.set("index", 0);
+    EXPECT_EQ(films->fieldValue(), "kept");
+}
+
+TEST_F(ReleaseFormTest, BrokenSectionsGiveEmptyForms) {
+    for (const QString& section :
+         {QStringLiteral("Empty"), QStringLiteral("File"), QStringLiteral("Nowhere")}) {
+        auto form = open(section);
+        EXPECT_EQ(form->fieldCount(), 0);
+        EXPECT_EQ(form->templateList()->count(), 0);
+        EXPECT_FALSE(form->generateButton()->isEnabled());
+        EXPECT_TRUE(form->fieldIdentifiers().empty());
+        values.set("index", 0);
+        EXPECT_EQ(form->fieldValue(), "");
+        form->loadValues(QStringLiteral("/nonexistent.rql"));
+    }
+    // Opening again replaces the fields of the first opening.
+    auto form = open(QStringLiteral("Фильмы"));
+    form->openForSection(QStringLiteral("Музыка"));
+    EXPECT_EQ(form->fieldCount(), 1);
+    EXPECT_EQ(form->fieldList()->count(), 1);
+    EXPECT_EQ(visiblePanels(*form), 1);
+}

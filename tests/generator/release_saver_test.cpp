@@ -1,0 +1,213 @@
+#include "core/file_io.h"
+#include "core/named_values.h"
+#include "generator/release_file.h"
+#include "generator/release_file_opener.h"
+#include "generator/release_saver.h"
+#include "generator/release_values.h"
+#include "support/fake_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace relquill;
+using relquill::test::FakePlatform;
+
+namespace {
+
+// A Release form as saving sees it: field i is read through the named value `index`.
+class FakeRelease : public ReleaseValues {
+public:
+    FakeRelease(const NamedValues& named, std::string section,
+                std::vector<std::pair<std::string, std::string>> fields)
+        : m_named(named)
+        , m_section(std::move(section))
+        , m_fields(std::move(fields)) {}
+    std::vector<std::string> fieldIdentifiers() const override {
+        std::vector<std::string> out;
+        for (const auto& field : m_fields)
+            out.push_back(field.first);
+        return out;
+    }
+    std::string fieldValue() const override {
+        const long long i = m_named.number("index");
+        ++reads;
+        if (i < 0 || i >= static_cast<long long>(m_fields.size()))
+            return {};
+        return m_fields[static_cast<std::size_t>(i)].second;
+    }
+    std::string templatePath() const override { return {}; }
+    std::string titleMask() const override { return {}; }
+    std::string newTopicAddress() const override { return {}; }
+    std::string sectionName() const override { return m_section; }
+    mutable int reads = 0;
+
+private:
+    const NamedValues& m_named;
+    std::string m_section;
+    std::vector<std::pair<std::string, std::string>> m_fields;
+};
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void put(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+class ReleaseSaverTest : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QStringList entries() const {
+        return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+    std::size_t questions() const { return m_platform.messageBoxes.shown.size(); }
+
+    QTemporaryDir m_dir;
+    NamedValues m_named;
+    FakePlatform m_platform;
+    ReleaseSaver m_saver{m_named, m_platform.fileDialogs, m_platform.messageBoxes};
+    FakeRelease m_release{m_named, "Фильмы", {{"title", "abc"}, {"descr", "a\r\nb"}, {"empty", ""}}};
+};
+
+const QByteArray kExpected = "[main]\r\nType=D4E8EBFCECFB\r\n[Values]\r\n"
+                             "title=616263\r\ndescr=610D0A62\r\nempty=\r\n";
+
+} // namespace
+
+TEST_F(ReleaseSaverTest, AsksForAPathAndWritesEveryFieldThroughIndex) {
+    m_platform.fileDialogs.setNextPath(path("new"));
+    EXPECT_EQ(m_saver.save(m_release), path("new"));
+    EXPECT_EQ(contents(path("new")), kExpected) << "no extension added, exact bytes";
+    EXPECT_EQ(m_release.reads, 3);
+    EXPECT_EQ(questions(), 0u) << "a new file needs no question";
+    ASSERT_EQ(m_platform.fileDialogs.calls.size(), 1u);
+    const auto& call = m_platform.fileDialogs.calls[0];
+    EXPECT_EQ(call.title, QString("Сохранить как"));
+    EXPECT_EQ(call.folder, QDir::currentPath());
+    EXPECT_TRUE(call.save);
+    EXPECT_TRUE(call.filter.startsWith("Файл релиза relquill (*.rql);;Все файлы ("));
+}
+
+TEST_F(ReleaseSaverTest, YesReplacesTheOldFileCompletely) {
+    put(path("old.rql"),
+        "[main]\r\nType=41\r\n[Values]\r\ngone=6162\r\nkept=7A7A7A7A7A7A\r\n[other]\r\nx=1\r\n");
+    m_platform.fileDialogs.setNextPath(path("old.rql"));
+    m_platform.messageBoxes.setNextAnswer(true);
+    EXPECT_EQ(m_saver.save(m_release), path("old.rql"));
+    ASSERT_EQ(questions(), 1u);
+    const auto& box = m_platform.messageBoxes.shown[0];
+    EXPECT_EQ(box.text, QString("Переписать файл?"));
+    EXPECT_EQ(box.caption, QString("Ooops!"));
+    EXPECT_EQ(box.icon, MessageBoxes::Icon::Question);
+    EXPECT_TRUE(box.question);
+    EXPECT_EQ(contents(path("old.rql")), kExpected);
+    EXPECT_EQ(entries(), QStringList{"old.rql"});
+}
+
+TEST_F(ReleaseSaverTest, NoAsksAgainAndCancelKeepsTheOldFile) {
+    put(path("old.rql"), "old bytes");
+    m_platform.fileDialogs.setNextPath(path("old.rql"));
+    m_platform.messageBoxes.setNextAnswer(false);
+    EXPECT_EQ(m_saver.save(m_release), QString());
+    EXPECT_EQ(m_platform.fileDialogs.calls.size(), 2u) << "the dialog came again";
+    EXPECT_EQ(contents(path("old.rql")), "old bytes");
+    EXPECT_EQ(entries(), QStringList{"old.rql"});
+    EXPECT_EQ(m_release.reads, 0);
+}
+
+TEST_F(ReleaseSaverTest, NoThenAnotherPathWritesThere) {
+    put(path("old.rql"), "old bytes");
+    put(path("second.rql"), "second");
+    m_platform.fileDialogs.setNextPath(path("old.rql"));
+    m_platform.fileDialogs.setNextPath(path("second.rql"));
+    m_platform.fileDialogs.setNextPath(path("third.rql"));
+    m_platform.messageBoxes.setNextAnswer(false);
+    m_platform.messageBoxes.setNextAnswer(false);
+    EXPECT_EQ(m_saver.save(m_release), path("third.rql"));
+    EXPECT_EQ(questions(), 2u);
+    EXPECT_EQ(contents(path("old.rql")), "old bytes");
+    EXPECT_EQ(contents(path("second.rql")), "second");
+    EXPECT_EQ(contents(path("third.rql")), kExpected);
+}
+
+TEST_F(ReleaseSaverTest, CancelWritesNothing) {
+    EXPECT_EQ(m_saver.save(m_release), QString());
+    EXPECT_TRUE(entries().isEmpty());
+    EXPECT_EQ(questions(), 0u);
+}
+
+TEST_F(ReleaseSaverTest, AFailedWriteLeavesNoFileAndNoHalfFile) {
+    put(path("plain"), "a file, not a folder");
+    QDir(m_dir.path()).mkdir("folder.rql");
+    m_platform.fileDialogs.setNextPath(path("plain/inside.rql")); // a folder that cannot exist
+    EXPECT_EQ(m_saver.save(m_release), QString());
+    m_platform.fileDialogs.setNextPath(path("folder.rql")); // over a folder, answered Yes
+    m_platform.messageBoxes.setNextAnswer(true);
+    EXPECT_EQ(m_saver.save(m_release), QString());
+    EXPECT_EQ(entries(), (QStringList{"folder.rql", "plain"}));
+    EXPECT_TRUE(QDir(path("folder.rql")).isEmpty());
+    EXPECT_EQ(questions(), 1u) << "failures are not reported";
+}
+
+TEST_F(ReleaseSaverTest, AReadOnlyFolderGetsNoFile) {
+    QDir(m_dir.path()).mkdir("locked");
+    QFile::setPermissions(path("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QString folder = path("locked");
+    if (QFile probe(path("locked/probe")); probe.open(QIODevice::WriteOnly)) {
+        probe.remove();
+        // Rights that ignore a read-only folder: /proc takes no new files from anyone.
+        folder = QStringLiteral("/proc");
+        if (!QDir(folder).exists())
+            GTEST_SKIP() << "no folder here refuses new files";
+    }
+    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    m_platform.fileDialogs.setNextPath(folder + "/relquill-release.rql");
+    EXPECT_EQ(m_saver.save(m_release), QString());
+    EXPECT_FALSE(QFileInfo::exists(folder + "/relquill-release.rql"));
+    const QStringList after = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    for (const QString& name : after)
+        EXPECT_TRUE(before.contains(name) || !name.startsWith("relquill-release")) << name.toStdString();
+}
+
+TEST_F(ReleaseSaverTest, SavedReleasesOpenWithTheSameValues) {
+    std::string longValue;
+    for (int i = 0; i < 500; ++i)
+        longValue += "Ёж, ";
+    FakeRelease release{m_named,
+                        "Музыка",
+                        {{"title", "Название: «Ёлка»"},
+                         {"descr", "строка 1\r\nстрока 2\r\n\r\nстрока 4"},
+                         {"empty", ""},
+                         {"long", longValue},
+                         {"genre", "Рок, Поп"}}};
+    m_platform.fileDialogs.setNextPath(path("Мой релиз.rql"));
+    ASSERT_FALSE(m_saver.save(release).isEmpty());
+
+    ReleaseFileOpener opener(m_platform.fileDialogs);
+    QSignalSpy sections(&opener, &ReleaseFileOpener::sectionFound);
+    QSignalSpy files(&opener, &ReleaseFileOpener::fileFound);
+    opener.openPath(path("Мой релиз.rql"));
+    ASSERT_EQ(sections.count(), 1);
+    EXPECT_EQ(sections.at(0).at(0).toString(), QString("Музыка"));
+    ASSERT_EQ(files.count(), 1);
+    const QString opened = files.at(0).at(0).toString();
+    const auto ids = release.fieldIdentifiers();
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        m_named.set("index", static_cast<long long>(i));
+        EXPECT_EQ(readReleaseValue(pathFromUtf8(opened.toStdString()), ids[i]), release.fieldValue())
+            << ids[i];
+    }
+}

@@ -1,0 +1,208 @@
+#include "shell_fixture.h"
+
+#include "relquill/build_config.h"
+#include "shell/indicator_light.h"
+#include "shell/main_menu.h"
+#include "shell/status_panel.h"
+
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+
+namespace relquill::test {
+namespace {
+
+TEST_F(ShellTest, MenuItemsByIndex) {
+    startProgram();
+    MainMenu* menu = window().menu();
+    struct Case {
+        int index;
+        QString text; // empty for a separator
+        bool inSubmenu;
+    };
+    const Case cases[] = {
+        {0, "опции", false}, {1, "настройки", true},      {2, "выгрузить все формы", true},
+        {3, "", false},      {4, "открыть релиз", false}, {5, "правила трекера", false},
+        {6, "", false},      {7, "справка", false},       {8, "о программе", false},
+    };
+    QMenu* options = menu->item(MainMenu::Options)->menu();
+    ASSERT_NE(options, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        QAction* action = menu->item(c.index);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->isSeparator(), c.text.isEmpty());
+        EXPECT_EQ(action->text(), c.text);
+        EXPECT_EQ((c.inSubmenu ? options : static_cast<QMenu*>(menu))->actions().contains(action), true);
+    }
+    EXPECT_EQ(menu->actions().size(), 7);
+    EXPECT_EQ(options->actions().size(), 2);
+    EXPECT_EQ(menu->item(9), nullptr);
+    EXPECT_EQ(menu->item(-1), nullptr);
+}
+
+TEST_F(ShellTest, MenuActionsReachTheDesktopAndTheRoutedSignals) {
+    startProgram();
+    MainMenu* menu = window().menu();
+    QSignalSpy unload(&window(), &MainWindow::unloadAllFormsRequested);
+    QSignalSpy openRelease(&window(), &MainWindow::openReleaseRequested);
+
+    menu->item(MainMenu::Settings)->trigger();
+    EXPECT_TRUE(m_fakes.shell.urls.isEmpty());
+    EXPECT_TRUE(m_fakes.shell.documents.isEmpty());
+    EXPECT_EQ(unload.count() + openRelease.count(), 0) << "настройки does nothing";
+
+    menu->item(MainMenu::ForumRules)->trigger();
+    EXPECT_EQ(m_fakes.shell.urls,
+              QStringList{QStringLiteral("http://%1/viewtopic.php?f=361&t=6571").arg(build::kForumHost)});
+
+    menu->item(MainMenu::Help)->trigger();
+    EXPECT_EQ(m_fakes.shell.documents, QStringList{QStringLiteral("help.chm")});
+
+    menu->item(MainMenu::UnloadAllForms)->trigger();
+    EXPECT_EQ(unload.count(), 1);
+    menu->item(MainMenu::OpenRelease)->trigger();
+    EXPECT_EQ(openRelease.count(), 1);
+    ASSERT_EQ(m_fakes.fileDialogs.calls.size(), 1u) << "the release file opener asks for a file";
+    EXPECT_FALSE(m_fakes.fileDialogs.calls[0].save);
+
+    EXPECT_EQ(window().aboutWindow(), nullptr) << "built on first use";
+    menu->item(MainMenu::About)->trigger();
+    QWidget* about = window().aboutWindow();
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    about->close();
+    EXPECT_FALSE(about->isVisible());
+    menu->item(MainMenu::About)->trigger();
+    EXPECT_EQ(window().aboutWindow(), about) << "built only once";
+    EXPECT_TRUE(about->isVisible());
+}
+
+TEST_F(ShellTest, MenuButtonPopsTheMenuUp) {
+    startProgram();
+    window().statusPanel()->menuButton()->click();
+    EXPECT_TRUE(window().menu()->isVisible());
+    window().menu()->hide();
+}
+
+TEST_F(ShellTest, PollTimerFollowsUpdateTimeOnEveryParsedPage) {
+    struct Case {
+        const char* updateTime; // nullptr: never set
+        int interval;
+    };
+    const Case cases[] = {
+        {nullptr, 20000},  {"", 20000},    {"1000", 20000},  {"abc", 20000},
+        {"-60000", 20000}, {"1001", 1001}, {"60000", 60000}, {"600000 ms", 600000},
+    };
+    startProgram();
+    MainWindow& main = window();
+    QSignalSpy polls(&main, &MainWindow::pollRequested);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.updateTime ? c.updateTime : "(unset)");
+        main.pollTimer()->stop();
+        main.pollTimer()->setInterval(20000);
+        if (c.updateTime)
+            m_root->values().set("update_time", c.updateTime);
+        else
+            m_root->values().set("update_time", Value());
+        main.pageParsed();
+        EXPECT_TRUE(main.pollTimer()->isActive());
+        EXPECT_EQ(main.pollTimer()->interval(), c.interval);
+    }
+    main.pollTick();
+    EXPECT_EQ(polls.count(), 1);
+}
+
+TEST_F(ShellTest, ChosenIntervalRestartsOnlyARunningTimer) {
+    startProgram();
+    MainWindow& main = window();
+
+    main.intervalChosen(30000);
+    EXPECT_FALSE(main.pollTimer()->isActive()) << "a stopped timer stays stopped";
+    EXPECT_EQ(main.pollTimer()->interval(), 30000);
+
+    main.pageParsed(); // no update_time: keeps 30000 and starts
+    ASSERT_TRUE(main.pollTimer()->isActive());
+    EXPECT_EQ(main.pollTimer()->interval(), 30000);
+
+    main.intervalChosen(600000);
+    EXPECT_TRUE(main.pollTimer()->isActive());
+    EXPECT_EQ(main.pollTimer()->interval(), 600000);
+    EXPECT_GT(main.pollTimer()->remainingTime(), 30000) << "the countdown started again";
+
+    // A later page with update_time keeps the running timer running at the new interval.
+    m_root->values().set("update_time", "15000");
+    main.pageParsed();
+    EXPECT_TRUE(main.pollTimer()->isActive());
+    EXPECT_EQ(main.pollTimer()->interval(), 15000);
+}
+
+TEST_F(ShellTest, IndicatorTickAppliesConnectionStates) {
+    startProgram();
+    MainWindow& main = window();
+    StatusPanel* status = main.statusPanel();
+    int forum = 0;
+    int chat = 0;
+    main.setForumConnectionState([&] { return forum; });
+    main.setChatConnectionState([&] { return chat; });
+    QSignalSpy forumSwitched(status->forumConnectedLight(), &IndicatorLight::switched);
+
+    struct Step {
+        int forum, chat;
+        bool forumOn, chatOn;
+    };
+    const Step steps[] = {
+        {1, 0, true, false},  {1, 0, true, false},  {2, 1, true, true},
+        {0, -1, false, true}, {0, 0, false, false},
+    };
+    for (const auto& s : steps) {
+        forum = s.forum;
+        chat = s.chat;
+        main.indicatorTick();
+        EXPECT_EQ(status->forumConnectedLight()->isOn(), s.forumOn);
+        EXPECT_EQ(status->chatConnectedLight()->isOn(), s.chatOn);
+    }
+    EXPECT_EQ(forumSwitched.count(), 2) << "only real changes are reported";
+}
+
+TEST_F(ShellTest, AvailabilityLightsAndTheLoginButton) {
+    startProgram();
+    MainWindow& main = window();
+    StatusPanel* status = main.statusPanel();
+    QSignalSpy login(&main, &MainWindow::loginClicked);
+    QSignalSpy service(&main, &MainWindow::serviceClicked);
+
+    main.switchChatAvailableOn();
+    EXPECT_TRUE(status->chatAvailableLight()->isOn());
+    EXPECT_FALSE(status->loginButton()->isEnabled()) << "only the forum light is followed";
+
+    main.switchForumAvailableOn();
+    EXPECT_TRUE(status->forumAvailableLight()->isOn());
+    EXPECT_TRUE(status->loginButton()->isEnabled());
+    status->loginButton()->click();
+    EXPECT_EQ(login.count(), 1);
+
+    status->forumAvailableLight()->setOn(false);
+    EXPECT_FALSE(status->loginButton()->isEnabled());
+
+    main.enableService();
+    status->serviceButton()->click();
+    EXPECT_EQ(service.count(), 1);
+}
+
+TEST_F(ShellTest, NewMessageTickChecksThenSetsTheTrayTip) {
+    startProgram();
+    MainWindow& main = window();
+    EXPECT_TRUE(m_tray->toolTip().isEmpty()) << "empty until the first tick";
+    int checks = 0;
+    main.setNewMessageCheck([&] {
+        ++checks;
+        EXPECT_TRUE(m_tray->toolTip().isEmpty() || checks > 1) << "the check runs first";
+    });
+    main.newMessageTick();
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(m_tray->toolTip(), QStringLiteral("relquill v0.2.0"));
+}
+
+} // namespace
+} // namespace relquill::test

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/html_view.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+namespace relquill::test {
+
+// An HTML view that records what it is asked to show. Its widget is a plain QWidget made on first use;
+// whoever puts it in a layout owns it from then on.
+class FakeHtmlView : public HtmlView {
+public:
+    FakeHtmlView() = default;
+    FakeHtmlView(const FakeHtmlView&) = delete;
+    FakeHtmlView& operator=(const FakeHtmlView&) = delete;
+    ~FakeHtmlView() override { delete m_widget.data(); }
+
+    QWidget* widget() override {
+        ++widgetCalls;
+        if (!m_widget)
+            m_widget = new QWidget;
+        return m_widget;
+    }
+    void setPage(const QString& html, const QString& baseFolder) override {
+        pages << html;
+        baseFolders << baseFolder;
+        shown << html;
+    }
+    void showBlank() override { shown << QStringLiteral("about:blank"); }
+
+    QString lastPage() const { return pages.isEmpty() ? QString() : pages.last(); }
+
+    QStringList pages;       // every page set, in order
+    QStringList baseFolders; // the base folder of each page
+    QStringList shown;       // pages and "about:blank", in the order they were shown
+    int widgetCalls = 0;
+
+private:
+    QPointer<QWidget> m_widget;
+};
+
+} // namespace relquill::test

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+
+#include <optional>
+
+class QTcpSocket;
+
+namespace relquill::test {
+
+// A small forum on 127.0.0.1 that speaks just enough HTTP/1.1 for the program's log-in sequence and
+// polling: the log-in page with its hidden "sid" field, the log-in check answered with the session-id
+// redirect, the index and the "portal.php?" page with the member's figures (UTF-8). Switches make it
+// misbehave the ways a real server can.
+class TestForum : public QObject {
+    Q_OBJECT
+public:
+    enum class Fault {
+        None,
+        TwoParts,      // every answer in two parts, head and page, 300 ms apart
+        Slow,          // every answer after 1.5 s
+        Silent,        // requests are read, never answered
+        CloseMidReply, // half an answer, then the connection is closed
+        Huge,          // the portal page padded to 50 MB
+        BadBytes,      // the portal page holds bytes that are not UTF-8 and a zero byte
+        NoMarkers,     // the portal page holds none of the figures' markers
+        ExpiredSession // the portal page is the guest page, whatever session id comes
+    };
+
+    struct Request {
+        QByteArray bytes;   // exactly as received: head, empty line and body
+        int connection = 0; // which connection carried it, counted from 1
+        QByteArray method;
+        QByteArray target;
+        QByteArray body;
+    };
+
+    explicit TestForum(QObject* parent = nullptr);
+    ~TestForum() override;
+
+    // Listens on 127.0.0.1; port 0 picks a free one.
+    bool listen(quint16 port = 0);
+    quint16 port() const;
+
+    // The host written into the redirect; the program only accepts its own forum host there.
+    void setHostName(const QString& host) { m_hostName = host; }
+    void setCredentials(const QString& user, const QString& password);
+    void setFault(Fault fault) { m_fault = fault; }
+    void setTwoFormIds(bool two) { m_twoFormIds = two; }
+    void setFigures(const QString& uploaded, const QString& downloaded, const QString& ratio);
+    void setMessages(int newCount, int unreadCount);
+    void setMemberName(const QString& name) { m_memberName = name; }
+    // Leaves the upload figure out of the portal page.
+    void setUploadShown(bool shown) { m_uploadShown = shown; }
+
+    QString formId() const { return m_formId; }
+    QString secondFormId() const { return m_formId + QStringLiteral("b"); }
+    QString sessionId() const { return m_sessionId; }
+
+    const QList<Request>& requests() const { return m_requests; }
+    void clearRequests() { m_requests.clear(); }
+    int connectionCount() const { return m_connectionCount; }
+    // Closes every open connection from the server's side, as an idle timeout would.
+    void closeConnections();
+
+    // The pages as the forum serves them, for tests that feed replies directly.
+    QByteArray logInPage() const;
+    QByteArray portalPage() const;
+    // A 200 answer with keep-alive around a page.
+    static QByteArray httpResponse(const QByteArray& body);
+
+signals:
+    void requestReceived(const QByteArray& requestLine);
+
+private:
+    void accept();
+    void readFrom(QTcpSocket* socket);
+    void answer(QTcpSocket* socket, const Request& request);
+    QByteArray pageFor(const Request& request) const;
+    QByteArray logInResult(const QByteArray& body) const;
+    void deliver(QTcpSocket* socket, const QByteArray& response);
+
+    QTcpServer m_server;
+    QHash<QTcpSocket*, QByteArray> m_pending;
+    QHash<QTcpSocket*, int> m_connectionIds;
+    QList<Request> m_requests;
+    int m_connectionCount = 0;
+    QString m_hostName = QStringLiteral("127.0.0.1");
+    QString m_user = QStringLiteral("member");
+    QString m_password = QStringLiteral("secret");
+    QString m_formId = QStringLiteral("f0rm1d");
+    QString m_sessionId = QStringLiteral("5e5510n1d");
+    QString m_memberName = QStringLiteral("member");
+    QString m_uploaded = QStringLiteral("12.5 GB");
+    QString m_downloaded = QStringLiteral("3.1 GB");
+    QString m_ratio = QStringLiteral("4.032");
+    int m_newMessages = 0;
+    int m_unreadMessages = 0;
+    bool m_uploadShown = true;
+    bool m_twoFormIds = false;
+    Fault m_fault = Fault::None;
+};
+
+} // namespace relquill::test
