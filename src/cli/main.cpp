@@ -1,10 +1,34 @@
+// relquill-cli: the release generator and the preview conversion without a window, giving byte for
+// byte what the windows give for the same release file, template and program folder.
+#include "cli/cli_release.h"
+#include "core/cp1251.h"
+#include "core/file_io.h"
+#include "core/named_values.h"
+#include "generator/release_file.h"
+#include "post/bbcode_converter.h"
+#include "post/template_expansion.h"
 #include "relquill/build_config.h"
 
-#include <cstring>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
 
 namespace {
+
+using namespace relquill;
 
 constexpr const char* kUsage =
     "usage: relquill-cli [--root DIR] [--cp1251] COMMAND ...\n"
@@ -18,13 +42,149 @@ constexpr const char* kUsage =
     "  bbcode [FILE|-]               the preview page of a post text as it stands\n"
     "\n"
     "  --root DIR    the program folder (default: the folder of this program)\n"
-    "  --cp1251      write windows-1251 instead of UTF-8\n"
+    "  --cp1251      read and write windows-1251 instead of UTF-8\n"
     "  --help        this text\n"
     "  --version     the version\n";
+
+constexpr int kFailed = 1;
+constexpr int kUsageError = 2;
+
+struct Options {
+    std::filesystem::path root;
+    bool cp1251 = false;
+    std::vector<std::string> words; // the command and its arguments
+};
+
+// Thrown for a missing file, section or template; main reports it and exits with status 1.
+struct Failure {
+    std::string message;
+};
+
+std::filesystem::path programFolder(const char* argv0) {
+#ifdef _WIN32
+    wchar_t buffer[32768];
+    const DWORD length = GetModuleFileNameW(nullptr, buffer, 32768);
+    if (length > 0 && length < 32768)
+        return std::filesystem::path(std::wstring(buffer, length)).parent_path();
+#else
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error)
+        return self.parent_path();
+#endif
+    std::error_code ignored;
+    return std::filesystem::absolute(argv0, ignored).parent_path();
+}
+
+void write(const Options& options, std::string_view utf8) {
+    const std::string bytes = options.cp1251 ? utf8ToCp1251(utf8) : std::string(utf8);
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+}
+
+std::string readInput(const Options& options, const std::string& name) {
+    std::string bytes;
+    if (name == "-") {
+        bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    } else {
+        auto content = readFileBytes(pathFromUtf8(name));
+        if (!content)
+            throw Failure{"no such file: " + name};
+        bytes = std::move(*content);
+    }
+    return options.cp1251 ? cp1251ToUtf8(bytes) : bytes;
+}
+
+std::string sectionOf(const CliCatalogue& catalogue, const std::string& name) {
+    if (!catalogue.exists())
+        throw Failure{"no section catalogue: " +
+                      pathToUtf8(catalogue.programFolder() / "release" / "conf.ini")};
+    const auto section = catalogue.find(name);
+    if (!section)
+        throw Failure{"no such section: " + name};
+    return *section;
+}
+
+// The release file loaded as the Release form loads it, with the template picked when one is named.
+struct LoadedRelease {
+    NamedValues named;
+    std::optional<CliRelease> release;
+};
+
+void load(LoadedRelease& loaded, const CliCatalogue& catalogue, const std::string& file,
+          const std::string* templateName) {
+    const std::filesystem::path path = pathFromUtf8(file);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        throw Failure{"no such file: " + file};
+    const std::string section = sectionOf(catalogue, readReleaseSection(path));
+    loaded.release.emplace(catalogue, section, path, loaded.named);
+    if (templateName) {
+        const auto names = catalogue.templates(section);
+        if (std::find(names.begin(), names.end(), *templateName) == names.end())
+            throw Failure{"no such template: " + *templateName};
+        loaded.release->setTemplate(*templateName);
+    }
+}
+
+int run(const Options& options) {
+    const std::vector<std::string>& words = options.words;
+    if (words.empty())
+        return kUsageError;
+    const std::string& command = words[0];
+    const std::size_t arguments = words.size() - 1;
+    const CliCatalogue catalogue(options.root);
+
+    if (command == "sections" && arguments == 0) {
+        if (!catalogue.exists())
+            throw Failure{"no section catalogue: " + pathToUtf8(options.root / "release" / "conf.ini")};
+        for (const std::string& name : catalogue.sections())
+            write(options, name + "\n");
+        return 0;
+    }
+    if (command == "templates" && arguments == 1) {
+        for (const std::string& name : catalogue.templates(sectionOf(catalogue, words[1])))
+            write(options, name + "\n");
+        return 0;
+    }
+    if ((command == "post" || command == "preview") && arguments == 2) {
+        LoadedRelease loaded;
+        load(loaded, catalogue, words[1], &words[2]);
+        TemplateExpansion expansion(*loaded.release, loaded.named, options.root);
+        const std::string post = expansion.expand().postText;
+        if (command == "post") {
+            write(options, post);
+        } else {
+            // The preview gets the post as the editor gives it back.
+            BbcodeConverter converter(options.root);
+            write(options, converter.convert(editorText(post)));
+        }
+        return 0;
+    }
+    if (command == "title" && arguments == 1) {
+        LoadedRelease loaded;
+        load(loaded, catalogue, words[1], nullptr);
+        TemplateExpansion expansion(*loaded.release, loaded.named, options.root);
+        write(options, expansion.expand().title);
+        return 0;
+    }
+    if (command == "bbcode" && arguments <= 1) {
+        const std::string post = readInput(options, arguments == 1 ? words[1] : std::string("-"));
+        BbcodeConverter converter(options.root);
+        write(options, converter.convert(post));
+        return 0;
+    }
+    return kUsageError;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    Options options;
+    bool rootGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -35,7 +195,33 @@ int main(int argc, char** argv) {
             std::cout << "relquill-cli " << relquill::build::kVersion << '\n';
             return 0;
         }
+        if (arg == "--root") {
+            if (i + 1 >= argc) {
+                std::cerr << kUsage;
+                return kUsageError;
+            }
+            options.root = relquill::pathFromUtf8(argv[++i]);
+            rootGiven = true;
+        } else if (arg == "--cp1251") {
+            options.cp1251 = true;
+        } else if (arg.size() > 1 && arg.starts_with("--")) {
+            std::cerr << "unknown option: " << arg << '\n' << kUsage;
+            return kUsageError;
+        } else {
+            options.words.emplace_back(arg);
+        }
     }
-    std::cerr << kUsage;
-    return 2;
+    if (!rootGiven)
+        options.root = programFolder(argv[0]);
+    try {
+        const int status = run(options);
+        if (status == kUsageError)
+            std::cerr << kUsage;
+        std::fflush(stdout);
+        return status;
+    } catch (const Failure& failure) {
+        std::fflush(stdout);
+        std::cerr << "relquill-cli: " << failure.message << '\n';
+        return kFailed;
+    }
 }

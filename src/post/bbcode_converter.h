@@ -1,0 +1,45 @@
+#pragma once
+
+#include "post/tag_table.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace relquill {
+
+// Turns a post text (BBCode, lines separated by CR LF) into the preview page: code blocks protected,
+// "<" escaped, line breaks as "<br>", the tag table's rows, then the page template around the result.
+std::string convertBbcode(std::string_view postText, const TagTable& table, std::string_view pageTemplate);
+
+// The body alone: the first four steps of the conversion.
+std::string convertBbcodeBody(std::string_view postText, const TagTable& table);
+
+// The page template file, read again at every conversion; when a read fails the content of the last
+// good read stays in use (empty when there never was one). Lines end at CR LF or a lone CR and come
+// back each followed by CR LF.
+class PageTemplateFile {
+public:
+    explicit PageTemplateFile(std::filesystem::path file);
+    const std::string& read();
+
+private:
+    std::filesystem::path m_file;
+    std::string m_content;
+};
+
+// The conversion as the Preview window runs it: the tag table read once, at construction, the page
+// template re-read at every conversion. Both files lie in the preview folder of the program folder.
+class BbcodeConverter {
+public:
+    explicit BbcodeConverter(const std::filesystem::path& programFolder);
+    std::string convert(std::string_view postText);
+    const TagTable& tagTable() const { return m_table; }
+
+private:
+    TagTable m_table;
+    PageTemplateFile m_page;
+};
+
+} // namespace relquill

@@ -1,0 +1,215 @@
+#include "post/post_window.h"
+
+#include "core/named_values.h"
+#include "generator/release_values.h"
+#include "platform/clipboard.h"
+#include "platform/shell_opener.h"
+#include "post/template_expansion.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+namespace relquill {
+
+namespace {
+
+enum class Action { Wrap, Bullet, Copy, NewTopic, Preview };
+enum class Style { Normal, Bold, Italic, Underline };
+
+struct ToolButton {
+    const char* caption;
+    int left;
+    int width;
+    Style style;
+    Action action;
+};
+
+constexpr ToolButton kButtons[] = {
+    {"b", 10, 20, Style::Bold, Action::Wrap},
+    {"i", 30, 20, Style::Italic, Action::Wrap},
+    {"u", 50, 20, Style::Underline, Action::Wrap},
+    {"list", 85, 45, Style::Normal, Action::Wrap},
+    {"[*]", 130, 20, Style::Normal, Action::Bullet},
+    {"center", 160, 45, Style::Normal, Action::Wrap},
+    {"spoiler", 205, 45, Style::Normal, Action::Wrap},
+    {"quote", 250, 45, Style::Normal, Action::Wrap},
+    {"code", 295, 45, Style::Normal, Action::Wrap},
+    {"img", 345, 35, Style::Normal, Action::Wrap},
+    {"url", 380, 35, Style::Normal, Action::Wrap},
+    {"копировать", 425, 75, Style::Normal, Action::Copy},
+    {"создать тему", 500, 80, Style::Normal, Action::NewTopic},
+    {"просмотр", 580, 80, Style::Normal, Action::Preview},
+};
+
+constexpr int kButtonTop = 5;
+constexpr int kButtonHeight = 20;
+constexpr int kTitleHeight = 20;
+constexpr int kToolbarHeight = 30;
+
+QString fromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The editor keeps one character per line break; CR LF, a lone CR and a lone LF all become one.
+QString forEditor(const std::string& text) {
+    QString result = fromUtf8(text);
+    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return result;
+}
+
+// The length of the editor's content without a final line break that ends a non-empty line.
+qsizetype readableLength(const QString& content) {
+    const qsizetype size = content.size();
+    if (size >= 2 && content.endsWith(QLatin1Char('\n')) && content.at(size - 2) != QLatin1Char('\n'))
+        return size - 1;
+    return size;
+}
+
+} // namespace
+
+PostWindow::PostWindow(NamedValues& named, Clipboard& clipboard, ShellOpener& shell,
+                       std::filesystem::path programFolder, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_named(named)
+    , m_clipboard(clipboard)
+    , m_shell(shell)
+    , m_programFolder(std::move(programFolder)) {
+    setWindowTitle(QStringLiteral("Код для вставки"));
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    move(35, 105);
+    resize(722, 467);
+
+    m_title = new QLineEdit(this);
+    m_title->setFixedHeight(kTitleHeight);
+
+    auto* toolbar = new QWidget(this);
+    toolbar->setFixedHeight(kToolbarHeight);
+    buildToolbar(toolbar);
+
+    m_editor = new QPlainTextEdit(this);
+    m_editor->installEventFilter(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_title);
+    layout->addWidget(toolbar);
+    layout->addWidget(m_editor, 1);
+}
+
+void PostWindow::buildToolbar(QWidget* toolbar) {
+    for (const ToolButton& spec : kButtons) {
+        const QString caption = QString::fromUtf8(spec.caption);
+        auto* button = new QPushButton(caption, toolbar);
+        button->setObjectName(caption);
+        button->setGeometry(spec.left, kButtonTop, spec.width, kButtonHeight);
+        button->setFocusPolicy(Qt::NoFocus); // the selection in the editor must survive the click
+        QFont font = button->font();
+        font.setBold(spec.style == Style::Bold);
+        font.setItalic(spec.style == Style::Italic);
+        font.setUnderline(spec.style == Style::Underline);
+        button->setFont(font);
+        switch (spec.action) {
+        case Action::Wrap:
+            connect(button, &QPushButton::clicked, this, [this, caption] { wrapSelection(caption); });
+            break;
+        case Action::Bullet:
+            connect(button, &QPushButton::clicked, this, [this] { replaceSelection(QStringLiteral("[*]")); });
+            break;
+        case Action::Copy:
+            connect(button, &QPushButton::clicked, this, &PostWindow::copyPost);
+            break;
+        case Action::NewTopic:
+            connect(button, &QPushButton::clicked, this, &PostWindow::openNewTopic);
+            break;
+        case Action::Preview:
+            connect(button, &QPushButton::clicked, this, &PostWindow::preview);
+            break;
+        }
+    }
+}
+
+QPushButton* PostWindow::button(const QString& caption) const {
+    return findChild<QPushButton*>(caption);
+}
+
+QString PostWindow::postText() const {
+    QString content = m_editor->toPlainText();
+    content.truncate(readableLength(content));
+    content.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return content;
+}
+
+QString PostWindow::titleText() const {
+    return m_title->text();
+}
+
+void PostWindow::generate(const ReleaseValues& values) {
+    m_editor->clear();
+    TemplateExpansion expansion(values, m_named, m_programFolder);
+    const TemplateExpansion::Result result = expansion.expand();
+    m_newTopicAddress = fromUtf8(values.newTopicAddress());
+
+    QTextCursor cursor(m_editor->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(forEditor(result.postText));
+
+    const int caret = m_title->cursorPosition();
+    m_title->setText(fromUtf8(result.title));
+    m_title->setCursorPosition(caret);
+
+    show();
+    raise();
+    activateWindow();
+}
+
+void PostWindow::wrapSelection(const QString& tag) {
+    const QString selected = m_editor->textCursor().selectedText();
+    replaceSelection(QStringLiteral("[%1]%2[/%1]").arg(tag, selected));
+}
+
+void PostWindow::replaceSelection(const QString& text) {
+    // One edit block, so that a single undo takes the whole replacement back.
+    QTextCursor cursor = m_editor->textCursor();
+    cursor.beginEditBlock();
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    m_editor->setTextCursor(cursor);
+}
+
+void PostWindow::copyPost() {
+    m_clipboard.setText(postText());
+}
+
+void PostWindow::openNewTopic() {
+    if (!m_newTopicAddress.isEmpty())
+        m_shell.openUrl(m_newTopicAddress);
+}
+
+void PostWindow::preview() {
+    emit previewRequested(postText());
+    emit captionRequested(titleText());
+}
+
+void PostWindow::selectAll() {
+    QTextCursor cursor = m_editor->textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(static_cast<int>(readableLength(m_editor->toPlainText())), QTextCursor::KeepAnchor);
+    m_editor->setTextCursor(cursor);
+}
+
+bool PostWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_editor && event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_A && key->modifiers().testFlag(Qt::ControlModifier))
+            selectAll();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace relquill

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <filesystem>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace relquill {
+
+class Clipboard;
+class NamedValues;
+class ReleaseValues;
+class ShellOpener;
+
+// The generated post: the topic title in a one-line box, the post text in an editor, and a tag
+// toolbar that wraps the selection in BBCode tags, copies the post, opens the section's new-topic page
+// and sends the post to the preview. Closing only hides the window.
+class PostWindow : public QWidget {
+    Q_OBJECT
+public:
+    // `programFolder` is where template paths resolve (empty: the current folder).
+    PostWindow(NamedValues& named, Clipboard& clipboard, ShellOpener& shell,
+               std::filesystem::path programFolder = {}, QWidget* parent = nullptr);
+
+    // The editor's text with CR LF between lines and a final line break dropped when its line is
+    // not empty: what copy and preview send.
+    QString postText() const;
+    QString titleText() const;
+
+    QLineEdit* titleBox() const { return m_title; }
+    QPlainTextEdit* editor() const { return m_editor; }
+    QPushButton* button(const QString& caption) const;
+
+public slots:
+    // Expands the release's chosen template into the editor and the title box, then shows the window.
+    // The release values are read during the call only.
+    void generate(const ReleaseValues& values);
+
+signals:
+    // "просмотр": the post text first, then the title.
+    void previewRequested(const QString& postText);
+    void captionRequested(const QString& title);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildToolbar(QWidget* toolbar);
+    void wrapSelection(const QString& tag);
+    void replaceSelection(const QString& text);
+    void copyPost();
+    void openNewTopic();
+    void preview();
+    void selectAll();
+
+    NamedValues& m_named;
+    Clipboard& m_clipboard;
+    ShellOpener& m_shell;
+    std::filesystem::path m_programFolder;
+    QString m_newTopicAddress;
+    QLineEdit* m_title = nullptr;
+    QPlainTextEdit* m_editor = nullptr;
+};
+
+} // namespace relquill

@@ -1,0 +1,52 @@
+#include "post/preview_window.h"
+
+#include "core/file_io.h"
+#include "platform/html_view.h"
+#include "post/bbcode_converter.h"
+
+#include <QVBoxLayout>
+
+namespace relquill {
+
+PreviewWindow::PreviewWindow(std::unique_ptr<HtmlView> view, std::filesystem::path programFolder,
+                             QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_view(std::move(view))
+    , m_converter(std::make_unique<BbcodeConverter>(programFolder))
+    , m_programFolder(QString::fromStdString(pathToUtf8(programFolder))) {
+    setWindowTitle(QStringLiteral("preview"));
+    move(35, 105);
+    resize(400, 300);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+PreviewWindow::~PreviewWindow() {
+    // The view's widget sits in this window's layout; the view takes it down itself, first.
+    m_view.reset();
+}
+
+void PreviewWindow::embedView() {
+    if (m_viewEmbedded)
+        return;
+    m_viewEmbedded = true;
+    layout()->addWidget(m_view->widget());
+}
+
+void PreviewWindow::show(const QString& postText) {
+    embedView();
+    QWidget::show();
+    raise();
+    activateWindow();
+
+    const QByteArray utf8 = postText.toUtf8();
+    const std::string page = m_converter->convert(std::string_view(utf8.constData(), utf8.size()));
+    m_page = QString::fromUtf8(page.data(), static_cast<qsizetype>(page.size()));
+    m_view->setPage(m_page, m_programFolder);
+}
+
+void PreviewWindow::caption(const QString& title) {
+    setWindowTitle(title);
+}
+
+} // namespace relquill

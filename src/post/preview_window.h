@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <filesystem>
+#include <memory>
+
+namespace relquill {
+
+class BbcodeConverter;
+class HtmlView;
+
+// Shows a post as the forum would roughly render it: the post text is converted to a page (tag table
+// and page template of the program folder's preview folder) and shown in an HTML view. The tag table
+// is read when the window is built; the HTML view's widget is only asked for at the first show, so an
+// unused preview costs nothing at start-up. Closing only hides the window.
+class PreviewWindow : public QWidget {
+    Q_OBJECT
+public:
+    PreviewWindow(std::unique_ptr<HtmlView> view, std::filesystem::path programFolder,
+                  QWidget* parent = nullptr);
+    ~PreviewWindow() override;
+
+    HtmlView& view() const { return *m_view; }
+    // The page last shown (UTF-8 as given to the view).
+    const QString& page() const { return m_page; }
+
+public slots:
+    // Shows the window and the converted post; the page replaces the previous one as a whole.
+    void show(const QString& postText);
+    void caption(const QString& title);
+
+private:
+    void embedView();
+
+    std::unique_ptr<HtmlView> m_view;
+    std::unique_ptr<BbcodeConverter> m_converter;
+    QString m_programFolder;
+    QString m_page;
+    bool m_viewEmbedded = false;
+};
+
+} // namespace relquill

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace relquill {
+
+// The preview's tag table: rows "source;replacement" in file order. A source holding "$" is a
+// pattern: the text before its first "$" starts a block, the text after it ends the block, and every
+// "$" of the replacement (and of the source) stands for what lies between.
+class TagTable {
+public:
+    struct Row {
+        std::string source;
+        std::string replacement;
+    };
+
+    TagTable() = default;
+    // Rows end at CR LF or a lone CR; a row without ";" or with an empty source is left out.
+    static TagTable fromText(std::string_view utf8);
+    // A missing or unreadable file gives an empty table. The file is windows-1251.
+    static TagTable load(const std::filesystem::path& file);
+
+    const std::vector<Row>& rows() const { return m_rows; }
+
+    // Runs every row, in file order, each on the text the rows before it left. A row that would make
+    // the text longer than sizeLimit() of the text it started from is skipped.
+    std::string apply(std::string text) const;
+    // The same, drawing on a given budget for blocks that must be replaced one pass at a time.
+    std::string apply(std::string text, std::size_t& budget, std::size_t limit) const;
+    static std::size_t sizeLimit(std::size_t textSize);
+
+private:
+    std::vector<Row> m_rows;
+};
+
+} // namespace relquill

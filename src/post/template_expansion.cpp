@@ -1,0 +1,156 @@
+#include "post/template_expansion.h"
+
+#include "core/cp1251.h"
+#include "core/file_io.h"
+#include "core/named_values.h"
+#include "core/text.h"
+#include "generator/release_values.h"
+#include "post/placeholder_substitution.h"
+
+#include <unordered_map>
+
+namespace relquill {
+
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kBlank = "blank";
+
+// Values may hold placeholders of later fields, each of which may hold more: without a bound a few
+// fields could grow the post without end. A field whose substitution would pass it is left out.
+std::size_t sizeLimit(std::size_t templateSize) {
+    return 4 * templateSize + (std::size_t{64} << 20);
+}
+
+} // namespace
+
+TemplateExpansion::TemplateExpansion(const ReleaseValues& values, NamedValues& named,
+                                     std::filesystem::path programFolder)
+    : m_values(values)
+    , m_named(named)
+    , m_programFolder(std::move(programFolder)) {}
+
+TemplateExpansion::Result TemplateExpansion::expand() {
+    std::string templateText;
+    const std::string path = m_values.templatePath();
+    if (!path.empty()) {
+        std::filesystem::path file = pathFromUtf8(path);
+        if (!m_programFolder.empty())
+            file = m_programFolder / file;
+        if (auto bytes = readFileBytes(file))
+            templateText = cp1251ToUtf8(*bytes);
+    }
+    return expandContent(templateText);
+}
+
+TemplateExpansion::Result TemplateExpansion::expandContent(std::string_view templateText) {
+    const std::vector<std::string> identifiers = m_values.fieldIdentifiers();
+    Result result;
+
+    std::string joined;
+    for (const std::string& line : selectLines(templateText, identifiers)) {
+        joined += line;
+        joined += kCrLf;
+    }
+    result.postText =
+        finishPostText(substitute(std::move(joined), identifiers, sizeLimit(templateText.size())));
+    const std::string mask = m_values.titleMask();
+    result.title = substitute(mask, identifiers, sizeLimit(mask.size()));
+    return result;
+}
+
+std::string TemplateExpansion::readValue(std::size_t position) {
+    m_named.set("index", static_cast<long long>(position));
+    return m_values.fieldValue();
+}
+
+std::vector<std::string> TemplateExpansion::selectLines(std::string_view templateText,
+                                                        const std::vector<std::string>& identifiers) {
+    // Identifiers may repeat; every position whose identifier matches a block is tried, in form order.
+    std::unordered_map<std::string_view, std::vector<std::size_t>> positions;
+    for (std::size_t i = 0; i < identifiers.size(); ++i)
+        positions[identifiers[i]].push_back(i);
+
+    std::vector<std::string> accepted;
+    for (std::string_view line : splitLinesAtCr(templateText)) {
+        const std::size_t equals = line.find('=');
+        if (line.empty() || equals == std::string_view::npos)
+            continue;
+        const std::string_view condition = line.substr(0, equals);
+        const std::string_view output = line.substr(equals + 1);
+
+        std::size_t pos = 0;
+        for (;;) {
+            const std::size_t open = condition.find('{', pos);
+            if (open == std::string_view::npos)
+                break;
+            const std::size_t close = condition.find('}', open + 1);
+            if (close == std::string_view::npos)
+                break;
+            const std::string_view name = condition.substr(open + 1, close - open - 1);
+            pos = close;
+            if (name == kBlank) {
+                accepted.emplace_back(output);
+                continue;
+            }
+            const auto found = positions.find(name);
+            if (found == positions.end())
+                continue;
+            for (std::size_t position : found->second) {
+                // A single character counts as not filled in.
+                if (utf8Length(readValue(position)) >= 2)
+                    accepted.emplace_back(output);
+            }
+        }
+    }
+    return accepted;
+}
+
+std::string TemplateExpansion::substitute(std::string text, const std::vector<std::string>& identifiers,
+                                          std::size_t limit) {
+    // Every field's value is read, in form order, whether or not its placeholder occurs.
+    std::vector<std::string> values;
+    values.reserve(identifiers.size());
+    for (std::size_t i = 0; i < identifiers.size(); ++i)
+        values.push_back(readValue(i));
+    return substitutePlaceholders(std::move(text), identifiers, values, limit);
+}
+
+std::string finishPostText(std::string_view text) {
+    const std::string broken = replaceAll(text, "{br}", kCrLf);
+    const std::string_view all = broken;
+    std::string result;
+    result.reserve(all.size());
+    std::size_t begin = 0;
+    while (begin < all.size()) {
+        std::size_t end = all.find(kCrLf, begin);
+        if (end == std::string_view::npos)
+            end = all.size();
+        if (end > begin) {
+            result.append(all, begin, end - begin);
+            result += kCrLf;
+        }
+        begin = end + kCrLf.size();
+    }
+    return result;
+}
+
+std::string editorText(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            result += kCrLf;
+        } else {
+            result += c;
+        }
+    }
+    if (result.size() > 2 && result.ends_with(kCrLf) && result[result.size() - 3] != '\n')
+        result.resize(result.size() - 2);
+    return result;
+}
+
+} // namespace relquill

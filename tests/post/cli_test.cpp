@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString kFixtures = QStringLiteral(RELQUILL_FIXTURES "/post");
+const QString kRoot = kFixtures + QStringLiteral("/app");
+const QString kRelease = kFixtures + QStringLiteral("/ocean.rql");
+
+struct CliRun {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+CliRun runCli(const QStringList& arguments, const QByteArray& input = {}) {
+    QProcess process;
+    process.start(QStringLiteral(RELQUILL_APP_DIR "/relquill-cli"), arguments);
+    EXPECT_TRUE(process.waitForStarted(10000));
+    process.write(input);
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(30000));
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+QStringList rooted(QStringList arguments) {
+    return QStringList{QStringLiteral("--root"), kRoot} + arguments;
+}
+
+TEST(RelquillCli, PostTitleAndPreviewOfTheWorkedExample) {
+    const CliRun post = runCli(rooted({"post", kRelease, "example.tpl"}));
+    EXPECT_EQ(post.status, 0) << post.err.toStdString();
+    EXPECT_EQ(post.out, QByteArray("[b]Ocean Tales[/b] (2008)\r\nYear: 2008\r\nA\r\nB\r\nBoth\r\nBoth\r\n"));
+
+    const CliRun title = runCli(rooted({"title", kRelease}));
+    EXPECT_EQ(title.status, 0);
+    EXPECT_EQ(title.out, QByteArray("Ocean Tales (2008) []"));
+
+    // The preview converts the post as the editor gives it back: the final line break is gone.
+    const CliRun preview = runCli(rooted({"preview", kRelease, "example.tpl"}));
+    EXPECT_EQ(preview.status, 0);
+    EXPECT_EQ(preview.out,
+              QByteArray("<html><body>\r\n<b>Ocean Tales</b> (2008)<br>Year: 2008<br>A<br>B<br>Both<br>Both"
+                         "\r\n</body></html>\r\n"));
+}
+
+TEST(RelquillCli, CatalogueListings) {
+    const CliRun sections = runCli(rooted({"sections"}));
+    EXPECT_EQ(sections.status, 0);
+    EXPECT_EQ(QString::fromUtf8(sections.out), QStringLiteral("Фильмы\nМузыка\n"));
+
+    const CliRun cp1251 = runCli(rooted({"--cp1251", "sections"}));
+    EXPECT_EQ(cp1251.out, QByteArray("\xD4\xE8\xEB\xFC\xEC\xFB\n\xCC\xF3\xE7\xFB\xEA\xE0\n"));
+
+    const CliRun templates = runCli(rooted({"templates", QStringLiteral("фильмы")}));
+    EXPECT_EQ(templates.status, 0);
+    EXPECT_EQ(templates.out, QByteArray("example.tpl\nshort.tpl\n"));
+}
+
+TEST(RelquillCli, BbcodeFromFileAndStandardInput) {
+    const QByteArray post = "[b]Hi[/b] <3\r\n[url]page.htm[/url]\r\n[code][b]raw[/b][/code]";
+    const QByteArray page = "<html><body>\r\n<b>Hi</b> &#060;3<br><a href=page.htm>page.htm</a><br>"
+                            "<pre>&#091;b&#093;raw&#091;/b&#093;</pre>\r\n</body></html>\r\n";
+    EXPECT_EQ(runCli(rooted({"bbcode"}), post).out, page);
+    EXPECT_EQ(runCli(rooted({"bbcode", "-"}), post).out, page);
+
+    QTemporaryDir dir;
+    QFile file(dir.filePath("post.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(post);
+    file.close();
+    EXPECT_EQ(runCli(rooted({"bbcode", file.fileName()})).out, page);
+}
+
+TEST(RelquillCli, ExitStatuses) {
+    QTemporaryDir empty;
+    const struct {
+        const char* name;
+        QStringList arguments;
+        int status;
+    } cases[] = {
+        {"missing release file", rooted({"post", "/nonexistent/x.rql", "example.tpl"}), 1},
+        {"missing template", rooted({"post", kRelease, "nope.tpl"}), 1},
+        {"template outside the folder", rooted({"preview", kRelease, "../null.ini"}), 1},
+        {"missing section", rooted({"templates", "Нет такого"}), 1},
+        {"missing title file", rooted({"title", "/nonexistent/x.rql"}), 1},
+        {"missing bbcode file", rooted({"bbcode", "/nonexistent/post.txt"}), 1},
+        {"no catalogue", {"--root", empty.path(), "sections"}, 1},
+        {"release of a section the catalogue lacks", {"--root", empty.path(), "title", kRelease}, 1},
+        {"no command", rooted({}), 2},
+        {"unknown command", rooted({"publish"}), 2},
+        {"missing argument", rooted({"post", kRelease}), 2},
+        {"extra argument", rooted({"sections", "x"}), 2},
+        {"root without folder", {"--root"}, 2},
+        {"unknown option", rooted({"--fast", "sections"}), 2},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = runCli(c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.name;
+        EXPECT_TRUE(run.out.isEmpty()) << c.name;
+        EXPECT_FALSE(run.err.isEmpty()) << c.name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,213 @@
+#include "core/named_values.h"
+#include "fake_release.h"
+#include "post/post_window.h"
+#include "support/fake_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextCursor>
+
+namespace relquill {
+namespace {
+
+using test::FakePlatform;
+using test::FakeRelease;
+
+class PostWindowTest : public ::testing::Test {
+protected:
+    PostWindowTest()
+        : release(named, {{"title", "Ocean Tales"},
+                          {"year", "2008"},
+                          {"genre", ""},
+                          {"notes", "A{br}B"},
+                          {"parts", "5"}}) {
+        release.path = "worked_example.tpl";
+        release.mask = "%title% (%year%) [%genre%]";
+        release.url = "http://127.0.0.1/posting.php?mode=post&f=5";
+    }
+
+    void setText(const QString& text) { window.editor()->setPlainText(text); }
+    void select(int from, int to) {
+        QTextCursor cursor = window.editor()->textCursor();
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        window.editor()->setTextCursor(cursor);
+    }
+    void click(const char* caption) {
+        QPushButton* button = window.button(QString::fromUtf8(caption));
+        ASSERT_NE(button, nullptr) << caption;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    QString text() const { return window.editor()->toPlainText(); }
+
+    NamedValues named;
+    FakePlatform fakes;
+    FakeRelease release;
+    PostWindow window{named, fakes.clipboard, fakes.shell, RELQUILL_FIXTURES "/post"};
+};
+
+TEST_F(PostWindowTest, BuiltHiddenWithItsControls) {
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Код для вставки"));
+    EXPECT_TRUE(window.isWindow());
+
+    struct Expected {
+        const char* caption;
+        int left;
+        int width;
+        bool bold, italic, underline;
+    };
+    const Expected buttons[] = {
+        {"b", 10, 20, true, false, false},
+        {"i", 30, 20, false, true, false},
+        {"u", 50, 20, false, false, true},
+        {"list", 85, 45, false, false, false},
+        {"[*]", 130, 20, false, false, false},
+        {"center", 160, 45, false, false, false},
+        {"spoiler", 205, 45, false, false, false},
+        {"quote", 250, 45, false, false, false},
+        {"code", 295, 45, false, false, false},
+        {"img", 345, 35, false, false, false},
+        {"url", 380, 35, false, false, false},
+        {"копировать", 425, 75, false, false, false},
+        {"создать тему", 500, 80, false, false, false},
+        {"просмотр", 580, 80, false, false, false},
+    };
+    for (const Expected& e : buttons) {
+        const QPushButton* button = window.button(QString::fromUtf8(e.caption));
+        ASSERT_NE(button, nullptr) << e.caption;
+        EXPECT_EQ(button->geometry(), QRect(e.left, 5, e.width, 20)) << e.caption;
+        EXPECT_EQ(button->font().bold(), e.bold) << e.caption;
+        EXPECT_EQ(button->font().italic(), e.italic) << e.caption;
+        EXPECT_EQ(button->font().underline(), e.underline) << e.caption;
+    }
+}
+
+TEST_F(PostWindowTest, GenerateFillsEditorAndTitleAndShows) {
+    window.titleBox()->setText(QStringLiteral("typed by hand"));
+    window.titleBox()->setCursorPosition(3);
+    setText(QStringLiteral("old text"));
+
+    window.generate(release);
+
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(text(), QStringLiteral("[b]Ocean Tales[/b] (2008)\nYear: 2008\nA\nB\nBoth\nBoth\n"));
+    EXPECT_EQ(window.postText(),
+              QStringLiteral("[b]Ocean Tales[/b] (2008)\r\nYear: 2008\r\nA\r\nB\r\nBoth\r\nBoth"));
+    EXPECT_EQ(window.titleText(), QStringLiteral("Ocean Tales (2008) []"));
+    EXPECT_EQ(window.titleBox()->cursorPosition(), 3);
+}
+
+TEST_F(PostWindowTest, TagButtons) {
+    struct Case {
+        const char* name;
+        QString text;
+        int from, to;
+        const char* button;
+        QString result;
+        int caret;
+    };
+    const Case cases[] = {
+        {"wraps the selection", "Hello world", 6, 11, "b", "Hello [b]world[/b]", 18},
+        {"backwards selection", "Hello world", 11, 6, "i", "Hello [i]world[/i]", 18},
+        {"empty pair at the caret", "Hello world", 11, 11, "url", "Hello world[url][/url]", 22},
+        {"empty pair at the start", "Hello world", 0, 0, "quote", "[quote][/quote]Hello world", 15},
+        {"bullet replaces the selection", "Hello world", 6, 11, "[*]", "Hello [*]", 9},
+        {"bullet at the caret", "ab", 1, 1, "[*]", "a[*]b", 4},
+        {"selection over lines", "one\ntwo\nthree", 2, 9, "code", "on[code]e\ntwo\nt[/code]hree", 22},
+    };
+    for (const Case& c : cases) {
+        setText(c.text);
+        select(c.from, c.to);
+        click(c.button);
+        EXPECT_EQ(text(), c.result) << c.name;
+        EXPECT_EQ(window.editor()->textCursor().position(), c.caret) << c.name;
+        EXPECT_FALSE(window.editor()->textCursor().hasSelection()) << c.name;
+    }
+}
+
+TEST_F(PostWindowTest, TagsNestAndUndoInOneStep) {
+    setText(QStringLiteral("a word"));
+    select(2, 6);
+    click("b");
+    EXPECT_EQ(text(), QStringLiteral("a [b]word[/b]"));
+    select(2, 13);
+    click("i");
+    EXPECT_EQ(text(), QStringLiteral("a [i][b]word[/b][/i]"));
+
+    window.editor()->undo();
+    EXPECT_EQ(text(), QStringLiteral("a [b]word[/b]"));
+    window.editor()->undo();
+    EXPECT_EQ(text(), QStringLiteral("a word"));
+}
+
+TEST_F(PostWindowTest, CopyPutsThePostText) {
+    setText(QStringLiteral("a\nb\n"));
+    select(0, 1);
+    click("копировать");
+    EXPECT_EQ(fakes.clipboard.text, QStringLiteral("a\r\nb"));
+
+    setText(QStringLiteral("a\n\n"));
+    click("копировать");
+    EXPECT_EQ(fakes.clipboard.text, QStringLiteral("a\r\n\r\n"));
+
+    fakes.clipboard.text = QStringLiteral("old");
+    setText(QString());
+    click("копировать");
+    EXPECT_EQ(fakes.clipboard.text, QString());
+}
+
+TEST_F(PostWindowTest, NewTopicOpensTheSectionAddress) {
+    window.generate(release);
+    click("создать тему");
+    EXPECT_EQ(fakes.shell.urls, QStringList{QStringLiteral("http://127.0.0.1/posting.php?mode=post&f=5")});
+}
+
+TEST_F(PostWindowTest, PreviewSendsBodyThenCaption) {
+    window.generate(release);
+    window.titleBox()->setText(QStringLiteral("edited"));
+    QStringList events;
+    QObject::connect(&window, &PostWindow::previewRequested,
+                     [&](const QString& body) { events << "body:" + body; });
+    QObject::connect(&window, &PostWindow::captionRequested,
+                     [&](const QString& title) { events << "caption:" + title; });
+
+    click("просмотр");
+
+    EXPECT_EQ(
+        events,
+        (QStringList{QStringLiteral("body:[b]Ocean Tales[/b] (2008)\r\nYear: 2008\r\nA\r\nB\r\nBoth\r\nBoth"),
+                     QStringLiteral("caption:edited")}));
+}
+
+TEST_F(PostWindowTest, CtrlAOnKeyReleaseSelectsThePostText) {
+    const struct {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+        bool selects;
+    } cases[] = {
+        {"Ctrl+A", Qt::ControlModifier, true},
+        {"Ctrl+Shift+A", Qt::ControlModifier | Qt::ShiftModifier, true},
+        {"A alone", Qt::NoModifier, false},
+    };
+    for (const auto& c : cases) {
+        setText(QStringLiteral("ab\ncd\n"));
+        select(1, 1);
+        QTest::keyRelease(window.editor(), Qt::Key_A, c.modifiers);
+        const QTextCursor cursor = window.editor()->textCursor();
+        if (c.selects) {
+            EXPECT_EQ(cursor.selectionStart(), 0) << c.name;
+            EXPECT_EQ(cursor.selectionEnd(), 5) << c.name; // the final line break is not part of it
+        } else {
+            EXPECT_FALSE(cursor.hasSelection()) << c.name;
+        }
+    }
+}
+
+} // namespace
+} // namespace relquill

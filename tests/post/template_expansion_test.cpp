@@ -1,0 +1,192 @@
+#include "core/named_values.h"
+#include "fake_release.h"
+#include "post/template_expansion.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <random>
+
+namespace relquill {
+namespace {
+
+using test::FakeRelease;
+
+std::vector<std::pair<std::string, std::string>> workedFields() {
+    return {{"title", "Ocean Tales"}, {"year", "2008"}, {"genre", ""}, {"notes", "A{br}B"}, {"parts", "5"}};
+}
+
+TEST(TemplateExpansion, WorkedExampleFromTemplateFile) {
+    NamedValues named;
+    FakeRelease release(named, workedFields());
+    release.path = "worked_example.tpl";
+    release.mask = "%title% (%year%) [%genre%]";
+    TemplateExpansion expansion(release, named, RELQUILL_FIXTURES "/post");
+
+    const auto result = expansion.expand();
+
+    EXPECT_EQ(result.postText, "[b]Ocean Tales[/b] (2008)\r\nYear: 2008\r\nA\r\nB\r\nBoth\r\nBoth\r\n");
+    EXPECT_EQ(result.title, "Ocean Tales (2008) []");
+    EXPECT_EQ(named.number("index"), 4); // the last position read stays behind
+}
+
+TEST(TemplateExpansion, IndexIsSetBeforeEveryRead) {
+    NamedValues named;
+    FakeRelease release(named, workedFields());
+    release.mask = "%title%";
+    TemplateExpansion expansion(release, named);
+
+    expansion.expandContent("{year}{title}=x\r\n{nothing}=y\r\n{parts}=z");
+
+    // Selection reads year, title, parts; substitution of the post and of the title reads every field.
+    const std::vector<long long> expected = {1, 0, 4, 0, 1, 2, 3, 4, 0, 1, 2, 3, 4};
+    EXPECT_EQ(release.reads, expected);
+}
+
+TEST(TemplateExpansion, LineSelectionAndSubstitutionCases) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> fields;
+        std::string templateText;
+        std::string post;
+    };
+    const Case cases[] = {
+        {"condition without block", {{"a", "xx"}}, "a=out\r\nplain text=out", ""},
+        {"blank with empty output", {}, "{blank}=", ""},
+        {"one character is not filled in", {{"v", "5"}}, "{v}=x", ""},
+        {"two characters are", {{"v", "55"}}, "{v}=x", "x\r\n"},
+        {"two Cyrillic characters are", {{"v", "Яд"}}, "{v}=x", "x\r\n"},
+        {"one Cyrillic character is not", {{"v", "Я"}}, "{v}=x", ""},
+        {"names compare exactly", {{"year", "2008"}}, "{ year }=a\r\n{Year}=b", ""},
+        {"a brace inside a block name", {{"a{b", "zz"}}, "{a{b}=x", "x\r\n"},
+        {"only line-break markers", {}, "{blank}={br}{br}\r\n{blank}=a\r\n{blank}=b", "a\r\nb\r\n"},
+        {"earlier field's value holds a later placeholder",
+         {{"t", "%y%!"}, {"y", "2008"}},
+         "{blank}=%t%",
+         "2008!\r\n"},
+        {"later field's value holds an earlier placeholder",
+         {{"y", "2008"}, {"t", "%y%!"}},
+         "{blank}=%t%",
+         "%y%!\r\n"},
+        {"own placeholder stays", {{"t", "<%t%>"}}, "{blank}=%t%", "<%t%>\r\n"},
+        {"no fields", {}, "{blank}=%x% {br}y\r\n{x}=z", "%x% \r\ny\r\n"},
+        {"field called blank", {{"blank", ""}}, "{blank}=[%blank%]", "[]\r\n"},
+        {"line of spaces survives", {}, "{blank}=   ", "   \r\n"},
+        {"brace without end stops the scan", {{"y", "2008"}}, "{y}{t=x\r\n{t=y", "x\r\n"},
+        {"further = belong to the output", {}, "{blank}=a=b", "a=b\r\n"},
+        {"repeated identifier, each position tried", {{"x", "ab"}, {"x", "c"}}, "{x}=y", "y\r\n"},
+        {"lone LF stays inside its line", {}, "{blank}=a\nb\r{blank}=c", "a\nb\r\nc\r\n"},
+        {"value with CR LF", {{"d", "a\r\n\r\nb"}}, "{d}=%d%", "a\r\nb\r\n"},
+        {"placeholder of no field stays", {{"a", "x"}}, "{blank}=%b%", "%b%\r\n"},
+    };
+    for (const Case& c : cases) {
+        NamedValues named;
+        FakeRelease release(named, c.fields);
+        TemplateExpansion expansion(release, named);
+        EXPECT_EQ(expansion.expandContent(c.templateText).postText, c.post) << c.name;
+    }
+}
+
+TEST(TemplateExpansion, TitleGetsSubstitutionOnly) {
+    NamedValues named;
+    FakeRelease release(named, {{"a", "x{br}y"}, {"b", ""}});
+    release.mask = "%a% {br} %b%|";
+    TemplateExpansion expansion(release, named);
+    EXPECT_EQ(expansion.expandContent("").title, "x{br}y {br} |");
+    release.mask = "";
+    EXPECT_EQ(expansion.expandContent("").title, "");
+}
+
+TEST(TemplateExpansion, MissingTemplateStillGivesTitle) {
+    QTemporaryDir dir;
+    NamedValues named;
+    FakeRelease release(named, {{"a", "xy"}});
+    release.mask = "[%a%]";
+    for (const char* path : {"", "nope.tpl", "."}) {
+        release.path = path;
+        TemplateExpansion expansion(release, named, dir.path().toStdString());
+        const auto result = expansion.expand();
+        EXPECT_EQ(result.postText, "") << path;
+        EXPECT_EQ(result.title, "[xy]") << path;
+    }
+}
+
+TEST(TemplateExpansion, GarbageTemplateNeitherCrashesNorHangs) {
+    QTemporaryDir dir;
+    const std::string file = dir.filePath("garbage.tpl").toStdString();
+    {
+        std::mt19937 random(7);
+        std::string chunk(64 * 1024, '\0');
+        const char alphabet[] = {'{', '}', '=', '%', '\r', '\n', 'a', 'b', '\0', char(0xC0), char(0xFF)};
+        for (char& c : chunk)
+            c = alphabet[random() % sizeof alphabet];
+        std::ofstream out(file, std::ios::binary);
+        for (int i = 0; i < 50 * 16; ++i) // 50 MB, no final line break
+            out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    }
+    NamedValues named;
+    FakeRelease release(named, {{"a", "%b%"}, {"b", "{br}"}});
+    release.path = file;
+    TemplateExpansion expansion(release, named);
+    const auto result = expansion.expand();
+    EXPECT_EQ(result.postText.find("\r\n\r\n"), std::string::npos);
+}
+
+TEST(EditorText, FinalLineBreakRule) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"a\r\nb\r\n", "a\r\nb"}, {"a\r\n\r\n", "a\r\n\r\n"}, {"\r\n", "\r\n"}, {"", ""}, {"a", "a"},
+        {"a\nb\n", "a\r\nb"},     {"a\rb", "a\r\nb"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(editorText(in), out) << in;
+}
+
+} // namespace
+} // namespace relquill
+
+#include "core/text.h"
+#include "post/placeholder_substitution.h"
+
+namespace relquill {
+namespace {
+
+TEST(PlaceholderSubstitution, EqualsFieldByFieldReplacement) {
+    std::mt19937 random(23);
+    auto randomText = [&](const std::string& alphabet, std::size_t maxLength) {
+        std::string text(random() % (maxLength + 1), ' ');
+        for (char& c : text)
+            c = alphabet[random() % alphabet.size()];
+        return text;
+    };
+    for (int round = 0; round < 30000; ++round) {
+        std::vector<std::string> identifiers;
+        std::vector<std::string> values;
+        const bool percentInValues = round % 5 == 0;
+        for (int n = random() % 5; n > 0; --n) {
+            identifiers.push_back(randomText("ab", 2));
+            values.push_back(randomText(percentInValues ? "ab%x" : "abx", 4));
+        }
+        const std::string text = randomText("ab%x", 24);
+        std::string expected = text;
+        for (std::size_t i = 0; i < identifiers.size(); ++i)
+            expected = replaceAll(expected, "%" + identifiers[i] + "%", values[i]);
+        ASSERT_EQ(substitutePlaceholders(text, identifiers, values, std::size_t(-1)), expected) << text;
+    }
+}
+
+TEST(PlaceholderSubstitution, SelfFeedingValuesStayBounded) {
+    // Each value holds its successor's placeholder twice: literal substitution doubles the text per field.
+    std::vector<std::string> identifiers;
+    std::vector<std::string> values;
+    for (int i = 0; i < 64; ++i) {
+        identifiers.push_back("f" + std::to_string(i));
+        values.push_back("%f" + std::to_string(i + 1) + "%%f" + std::to_string(i + 1) + "%");
+    }
+    const std::string result = substitutePlaceholders("%f0%", identifiers, values, 1 << 20);
+    EXPECT_LE(result.size(), std::size_t{1} << 20);
+}
+
+} // namespace
+} // namespace relquill
