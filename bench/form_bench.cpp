@@ -3,6 +3,7 @@
 #include "core/named_values.h"
 #include "generator/release_form.h"
 #include "generator/release_form_model.h"
+#include "platform/qt_desktop_services.h"
 #include "platform/shell_opener.h"
 
 #include <QApplication>
@@ -84,8 +85,10 @@ void openReleaseForm300Fields(benchmark::State& state) {
     relquill::NamedValues values;
     values.set("curdir", programFolder().string());
     NullShell shell;
+    relquill::QtFileDialogs dialogs; // never opened here
+    relquill::QtMessageBoxes boxes;
     for (auto _ : state) {
-        relquill::ReleaseForm form(values, shell);
+        relquill::ReleaseForm form(values, shell, dialogs, boxes);
         form.show();
         form.openForSection(QStringLiteral("Фильмы"));
         QApplication::processEvents();

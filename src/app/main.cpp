@@ -1,12 +1,17 @@
+#include "platform/icmp_pinger.h"
 #include "platform/keychain_secret_store.h"
 #include "platform/platform.h"
 #include "platform/qt_desktop_services.h"
 #include "platform/qt_sound_player.h"
+#include "platform/webengine_html_view.h"
+#include "platform/webengine_html_view_factory.h"
 #include "shell/composition_root.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    relquill::registerHtmlViewScheme(); // before the application object, as WebEngine requires
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("relquill"));
     // The tray keeps the program alive while its window is hidden.
@@ -18,7 +23,10 @@ int main(int argc, char** argv) {
     relquill::QtFileDialogs fileDialogs;
     relquill::KeychainSecretStore secretStore;
     relquill::QtSoundPlayer sound;
-    relquill::Platform platform{messageBoxes, shell, clipboard, fileDialogs, secretStore, sound};
+    relquill::IcmpPinger pinger;
+    relquill::WebEngineHtmlViewFactory htmlViews;
+    relquill::Platform platform{messageBoxes, shell, clipboard, fileDialogs,
+                                secretStore,  sound, pinger,    htmlViews};
 
     const QStringList arguments = QApplication::arguments().mid(1);
     auto root = relquill::CompositionRoot::create(platform, QApplication::applicationDirPath(), arguments);

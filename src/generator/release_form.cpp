@@ -3,6 +3,8 @@
 #include "core/file_io.h"
 #include "generator/field_panel.h"
 #include "generator/release_file.h"
+#include "generator/release_saver.h"
+#include "generator/value_picker.h"
 #include "platform/shell_opener.h"
 
 #include <QComboBox>
@@ -46,10 +48,13 @@ protected:
 
 } // namespace
 
-ReleaseForm::ReleaseForm(NamedValues& values, ShellOpener& shell, QWidget* parent)
+ReleaseForm::ReleaseForm(NamedValues& values, ShellOpener& shell, FileDialogs& dialogs, MessageBoxes& boxes,
+                         QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_values(values)
     , m_shell(shell)
+    , m_saver(std::make_unique<ReleaseSaver>(values, dialogs, boxes))
+    , m_picker(new ValuePicker(this))
     , m_buttonBar(new QWidget(this))
     , m_rules(new QPushButton(QStringLiteral("правила"), m_buttonBar))
     , m_save(new QPushButton(QStringLiteral("сохранить"), m_buttonBar))
@@ -103,6 +108,9 @@ ReleaseForm::ReleaseForm(NamedValues& values, ShellOpener& shell, QWidget* paren
     });
     connect(m_rules, &QPushButton::clicked, this, &ReleaseForm::openRules);
     connect(m_save, &QPushButton::clicked, this, &ReleaseForm::saveRequested);
+    connect(this, &ReleaseForm::saveRequested, this, [this] { m_saver->save(*this); });
+    connect(this, &ReleaseForm::pickRequested, m_picker, &ValuePicker::pick);
+    connect(m_picker, &ValuePicker::picked, this, &ReleaseForm::setPicked);
     connect(m_cancel, &QPushButton::clicked, this, &QWidget::close); // a closed form is only hidden
     connect(m_generate, &QPushButton::clicked, this, [this] {
         emit generateRequested();

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 class QComboBox;
@@ -18,14 +19,20 @@ class QSplitter;
 namespace relquill {
 
 class FieldPanel;
+class FileDialogs;
+class MessageBoxes;
+class ReleaseSaver;
 class ShellOpener;
+class ValuePicker;
 
 // The window in which the member fills in one release of one section. Create it without a parent (it
 // has its own task-bar button) and send `openForSection` at once; any number may be open together.
 class ReleaseForm : public QWidget, public ReleaseValues {
     Q_OBJECT
 public:
-    ReleaseForm(NamedValues& values, ShellOpener& shell, QWidget* parent = nullptr);
+    // The form owns its value picker and saves through its own saver (dialogs and boxes).
+    ReleaseForm(NamedValues& values, ShellOpener& shell, FileDialogs& dialogs, MessageBoxes& boxes,
+                QWidget* parent = nullptr);
     ~ReleaseForm() override;
 
     // Inputs from the main window.
@@ -60,6 +67,7 @@ public:
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* generateButton() const { return m_generate; }
     QSplitter* splitter() const { return m_splitter; }
+    ValuePicker* valuePicker() const { return m_picker; }
 
 signals:
     void generateRequested();
@@ -78,6 +86,8 @@ private:
     NamedValues& m_values;
     ShellOpener& m_shell;
     ReleaseFormModel m_model;
+    std::unique_ptr<ReleaseSaver> m_saver;
+    ValuePicker* m_picker;
     std::vector<FieldPanel*> m_panels;
     int m_shown = -1;
     int m_pickField = -1;

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class QWidget;
 
 namespace relquill {
@@ -14,6 +16,13 @@ public:
     // Loads a whole page; `baseFolder` is where relative and file:// addresses resolve.
     virtual void setPage(const QString& html, const QString& baseFolder) = 0;
     virtual void showBlank() = 0; // "about:blank"
+};
+
+// Makes HTML views; windows that show pages take theirs from here, so tests can hand out fakes.
+class HtmlViewFactory {
+public:
+    virtual ~HtmlViewFactory() = default;
+    virtual std::unique_ptr<HtmlView> create() = 0;
 };
 
 } // namespace relquill

@@ -4,7 +4,9 @@ namespace relquill {
 
 class Clipboard;
 class FileDialogs;
+class HtmlViewFactory;
 class MessageBoxes;
+class Pinger;
 class SecretStore;
 class ShellOpener;
 class SoundPlayer;
@@ -17,6 +19,8 @@ struct Platform {
     FileDialogs& fileDialogs;
     SecretStore& secretStore;
     SoundPlayer& sound;
+    Pinger& pinger;
+    HtmlViewFactory& htmlViews;
 };
 
 } // namespace relquill

@@ -5,11 +5,11 @@
 #include <QByteArray>
 #include <QPointer>
 #include <QString>
+#include <QWebEngineView>
 
 #include <memory>
 
 class QWebEngineProfile;
-class QWebEngineView;
 
 namespace relquill {
 

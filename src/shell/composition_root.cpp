@@ -1,8 +1,21 @@
 #include "shell/composition_root.h"
 
+#include "chat/chat_window.h"
+#include "core/file_io.h"
+#include "forum/forum_session.h"
+#include "forum/login_window.h"
 #include "generator/release_file_opener.h"
+#include "generator/release_form.h"
+#include "generator/section_chooser.h"
+#include "monitor/account_panel.h"
+#include "monitor/availability_monitor.h"
+#include "monitor/new_message_popup.h"
+#include "platform/html_view.h"
+#include "platform/shell_opener.h"
 #include "platform/message_boxes.h"
 #include "platform/qt_tray_icon.h"
+#include "post/post_window.h"
+#include "post/preview_window.h"
 #include "relquill/build_config.h"
 #include "shell/desktop_look.h"
 #include "shell/main_window.h"
@@ -59,75 +72,133 @@ void CompositionRoot::build(const QString& relayFolder) {
 
     m_values.set("version", std::string(build::kVersion));
     m_values.set("chat_host_name", std::string(build::kChatHost));
+    // Known from the start, so that a release named on the command line (which the relay opens before
+    // the rest of start-up) already finds the program's data.
+    m_values.set("curdir", withTrailingSeparator(m_programFolder).toStdString());
 
     const QString forumHost = QString::fromUtf8(build::kForumHost);
     m_mainWindow =
         std::make_unique<MainWindow>(m_values, m_platform.messageBoxes, m_platform.shell, *m_tray, forumHost);
-    // 1. login window: m_login = std::make_unique<LoginWindow>(...);
-    // 2. exit question: the platform's message boxes (MainWindow::askToExit).
-    // 3. Forum session: m_session = std::make_unique<ForumSession>(m_values, ...);
-    // 4. New-message popup: m_popup = std::make_unique<NewMessagePopup>(...);
-    // 5. title text: MainWindow::titleText().
-    // 6. section chooser: m_chooser = new SectionChooser(...); m_mainWindow->setChooserPanel(m_chooser);
-    // 7. Account panel: m_account = new AccountPanel(...); m_mainWindow->setAccountPanel(m_account);
-    // 8. status panel: built by the main window.
-    // 9. Availability monitor: m_availability = std::make_unique<AvailabilityMonitor>(m_values, ...);
-    // 10. Chat window: m_chat = std::make_unique<ChatWindow>(m_values, ...);
-    // 11. Release forms: none at start; std::vector<std::unique_ptr<ReleaseForm>> m_releaseForms, in
-    //     opening order, a new one for every request (see connectAll()).
-    // 12. Post window: built on first use (the Release form's generate-requested row).
-    // 13. window growth: MainWindow::grow().
-    // 14. Preview window: m_preview = std::make_unique<PreviewWindow>(...);
-    m_opener = std::make_unique<ReleaseFileOpener>(m_platform.fileDialogs); // 15
+    m_login = std::make_unique<LoginWindow>(m_values, m_settings); // 1
+    // 2. the exit question is a message box of the main window's (MainWindow::askToExit)
+    m_session = std::make_unique<ForumSession>(m_values, m_platform.messageBoxes, *m_login); // 3
+    m_popup = std::make_unique<NewMessagePopup>(m_values, m_platform.sound);                 // 4
+    // 5. the title text is the main window's (MainWindow::setTitleFromVersion)
+    m_chooser = new SectionChooser(m_programFolder); // 6
+    m_mainWindow->setChooserPanel(m_chooser);
+    m_account = new AccountPanel(m_values, m_settings, m_platform.shell, forumHost); // 7
+    m_mainWindow->setAccountPanel(m_account);
+    // 8. the status panel is built by the main window
+    m_availability = std::make_unique<AvailabilityMonitor>(m_values, m_platform.pinger, forumHost); // 9
+    m_chatView = m_platform.htmlViews.create();                                                     // 10
+    m_chat = std::make_unique<ChatWindow>(m_values, m_platform.messageBoxes, *m_chatView,
+                                          withTrailingSeparator(m_programFolder));
+    // 11. Release forms: none at start, a new one for every request (newReleaseForm)
+    // 12. the Post window: built on first use (generate)
+    // 13. window growth: MainWindow::grow
+    m_preview = std::make_unique<PreviewWindow>(m_platform.htmlViews.create(),
+                                                pathFromUtf8(m_programFolder.toStdString())); // 14
+    m_opener = std::make_unique<ReleaseFileOpener>(m_platform.fileDialogs);                   // 15
     m_relay = std::make_unique<SingleInstanceRelay>(
         relayFolder.isEmpty() ? SingleInstanceRelay::defaultFolder() : relayFolder); // 16
-    // 17. About window: built by the main window on first use.
+    // 17. the About window: built by the main window on first use
 }
 
 void CompositionRoot::connectAll() {
     MainWindow* main = m_mainWindow.get();
-
-    // status panel "войти" -> the login window's show:
-    //   QObject::connect(main, &MainWindow::loginClicked, m_login, &LoginWindow::showWindow);
-    // status panel "сервис" -> the Chat window's open:
-    //   QObject::connect(main, &MainWindow::serviceClicked, m_chat, &ChatWindow::open);
-    // status panel "меню" and "выйти", and the menu rows "правила трекера", "справка", "о программе":
-    //   handled inside the main window.
-    // menu "выгрузить все формы": every Release form, last opened first, gets before-unload, then goes:
-    //   QObject::connect(main, &MainWindow::unloadAllFormsRequested, [this] {
-    //       for (auto it = m_releaseForms.rbegin(); it != m_releaseForms.rend(); ++it) (*it)->beforeUnload();
-    //       m_releaseForms.clear(); });
     ReleaseFileOpener* opener = m_opener.get();
+    ForumSession* session = m_session.get();
+    const QString forumHost = QString::fromUtf8(build::kForumHost);
+
+    // The status panel; "меню", "выйти" and the menu rows "правила трекера", "справка" and "о программе"
+    // are the main window's own.
+    QObject::connect(main, &MainWindow::loginClicked, m_login.get(), &QWidget::show);
+    QObject::connect(main, &MainWindow::serviceClicked, m_chat.get(), &ChatWindow::open);
+    QObject::connect(main, &MainWindow::unloadAllFormsRequested, main, [this] { unloadAllForms(); });
     QObject::connect(main, &MainWindow::openReleaseRequested, opener, &ReleaseFileOpener::open);
-    // login window log-in -> the Forum session's log-in (it reads the two fields when it needs them).
-    // Forum session logged-in -> main->grow(); main->enableService(); m_account->showPanel();
-    // Forum session figures -> m_account->showFigures(name, uploaded, downloaded, ratio);
-    // Forum session page-parsed -> main->pageParsed();
-    // Account panel interval-chosen -> main->intervalChosen(ms);
-    // New-message popup open-inbox -> the browser opens the inbox:
-    //   m_platform.shell.openUrl("http://" + host + "/ucp.php?i=pm&folder=inbox");
-    // Availability monitor forum-host-answered ->
-    //   if (m_values.text("autoconnect") == "1") m_login->logInNow(); then main->switchForumAvailableOn();
-    // Availability monitor chat-host-answered -> main->switchChatAvailableOn();
-    // section chooser create-requested(section) -> a new Release form, added to the list, openForSection;
-    // section chooser open-requested -> opener->open();
-    // release file opener section-found(section) -> a new Release form, added, openForSection:
-    //   QObject::connect(opener, &ReleaseFileOpener::sectionFound, ..., [this](const QString& s) { ... });
-    // release file opener file-found(path) -> m_releaseForms.back()->loadValues(path):
-    //   QObject::connect(opener, &ReleaseFileOpener::fileFound, ..., [this](const QString& p) { ... });
-    // Release form generate-requested -> that form becomes current (makeCurrent), then the Post window
-    //   (built now if needed) gets generate and reads the current form through ReleaseValues;
-    // Post window preview events -> m_preview->show(text) and m_preview->caption(title);
+
+    // The forum.
+    QObject::connect(m_login.get(), &LoginWindow::logInRequested, session, &ForumSession::logIn);
+    QObject::connect(session, &ForumSession::loggedIn, main, [this] {
+        m_mainWindow->grow();
+        m_mainWindow->enableService();
+        m_account->showPanel();
+    });
+    QObject::connect(session, &ForumSession::figures, m_account, &AccountPanel::showFigures);
+    QObject::connect(session, &ForumSession::pageParsed, main, &MainWindow::pageParsed);
+    QObject::connect(m_account, &AccountPanel::intervalChosen, main, &MainWindow::intervalChosen);
+    QObject::connect(m_popup.get(), &NewMessagePopup::openInbox, main, [this, forumHost] {
+        m_platform.shell.openUrl(QStringLiteral("http://%1/ucp.php?i=pm&folder=inbox").arg(forumHost));
+    });
+    QObject::connect(m_availability.get(), &AvailabilityMonitor::forumHostAnswered, main, [this] {
+        if (m_values.number("autoconnect") == 1)
+            m_login->logInNow();
+        m_mainWindow->switchForumAvailableOn();
+    });
+    QObject::connect(m_availability.get(), &AvailabilityMonitor::chatHostAnswered, main,
+                     &MainWindow::switchChatAvailableOn);
+
+    // Releases.
+    QObject::connect(m_chooser, &SectionChooser::createRequested, main,
+                     [this](const QString& section) { newReleaseForm(section); });
+    QObject::connect(m_chooser, &SectionChooser::openRequested, opener, &ReleaseFileOpener::open);
+    QObject::connect(opener, &ReleaseFileOpener::sectionFound, main,
+                     [this](const QString& section) { newReleaseForm(section); });
+    QObject::connect(opener, &ReleaseFileOpener::fileFound, main, [this](const QString& path) {
+        if (!m_releaseForms.empty())
+            m_releaseForms.back()->loadValues(path);
+    });
     QObject::connect(m_relay.get(), &SingleInstanceRelay::file, opener, &ReleaseFileOpener::openPath);
     QObject::connect(m_relay.get(), &SingleInstanceRelay::handedOver, main, [this] { endAtOnce(); });
-    // Timers: main->setForumConnectionState([this] { return m_session->connectionState(); });
-    //         main->setChatConnectionState([this] { return m_chat->connectionState(); });
-    //         main->setNewMessageCheck([this] { m_popup->checkNewMessages(); });
-    //         QObject::connect(main, &MainWindow::pollRequested, m_session, &ForumSession::poll);
 
-    // main window closing -> the Chat window's close (m_chat->close() goes first here), then autoconnect.
+    // The main window's timers.
+    main->setForumConnectionState([session] { return session->connected(); });
+    main->setChatConnectionState([this] { return m_chat->connected(); });
+    main->setNewMessageCheck([this] {
+        if (m_newMessageCheck.tick(m_values.get("msg")))
+            m_popup->raisePopup();
+    });
+    QObject::connect(main, &MainWindow::pollRequested, session, &ForumSession::poll);
+
+    // The close sequence: the chat first, then autoconnect is saved.
+    QObject::connect(main, &MainWindow::closing, m_chat.get(), &ChatWindow::close);
     QObject::connect(main, &MainWindow::closing, main, [this] { m_settings.save(SettingsGroup::C); });
     QObject::connect(main, &MainWindow::ended, main, [this] { endAtOnce(); });
+}
+
+// Every "создать" and every opened release file gets a form of its own, kept in opening order.
+ReleaseForm& CompositionRoot::newReleaseForm(const QString& section) {
+    auto form = std::make_unique<ReleaseForm>(m_values, m_platform.shell, m_platform.fileDialogs,
+                                              m_platform.messageBoxes);
+    ReleaseForm* raw = form.get();
+    QObject::connect(raw, &ReleaseForm::generateRequested, m_mainWindow.get(),
+                     [this, raw] { generate(*raw); });
+    m_releaseForms.push_back(std::move(form));
+    raw->show();
+    raw->openForSection(section);
+    return *raw;
+}
+
+// The form that asked becomes the current one; the Post window (built on first use) reads it.
+void CompositionRoot::generate(ReleaseForm& form) {
+    m_currentForm = &form;
+    form.makeCurrent();
+    if (!m_post) {
+        m_post = std::make_unique<PostWindow>(m_values, m_platform.clipboard, m_platform.shell,
+                                              pathFromUtf8(m_programFolder.toStdString()));
+        QObject::connect(m_post.get(), &PostWindow::previewRequested, m_preview.get(), &PreviewWindow::show);
+        QObject::connect(m_post.get(), &PostWindow::captionRequested, m_preview.get(),
+                         &PreviewWindow::caption);
+    }
+    m_post->generate(*m_currentForm);
+}
+
+// "выгрузить все формы": every form, last opened first, hears it is going, then all go.
+void CompositionRoot::unloadAllForms() {
+    for (auto it = m_releaseForms.rbegin(); it != m_releaseForms.rend(); ++it)
+        (*it)->beforeUnload();
+    m_currentForm = nullptr;
+    m_releaseForms.clear();
 }
 
 // After the close sequence, or at once when a start handed its file over (no exit question then).
@@ -146,15 +217,18 @@ bool CompositionRoot::start(const QStringList& arguments) {
     m_settings.loadAtStartUp();
     // 3. the title label
     m_mainWindow->setTitleFromVersion();
-    // 4. the Availability monitor: m_availability->start();
-    // 5. the section catalogue: m_chooser->loadCatalogue();
+    // 4. the Availability monitor
+    m_availability->start();
+    // 5. the section catalogue
+    m_chooser->fill();
     // 6. the program folder, which is also where relative data names resolve
     m_values.set("curdir", withTrailingSeparator(m_programFolder).toStdString());
     QDir::setCurrent(m_programFolder);
 
     m_mainWindow->showCentred();
     m_mainWindow->startTimers();
-    // Then the start-up actions of the other windows, in build order: m_login->startUp(); ...
+    // Then the start-up actions of the other windows, in build order.
+    m_login->fillFromSettings();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/named_values.h"
+#include "monitor/new_message_check.h"
 #include "platform/platform.h"
 #include "platform/tray_icon.h"
 #include "shell/settings_store.h"
@@ -10,11 +11,23 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace relquill {
 
+class AccountPanel;
+class AvailabilityMonitor;
+class ChatWindow;
+class ForumSession;
+class HtmlView;
+class LoginWindow;
 class MainWindow;
+class NewMessagePopup;
+class PostWindow;
+class PreviewWindow;
 class ReleaseFileOpener;
+class ReleaseForm;
+class SectionChooser;
 class SingleInstanceRelay;
 
 // Builds every window and worker of the program in a fixed order, keeps them for the whole run and
@@ -52,6 +65,16 @@ public:
     TrayIcon& tray() { return *m_tray; }
     ReleaseFileOpener& releaseFileOpener() { return *m_opener; }
     SingleInstanceRelay& relay() { return *m_relay; }
+    LoginWindow& loginWindow() { return *m_login; }
+    ForumSession& forumSession() { return *m_session; }
+    NewMessagePopup& newMessagePopup() { return *m_popup; }
+    SectionChooser& sectionChooser() { return *m_chooser; }
+    AccountPanel& accountPanel() { return *m_account; }
+    AvailabilityMonitor& availabilityMonitor() { return *m_availability; }
+    ChatWindow& chatWindow() { return *m_chat; }
+    const std::vector<std::unique_ptr<ReleaseForm>>& releaseForms() const { return m_releaseForms; }
+    PostWindow* postWindow() { return m_post.get(); } // null until the first generate
+    PreviewWindow& previewWindow() { return *m_preview; }
 
     static void showInformation(MessageBoxes& boxes);
 
@@ -59,6 +82,9 @@ private:
     void build(const QString& relayFolder);
     void connectAll();
     void endAtOnce();
+    ReleaseForm& newReleaseForm(const QString& section);
+    void generate(ReleaseForm& form);
+    void unloadAllForms();
 
     Platform& m_platform;
     QString m_programFolder;
@@ -66,7 +92,20 @@ private:
     SettingsStore m_settings;
     std::unique_ptr<TrayIcon> m_tray;
     std::unique_ptr<MainWindow> m_mainWindow;
-    // Further windows and workers arrive here in build order; see build().
+    // The rest in build order.
+    std::unique_ptr<LoginWindow> m_login;
+    std::unique_ptr<ForumSession> m_session;
+    std::unique_ptr<NewMessagePopup> m_popup;
+    NewMessageCheck m_newMessageCheck;
+    SectionChooser* m_chooser = nullptr; // a panel of the main window, owned by it
+    AccountPanel* m_account = nullptr;   // likewise
+    std::unique_ptr<AvailabilityMonitor> m_availability;
+    std::unique_ptr<HtmlView> m_chatView;
+    std::unique_ptr<ChatWindow> m_chat;
+    std::vector<std::unique_ptr<ReleaseForm>> m_releaseForms; // in opening order
+    ReleaseForm* m_currentForm = nullptr;
+    std::unique_ptr<PostWindow> m_post;
+    std::unique_ptr<PreviewWindow> m_preview;
     std::unique_ptr<ReleaseFileOpener> m_opener;
     std::unique_ptr<SingleInstanceRelay> m_relay;
     std::function<void()> m_endHandler;

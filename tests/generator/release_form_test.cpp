@@ -3,6 +3,7 @@
 #include "generator/field_panel.h"
 #include "generator/release_file.h"
 #include "generator/release_form.h"
+#include "generator/value_picker.h"
 #include "support/fake_platform.h"
 
 #include <QApplication>
@@ -55,7 +56,7 @@ protected:
     }
 
     std::unique_ptr<ReleaseForm> open(const QString& section) {
-        auto form = std::make_unique<ReleaseForm>(values, shell);
+        auto form = std::make_unique<ReleaseForm>(values, shell, dialogs, boxes);
         form->show();
         form->openForSection(section);
         return form;
@@ -74,6 +75,8 @@ protected:
     ProgramFolder folder;
     NamedValues values;
     FakeShellOpener shell;
+    relquill::test::FakeFileDialogs dialogs;
+    relquill::test::FakeMessageBoxes boxes;
 };
 
 } // namespace
@@ -205,13 +208,21 @@ TEST_F(ReleaseFormTest, FieldValuesThroughIndexAndLoadValues) {
     }
     EXPECT_EQ(form->shownField(), 2); // reading does not move either
 
-    // The "+" of the combobox field asks the form's owner for a pick and takes the answer back.
+    // The "+" of the combobox field opens the form's value picker on the field's list; its answer goes
+    // back to that field.
     QSignalSpy pick(form.get(), &ReleaseForm::pickRequested);
     form->fieldList()->setCurrentRow(1);
     QTest::mouseClick(form->panel(1)->plusButton(), Qt::LeftButton);
     ASSERT_EQ(pick.count(), 1);
     EXPECT_TRUE(pick.at(0).at(0).toString().endsWith(QStringLiteral("release/кино/genres.txt")));
-    form->setPicked(QStringLiteral("драма, комедия"));
+    ValuePicker* picker = form->valuePicker();
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(picker->values(), (QStringList{QStringLiteral("драма"), QStringLiteral("комедия")}));
+    auto* list = picker->findChild<QListWidget*>();
+    ASSERT_NE(list, nullptr);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    picker->accept();
     values.set("index", 1);
     EXPECT_EQ(form->fieldValue(), "драма, комедия");
 }
@@ -227,9 +238,13 @@ TEST_F(ReleaseFormTest, ButtonsRulesSaveCancel) {
     QTest::mouseClick(empty->rulesButton(), Qt::LeftButton);
     EXPECT_EQ(shell.urls.size() + shell.documents.size(), 2);
 
-    QSignalSpy save(films.get(), &ReleaseForm::saveRequested);
+    // "сохранить" writes the form's values where the member chose.
+    films->panel(0)->setValue("Ёлки");
+    const QString rql = QString::fromStdString((folder.path() / "saved.rql").string());
+    dialogs.setNextPath(rql);
     QTest::mouseClick(films->saveButton(), Qt::LeftButton);
-    EXPECT_EQ(save.count(), 1);
+    EXPECT_EQ(readReleaseSection(rql.toStdString()), "Фильмы");
+    EXPECT_EQ(readReleaseValue(rql.toStdString(), "title"), "Ёлки");
 
     films->panel(0)->setValue("kept");
     QTest::mouseClick(films->cancelButton(), Qt::LeftButton);

@@ -1,5 +1,8 @@
 #include "shell_fixture.h"
 
+#include "forum/forum_session.h"
+#include "generator/section_chooser.h"
+#include "monitor/account_panel.h"
 #include "relquill/build_config.h"
 #include "shell/indicator_light.h"
 #include "shell/status_panel.h"
@@ -245,21 +248,23 @@ TEST_F(ShellTest, WindowGrowsOnceForTheAccountPanel) {
     EXPECT_EQ(main.statusPanel()->geometry(), QRect(0, 155, 271, 67));
 }
 
-TEST_F(ShellTest, PanelsOfOtherWindowsGoIntoTheirPlaces) {
+TEST_F(ShellTest, TheChooserAndTheAccountPanelSitInTheirPlaces) {
     startProgram();
-    auto* chooser = new QWidget;
-    auto* account = new QWidget;
-    window().setChooserPanel(chooser);
-    window().setAccountPanel(account);
+    QWidget& chooser = m_root->sectionChooser();
+    QWidget& account = m_root->accountPanel();
+    EXPECT_EQ(chooser.parentWidget(), window().chooserPlace());
+    EXPECT_EQ(chooser.geometry(), QRect(0, 0, 271, 60));
+    EXPECT_TRUE(chooser.isVisible());
+    EXPECT_EQ(account.parentWidget(), window().accountPlace());
+    EXPECT_FALSE(account.isVisible());
+    // A logged-in page grows the window once and shows the panel.
+    emit m_root->forumSession().loggedIn(QStringLiteral("Вася"));
+    emit m_root->forumSession().loggedIn(QStringLiteral("Вася"));
     QCoreApplication::processEvents();
-    EXPECT_EQ(chooser->parentWidget(), window().chooserPlace());
-    EXPECT_EQ(chooser->geometry(), QRect(0, 0, 271, 60));
-    EXPECT_EQ(account->parentWidget(), window().accountPlace());
-    EXPECT_FALSE(account->isVisible());
-    window().grow();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(account->isVisible());
-    EXPECT_EQ(account->size(), QSize(271, 95));
+    EXPECT_TRUE(account.isVisible());
+    EXPECT_EQ(account.geometry(), QRect(0, 0, 271, 95));
+    EXPECT_EQ(window().height(), 127 + 95);
+    EXPECT_TRUE(window().statusPanel()->serviceButton()->isEnabled());
 }
 
 } // namespace

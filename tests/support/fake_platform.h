@@ -1,5 +1,8 @@
 #pragma once
 
+#include "support/fake_html_view.h"
+#include "support/fake_pinger.h"
+
 #include "platform/clipboard.h"
 #include "platform/file_dialogs.h"
 #include "platform/message_boxes.h"
@@ -86,6 +89,17 @@ public:
     QStringList played;
 };
 
+// Hands out fake views and keeps a pointer to each for the test to look at.
+class FakeHtmlViewFactory : public HtmlViewFactory {
+public:
+    std::unique_ptr<HtmlView> create() override {
+        auto view = std::make_unique<FakeHtmlView>();
+        made.push_back(view.get());
+        return view;
+    }
+    std::vector<FakeHtmlView*> made;
+};
+
 // All fakes together, and the Platform that refers to them.
 struct FakePlatform {
     FakeMessageBoxes messageBoxes;
@@ -94,7 +108,9 @@ struct FakePlatform {
     FakeFileDialogs fileDialogs;
     FakeSecretStore secretStore;
     FakeSoundPlayer sound;
-    Platform platform{messageBoxes, shell, clipboard, fileDialogs, secretStore, sound};
+    FakePinger pinger;
+    FakeHtmlViewFactory htmlViews;
+    Platform platform{messageBoxes, shell, clipboard, fileDialogs, secretStore, sound, pinger, htmlViews};
 };
 
 } // namespace relquill::test
