@@ -1,10 +1,13 @@
 // relquill-cli: the release generator and the preview conversion without a window, giving byte for
 // byte what the windows give for the same release file, template and program folder.
 #include "cli/cli_release.h"
+#include "core/case_fold.h"
 #include "core/cp1251.h"
 #include "core/file_io.h"
 #include "core/named_values.h"
 #include "generator/release_file.h"
+#include "generator/release_form_model.h"
+#include "generator/section_catalogue.h"
 #include "post/bbcode_converter.h"
 #include "post/template_expansion.h"
 #include "relquill/build_config.h"
@@ -94,36 +97,38 @@ std::string readInput(const Options& options, const std::string& name) {
     return options.cp1251 ? cp1251ToUtf8(bytes) : bytes;
 }
 
-std::string sectionOf(const CliCatalogue& catalogue, const std::string& name) {
-    if (!catalogue.exists())
-        throw Failure{"no section catalogue: " +
-                      pathToUtf8(catalogue.programFolder() / "release" / "conf.ini")};
-    const auto section = catalogue.find(name);
-    if (!section)
-        throw Failure{"no such section: " + name};
-    return *section;
+bool hasCatalogue(const std::filesystem::path& root) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(root / pathFromUtf8(kCatalogueFile), error);
+}
+
+// The catalogue's own spelling of a section; names match without regard to letter case.
+std::string sectionOf(const std::filesystem::path& root, const std::string& name) {
+    if (!hasCatalogue(root))
+        throw Failure{"no section catalogue: " + pathToUtf8(root / pathFromUtf8(kCatalogueFile))};
+    for (const std::string& section : catalogueSections(root)) {
+        if (equalsNoCase(section, name))
+            return section;
+    }
+    throw Failure{"no such section: " + name};
 }
 
 // The release file loaded as the Release form loads it, with the template picked when one is named.
-struct LoadedRelease {
-    NamedValues named;
-    std::optional<CliRelease> release;
-};
-
-void load(LoadedRelease& loaded, const CliCatalogue& catalogue, const std::string& file,
-          const std::string* templateName) {
+CliRelease load(const std::filesystem::path& root, const std::string& file, const std::string* templateName,
+                const NamedValues& named) {
     const std::filesystem::path path = pathFromUtf8(file);
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
         throw Failure{"no such file: " + file};
-    const std::string section = sectionOf(catalogue, readReleaseSection(path));
-    loaded.release.emplace(catalogue, section, path, loaded.named);
+    sectionOf(root, readReleaseSection(path));
+    CliRelease release(loadReleaseFileAsForm(root, path), named);
     if (templateName) {
-        const auto names = catalogue.templates(section);
+        const auto& names = release.loaded().templateNames;
         if (std::find(names.begin(), names.end(), *templateName) == names.end())
             throw Failure{"no such template: " + *templateName};
-        loaded.release->setTemplate(*templateName);
+        release.setTemplate(*templateName);
     }
+    return release;
 }
 
 int run(const Options& options) {
@@ -132,38 +137,39 @@ int run(const Options& options) {
         return kUsageError;
     const std::string& command = words[0];
     const std::size_t arguments = words.size() - 1;
-    const CliCatalogue catalogue(options.root);
+    const std::filesystem::path& root = options.root;
 
     if (command == "sections" && arguments == 0) {
-        if (!catalogue.exists())
-            throw Failure{"no section catalogue: " + pathToUtf8(options.root / "release" / "conf.ini")};
-        for (const std::string& name : catalogue.sections())
+        if (!hasCatalogue(root))
+            throw Failure{"no section catalogue: " + pathToUtf8(root / pathFromUtf8(kCatalogueFile))};
+        for (const std::string& name : catalogueSections(root))
             write(options, name + "\n");
         return 0;
     }
     if (command == "templates" && arguments == 1) {
-        for (const std::string& name : catalogue.templates(sectionOf(catalogue, words[1])))
+        const SectionRecord section = readSectionRecord(root, sectionOf(root, words[1]));
+        for (const std::string& name : templateNamesIn(root / pathFromUtf8(section.templateFolder())))
             write(options, name + "\n");
         return 0;
     }
     if ((command == "post" || command == "preview") && arguments == 2) {
-        LoadedRelease loaded;
-        load(loaded, catalogue, words[1], &words[2]);
-        TemplateExpansion expansion(*loaded.release, loaded.named, options.root);
+        NamedValues named;
+        const CliRelease release = load(root, words[1], &words[2], named);
+        TemplateExpansion expansion(release, named, root);
         const std::string post = expansion.expand().postText;
         if (command == "post") {
             write(options, post);
         } else {
             // The preview gets the post as the editor gives it back.
-            BbcodeConverter converter(options.root);
+            BbcodeConverter converter(root);
             write(options, converter.convert(editorText(post)));
         }
         return 0;
     }
     if (command == "title" && arguments == 1) {
-        LoadedRelease loaded;
-        load(loaded, catalogue, words[1], nullptr);
-        TemplateExpansion expansion(*loaded.release, loaded.named, options.root);
+        NamedValues named;
+        const CliRelease release = load(root, words[1], nullptr, named);
+        TemplateExpansion expansion(release, named, root);
         write(options, expansion.expand().title);
         return 0;
     }

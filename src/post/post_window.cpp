@@ -155,9 +155,10 @@ void PostWindow::generate(const ReleaseValues& values) {
     const TemplateExpansion::Result result = expansion.expand();
     m_newTopicAddress = fromUtf8(values.newTopicAddress());
 
-    QTextCursor cursor(m_editor->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(forEditor(result.postText));
+    // The generated text is where editing starts: it is no step to undo. The caret ends up after it,
+    // as after appending.
+    m_editor->setPlainText(forEditor(result.postText));
+    m_editor->moveCursor(QTextCursor::End);
 
     const int caret = m_title->cursorPosition();
     m_title->setText(fromUtf8(result.title));

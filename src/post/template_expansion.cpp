@@ -17,9 +17,13 @@ constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kBlank = "blank";
 
 // Values may hold placeholders of later fields, each of which may hold more: without a bound a few
-// fields could grow the post without end. A field whose substitution would pass it is left out.
-std::size_t sizeLimit(std::size_t templateSize) {
-    return 4 * templateSize + (std::size_t{64} << 20);
+// fields could grow the post without end. A field whose substitution would pass it is left out; no
+// sensible template and values come near it.
+std::size_t sizeLimit(std::size_t textSize, const std::vector<std::string>& values) {
+    std::size_t total = textSize;
+    for (const std::string& value : values)
+        total += value.size();
+    return 16 * total + (std::size_t{64} << 20);
 }
 
 } // namespace
@@ -52,10 +56,8 @@ TemplateExpansion::Result TemplateExpansion::expandContent(std::string_view temp
         joined += line;
         joined += kCrLf;
     }
-    result.postText =
-        finishPostText(substitute(std::move(joined), identifiers, sizeLimit(templateText.size())));
-    const std::string mask = m_values.titleMask();
-    result.title = substitute(mask, identifiers, sizeLimit(mask.size()));
+    result.postText = finishPostText(substitute(std::move(joined), identifiers));
+    result.title = substitute(m_values.titleMask(), identifiers);
     return result;
 }
 
@@ -106,13 +108,13 @@ std::vector<std::string> TemplateExpansion::selectLines(std::string_view templat
     return accepted;
 }
 
-std::string TemplateExpansion::substitute(std::string text, const std::vector<std::string>& identifiers,
-                                          std::size_t limit) {
+std::string TemplateExpansion::substitute(std::string text, const std::vector<std::string>& identifiers) {
     // Every field's value is read, in form order, whether or not its placeholder occurs.
     std::vector<std::string> values;
     values.reserve(identifiers.size());
     for (std::size_t i = 0; i < identifiers.size(); ++i)
         values.push_back(readValue(i));
+    const std::size_t limit = sizeLimit(text.size(), values);
     return substitutePlaceholders(std::move(text), identifiers, values, limit);
 }
 

@@ -34,7 +34,7 @@ private:
     std::string readValue(std::size_t position);
     std::vector<std::string> selectLines(std::string_view templateText,
                                          const std::vector<std::string>& identifiers);
-    std::string substitute(std::string text, const std::vector<std::string>& identifiers, std::size_t limit);
+    std::string substitute(std::string text, const std::vector<std::string>& identifiers);
 
     const ReleaseValues& m_values;
     NamedValues& m_named;

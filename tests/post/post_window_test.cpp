@@ -101,6 +101,7 @@ TEST_F(PostWindowTest, GenerateFillsEditorAndTitleAndShows) {
               QStringLiteral("[b]Ocean Tales[/b] (2008)\r\nYear: 2008\r\nA\r\nB\r\nBoth\r\nBoth"));
     EXPECT_EQ(window.titleText(), QStringLiteral("Ocean Tales (2008) []"));
     EXPECT_EQ(window.titleBox()->cursorPosition(), 3);
+    EXPECT_FALSE(window.editor()->document()->isUndoAvailable());
 }
 
 TEST_F(PostWindowTest, TagButtons) {
