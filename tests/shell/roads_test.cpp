@@ -425,6 +425,18 @@ TEST_F(RoadsTest, ForumPollFromAutomaticLogInToTheNewMessagePopup) {
               QStringList{QStringLiteral("http://%1/ucp.php?i=pm&folder=inbox").arg(kForumHost)});
     finishAnimation();
     EXPECT_FALSE(popup.isVisible());
+
+    // Another interval from the panel's menu: at once, in config.ini, and kept by the next poll.
+    QAction* thirtySeconds = account.intervalMenu()->actions().value(2);
+    ASSERT_NE(thirtySeconds, nullptr);
+    thirtySeconds->trigger();
+    EXPECT_EQ(window().pollTimer()->interval(), 30000);
+    EXPECT_TRUE(window().pollTimer()->isActive());
+    EXPECT_EQ(configValue("general", "update_time"), "30000");
+    pages.clear();
+    window().pollTick();
+    ASSERT_TRUE(pages.wait(15000));
+    EXPECT_EQ(window().pollTimer()->interval(), 30000);
     EXPECT_TRUE(m_fakes.messageBoxes.shown.empty());
 }
 
@@ -490,6 +502,31 @@ TEST_F(RoadsTest, ReleaseFileSavedUnloadedAndOpenedAgain) {
     EXPECT_EQ(valuesOf(opened), saved);
     EXPECT_FALSE(m_root->hasEnded());
     EXPECT_TRUE(m_fakes.messageBoxes.shown.empty());
+}
+
+// A release file named on the command line of the first start opens in a form as the program starts.
+TEST_F(RoadsTest, ReleaseNamedOnTheCommandLineOpensAtStart) {
+    const QString release = path(QStringLiteral("game.rql"));
+    ASSERT_TRUE(
+        writeRelease(pathFromUtf8(release.toStdString()), "Игры", {{"title", "Ведьмак"}, {"year", "2007"}}));
+    // Started from another folder, as a desktop shell may start it.
+    const QString elsewhere = path(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    QDir::setCurrent(elsewhere);
+    build();
+    ASSERT_TRUE(m_root->start({release}));
+    ASSERT_EQ(m_root->releaseForms().size(), 1u);
+    ReleaseForm& form = *m_root->releaseForms().back();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.sectionName(), "Игры");
+    ASSERT_GT(form.fieldCount(), 2);
+    EXPECT_EQ(field(form, "title")->value(), QStringLiteral("Ведьмак"));
+    EXPECT_EQ(field(form, "year")->value(), QStringLiteral("2007"));
+    EXPECT_GT(form.templateList()->count(), 0);
+    // The rest of the start-up still ran.
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_GT(m_root->sectionChooser().sectionList()->count(), 0);
+    EXPECT_EQ(QDir::currentPath(), QDir(m_folder.path()).canonicalPath());
 }
 
 // "выйти": No changes nothing; Yes closes the windows, saves the automatic log-in switch and ends.
