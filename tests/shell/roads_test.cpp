@@ -440,6 +440,46 @@ TEST_F(RoadsTest, ForumPollFromAutomaticLogInToTheNewMessagePopup) {
     EXPECT_TRUE(m_fakes.messageBoxes.shown.empty());
 }
 
+// Without automatic log-in the member logs in through "войти" and the login window; the saved
+// password goes to the secret store, never to config.ini.
+TEST_F(RoadsTest, LogInThroughTheLoginWindow) {
+    TestForum forum;
+    ASSERT_TRUE(forum.listen());
+    forum.setHostName(kForumHost);
+    m_fakes.pinger.setReachable(kForumHost, QStringLiteral("127.0.0.1"));
+    build();
+    m_root->values().set("port", forum.port());
+    start();
+
+    StatusPanel* status = window().statusPanel();
+    m_root->availabilityMonitor().startDelayTick();
+    ASSERT_TRUE(status->loginButton()->isEnabled());
+    QTest::qWait(50);
+    EXPECT_TRUE(forum.requests().isEmpty()) << "no automatic log-in";
+
+    LoginWindow& login = m_root->loginWindow();
+    EXPECT_FALSE(login.isVisible());
+    click(status->loginButton());
+    ASSERT_TRUE(login.isVisible());
+    typeInto(login.userNameField(), QStringLiteral("member"));
+    typeInto(login.passwordField(), QStringLiteral("secret"));
+    click(login.saveBox());
+    QSignalSpy pages(&m_root->forumSession(), &ForumSession::pageParsed);
+    click(login.logInButton());
+    EXPECT_FALSE(login.isVisible());
+    ASSERT_TRUE(pages.wait(15000));
+    EXPECT_TRUE(m_fakes.messageBoxes.shown.empty());
+    EXPECT_TRUE(window().isGrown());
+    EXPECT_TRUE(status->serviceButton()->isEnabled());
+    EXPECT_EQ(m_root->accountPanel().ratioLabel()->text(), QStringLiteral("4.032"));
+    EXPECT_EQ(window().pollTimer()->interval(), MainWindow::kDefaultPollIntervalMs) << "no update_time";
+    EXPECT_TRUE(window().pollTimer()->isActive());
+
+    EXPECT_EQ(m_fakes.secretStore.passwords.value(QStringLiteral("member")), QStringLiteral("secret"));
+    EXPECT_EQ(configValue("net", "username"), "member");
+    EXPECT_EQ(configValue("net", "password"), "");
+}
+
 // Every field's value, by identifier.
 std::map<std::string, QString> valuesOf(ReleaseForm& form) {
     std::map<std::string, QString> values;
