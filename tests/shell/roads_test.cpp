@@ -51,6 +51,7 @@
 
 #include <map>
 #include <memory>
+#include <stdexcept>
 
 namespace relquill::test {
 namespace {
@@ -153,12 +154,15 @@ protected:
         const int row = list->findText(section);
         EXPECT_GE(row, 0) << section.toStdString();
         list->setFocus();
-        while (list->currentIndex() < row)
+        for (int step = 0; step < list->count() && list->currentIndex() < row; ++step)
             QTest::keyClick(list, Qt::Key_Down); // a keyboard pick counts as a pick
+        EXPECT_EQ(list->currentIndex(), row);
         EXPECT_TRUE(chooser.createButton()->isEnabled());
         const std::size_t before = m_root->releaseForms().size();
         QTest::mouseClick(chooser.createButton(), Qt::LeftButton);
-        EXPECT_EQ(m_root->releaseForms().size(), before + 1);
+        // A missing form ends the test here rather than in undefined behaviour.
+        if (m_root->releaseForms().size() != before + 1)
+            throw std::runtime_error("no new Release form");
         return *m_root->releaseForms().back();
     }
 
@@ -171,14 +175,19 @@ protected:
         return nullptr;
     }
 
-    // Goes to the field through the form's field list and types into its input control.
-    static void fill(ReleaseForm& form, const std::string& identifier, const QString& text) {
-        FieldPanel* panel = field(form, identifier);
-        ASSERT_NE(panel, nullptr);
+    // Goes to the field through the form's field list, as a click on its name does.
+    static void goTo(ReleaseForm& form, const FieldPanel* panel) {
         for (int i = 0; i < form.fieldCount(); ++i) {
             if (form.panel(i) == panel)
                 form.fieldList()->setCurrentRow(i);
         }
+    }
+
+    // Goes to the field and types into its input control.
+    static void fill(ReleaseForm& form, const std::string& identifier, const QString& text) {
+        FieldPanel* panel = field(form, identifier);
+        ASSERT_NE(panel, nullptr);
+        goTo(form, panel);
         ASSERT_TRUE(panel->isVisible());
         QWidget* input = panel->inputControl();
         ASSERT_NE(input, nullptr);
@@ -208,10 +217,7 @@ protected:
         FieldPanel* genre = field(form, "genre");
         ASSERT_NE(genre, nullptr);
         ASSERT_NE(genre->plusButton(), nullptr);
-        for (int i = 0; i < form.fieldCount(); ++i) {
-            if (form.panel(i) == genre)
-                form.fieldList()->setCurrentRow(i);
-        }
+        goTo(form, genre);
         click(genre->plusButton());
         ValuePicker* picker = form.valuePicker();
         ASSERT_TRUE(picker->isVisible());
