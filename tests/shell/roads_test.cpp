@@ -532,18 +532,26 @@ TEST_F(RoadsTest, ReleaseFileSavedUnloadedAndOpenedAgain) {
               QFileInfo(release).canonicalFilePath());
     EXPECT_EQ(valuesOf(opened), saved);
 
-    // A second start with the file hands it over and ends; this program opens it in another form.
+    // A second start, from another folder and with a name relative to it, hands the file over and
+    // ends; this program, whose current folder is its own, opens it in another form.
+    const QString elsewhere = path(QStringLiteral("other folder"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QFile::copy(release, QDir(elsewhere).filePath(QStringLiteral("film copy.rql"))));
     FakePlatform secondFakes;
     auto second = CompositionRoot::create(secondFakes.platform, m_folder.path(), {},
                                           std::make_unique<FakeTrayIcon>(), relayFolder());
     ASSERT_TRUE(second);
-    EXPECT_FALSE(second->start({release}));
+    QDir::setCurrent(elsewhere);
+    EXPECT_FALSE(second->start({QStringLiteral("film copy.rql")}));
+    QDir::setCurrent(m_folder.path());
     EXPECT_TRUE(second->hasEnded());
     second.reset();
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_root->releaseForms().size() == 2; }, 5000));
     ReleaseForm& relayed = *m_root->releaseForms().back();
     EXPECT_NE(&relayed, &opened) << "a form of its own";
     EXPECT_EQ(relayed.sectionName(), "Фильмы");
+    EXPECT_EQ(QFileInfo(relayed.releaseFilePath()).canonicalFilePath(),
+              QFileInfo(QDir(elsewhere).filePath(QStringLiteral("film copy.rql"))).canonicalFilePath());
     EXPECT_EQ(valuesOf(relayed), saved);
     EXPECT_EQ(valuesOf(opened), saved);
     EXPECT_FALSE(m_root->hasEnded());
