@@ -599,6 +599,11 @@ TEST_F(RoadsTest, CloseSequenceSavesAutoconnectAndEnds) {
     window().enableService();
     click(window().statusPanel()->serviceButton());
     EXPECT_TRUE(m_root->chatWindow().isVisible());
+    ASSERT_FALSE(m_fakes.htmlViews.made.empty());
+    FakeHtmlView* chatView = m_fakes.htmlViews.made.front(); // the chat's, built before the preview's
+    EXPECT_NE(chatView, &m_root->previewWindow().view());
+    EXPECT_TRUE(chatView->lastPage().contains(QStringLiteral("временно отключен")))
+        << chatView->lastPage().toStdString();
     ReleaseForm& form = createForm(QStringLiteral("Игры"));
     EXPECT_TRUE(form.isVisible());
 
