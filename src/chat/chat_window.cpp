@@ -137,6 +137,7 @@ void ChatWindow::buildUserPanel() {
     layout->addWidget(m_statusButton, 0, Qt::AlignLeft);
 
     m_statusMenu = new QMenu(this);
+    m_statusMenu->setFont(font()); // a pop-up is a window of its own and does not take the window's font
     for (const StatusRow& row : kStatusRows) {
         const QString status = QString::fromUtf8(row.status);
         m_statusMenu->addAction(QString::fromUtf8(row.text), this,

@@ -1,6 +1,7 @@
 #include "forum/login_window.h"
 
 #include "core/named_values.h"
+#include "shell/desktop_look.h"
 #include "shell/settings_store.h"
 
 #include <QCheckBox>
@@ -46,6 +47,9 @@ LoginWindow::LoginWindow(NamedValues& values, SettingsStore& settings, QWidget* 
     m_autoLogIn->setGeometry(30, 80, 100, 20);
     m_autoLogIn->setToolTip(QString::fromUtf8("автоматически подключаться при запуске программы"));
     m_logIn->setGeometry(55, 105, 70, 20);
+    // "сохранить пароль" is wider than its box in a fallback font.
+    fitFontToWidth(m_save);
+    fitFontToWidth(m_autoLogIn);
 
     setTabOrder(m_userName, m_password);
     setTabOrder(m_password, m_logIn);

@@ -6,6 +6,7 @@
 #include "generator/release_saver.h"
 #include "generator/value_picker.h"
 #include "platform/shell_opener.h"
+#include "shell/desktop_look.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -68,13 +69,17 @@ ReleaseForm::ReleaseForm(NamedValues& values, ShellOpener& shell, FileDialogs& d
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
-    setGeometry(35, 105, 523, 386);
+    move(35, 105); // where the frame goes
+    resize(523, 386);
 
     m_buttonBar->setFixedHeight(kButtonBarHeight);
     m_templates->setEditable(false);
     m_templates->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_generate->setEnabled(false);
     layOutButtonBar();
+    // "генерировать" is wider than its 80 pixels in a fallback font.
+    for (QPushButton* button : {m_rules, m_save, m_cancel, m_generate})
+        fitFontToWidth(button);
 
     m_fieldList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_fieldList->setSortingEnabled(false);

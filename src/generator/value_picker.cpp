@@ -24,7 +24,8 @@ ValuePicker::ValuePicker(QWidget* parent)
     setWindowTitle(QStringLiteral("выделите значения:"));
     setModal(false);
     setSizeGripEnabled(true);
-    setGeometry(35, 105, 232, 227);
+    move(35, 105); // where the frame goes
+    resize(232, 227);
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
 
     m_list->setObjectName(QStringLiteral("values"));

@@ -101,6 +101,7 @@ void AccountPanel::setValue(QLabel* label, const QString& text) {
 
 void AccountPanel::buildMenu() {
     m_menu = new QMenu(this);
+    m_menu->setFont(font()); // a pop-up is a window of its own and does not take the panel's font
     for (int row = 0; row < static_cast<int>(kPollIntervals.size()); ++row) {
         QAction* action =
             m_menu->addAction(QString::fromUtf8(kPollIntervals[static_cast<std::size_t>(row)].text));

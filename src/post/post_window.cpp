@@ -5,6 +5,7 @@
 #include "platform/clipboard.h"
 #include "platform/shell_opener.h"
 #include "post/template_expansion.h"
+#include "shell/desktop_look.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -114,6 +115,7 @@ void PostWindow::buildToolbar(QWidget* toolbar) {
         font.setItalic(spec.style == Style::Italic);
         font.setUnderline(spec.style == Style::Underline);
         button->setFont(font);
+        fitFontToWidth(button); // "spoiler", "копировать", "создать тему" are tight in a fallback font
         switch (spec.action) {
         case Action::Wrap:
             connect(button, &QPushButton::clicked, this, [this, caption] { wrapSelection(caption); });

@@ -1,6 +1,7 @@
 #include "shell/desktop_look.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHelpEvent>
@@ -8,6 +9,8 @@
 #include <QPalette>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QPushButton>
+#include <QStyle>
 #include <QToolTip>
 #include <QWidget>
 
@@ -62,10 +65,12 @@ QFont classicFont(bool bold) {
     return fontOrSansSerif(QStringLiteral("MS Sans Serif"), 8, bold);
 }
 
-void fitFontToWidth(QLabel* label) {
-    QFont font = label->font();
-    const int room = label->contentsRect().width() - 2 * label->margin();
-    const auto fits = [&] { return QFontMetrics(font).horizontalAdvance(label->text()) <= room; };
+namespace {
+
+// Narrows `widget`'s font (condensed first, then smaller down to 6 pt) until `text` fits `room` pixels.
+void fitTextFont(QWidget* widget, const QString& text, int room) {
+    QFont font = widget->font();
+    const auto fits = [&] { return QFontMetrics(font).horizontalAdvance(text) <= room; };
     for (int stretch : {int(QFont::Unstretched), int(QFont::SemiCondensed), int(QFont::Condensed)}) {
         font.setStretch(stretch);
         if (fits())
@@ -75,7 +80,26 @@ void fitFontToWidth(QLabel* label) {
         size -= 0.5;
         font.setPointSizeF(size);
     }
-    label->setFont(font);
+    widget->setFont(font);
+}
+
+} // namespace
+
+void fitFontToWidth(QLabel* label) {
+    fitTextFont(label, label->text(), label->contentsRect().width() - 2 * label->margin());
+}
+
+void fitFontToWidth(QPushButton* button) {
+    // The caption is drawn inside the button's frame; a pixel of air on each side keeps it off the edge.
+    const int frame = button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+    fitTextFont(button, button->text(), button->width() - 2 * (frame + 1));
+}
+
+void fitFontToWidth(QCheckBox* box) {
+    const QStyle* style = box->style();
+    const int indicator = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
+                          style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
+    fitTextFont(box, box->text(), box->width() - indicator - 1);
 }
 
 void installHintLook() {

@@ -6,9 +6,11 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -76,6 +78,11 @@ TEST_F(LoginWindowTest, LooksAsDesigned) {
     }
     EXPECT_EQ(window.saveBox()->text(), u("сохранить пароль"));
     EXPECT_EQ(window.autoLogInBox()->text(), u("автозаход"));
+    for (const QCheckBox* box : {window.saveBox(), window.autoLogInBox()}) {
+        const int indicator = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box);
+        EXPECT_LE(QFontMetrics(box->font()).horizontalAdvance(box->text()), box->width() - indicator)
+            << "not cut off in a wider fallback font";
+    }
     EXPECT_EQ(window.logInButton()->text(), u("войти"));
     EXPECT_FALSE(window.saveBox()->isChecked());
     EXPECT_FALSE(window.autoLogInBox()->isChecked());

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -100,6 +101,9 @@ TEST_F(ReleaseFormTest, OpensAsTheSectionDescribes) {
     EXPECT_EQ(form->rulesButton()->geometry(), QRect(4, 4, 70, 23));
     EXPECT_EQ(form->templateList()->geometry(), QRect(244, 4, 145, 23));
     EXPECT_EQ(form->generateButton()->geometry(), QRect(399, 4, 80, 23));
+    const QPushButton* generate = form->generateButton();
+    EXPECT_LE(QFontMetrics(generate->font()).horizontalAdvance(generate->text()), generate->width() - 4)
+        << "the caption is not cut off in a wider fallback font";
     EXPECT_EQ(form->sectionName(), "Фильмы");
     EXPECT_EQ(form->titleMask(), "%title%");
     EXPECT_EQ(form->newTopicAddress(), "http://new/");

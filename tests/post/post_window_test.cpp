@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -85,6 +86,8 @@ TEST_F(PostWindowTest, BuiltHiddenWithItsControls) {
         EXPECT_EQ(button->font().bold(), e.bold) << e.caption;
         EXPECT_EQ(button->font().italic(), e.italic) << e.caption;
         EXPECT_EQ(button->font().underline(), e.underline) << e.caption;
+        // Not cut off where the fallback font is wider than the classic one.
+        EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(button->text()), e.width - 4) << e.caption;
     }
 }
 
