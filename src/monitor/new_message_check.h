@@ -12,7 +12,8 @@ namespace relquill {
 int compareFigures(std::string_view a, std::string_view b);
 
 // Decides on each tick of the main window's new-message check whether the popup is raised. It
-// remembers the figures last announced (at first the number 0, read as "0").
+// remembers the figures last announced. They start as an empty inbox, "0/0": starting from "0", the
+// first page of a member with no messages at all ("0/0" sorts after "0") would announce nothing new.
 class NewMessageCheck {
 public:
     // `msg` is the forum session's current figures. True when they are greater than the announced
@@ -24,7 +25,7 @@ public:
     const Value& announced() const { return m_announced; }
 
 private:
-    Value m_announced{0};
+    Value m_announced{"0/0"};
 };
 
 } // namespace relquill

@@ -23,7 +23,7 @@ TEST(NewMessageCheck, RaisesOnlyWhenTheFiguresGrowAsText) {
         {"lower figures raise nothing", {{"1/3", true}, {"0/2", false}}},
         {"compared as text, 10/12 is below 9/9", {{"9/9", true}, {"10/12", false}}},
         {"a longer text with the same start is greater", {{"1/3", true}, {"1/30", true}}},
-        {"the first page after start is above the starting 0", {{"0/0", true}}},
+        {"an empty inbox on the first page is nothing new", {{"0/0", false}, {"0/1", true}}},
         {"letters compare without regard to case",
          {{"a/1", true}, {"A/1", false}, {"Б/1", true}, {"б/1", false}}},
         // Once the member has read his messages the figures fall; the next new message is announced.
@@ -41,9 +41,9 @@ TEST(NewMessageCheck, RaisesOnlyWhenTheFiguresGrowAsText) {
     }
 }
 
-TEST(NewMessageCheck, StartsFromTheNumberZeroAndRemembersWhatItAnnounced) {
+TEST(NewMessageCheck, StartsFromAnEmptyInboxAndRemembersWhatItAnnounced) {
     NewMessageCheck check;
-    EXPECT_EQ(check.announced(), Value(0));
+    EXPECT_EQ(check.announced().toText(), "0/0");
     check.tick(Value("2/5"));
     EXPECT_EQ(check.announced().toText(), "2/5");
 }
