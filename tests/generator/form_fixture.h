@@ -23,4 +23,10 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Puts the current folder back after a test that lets a form move it.
+struct CurrentFolderGuard {
+    std::filesystem::path saved = std::filesystem::current_path();
+    ~CurrentFolderGuard() { std::filesystem::current_path(saved); }
+};
+
 } // namespace relquill::test

@@ -21,15 +21,11 @@
 #include <gtest/gtest.h>
 
 using namespace relquill;
+using relquill::test::CurrentFolderGuard;
 using relquill::test::FakeShellOpener;
 using relquill::test::ProgramFolder;
 
 namespace {
-
-struct CurrentFolderGuard {
-    std::filesystem::path saved = std::filesystem::current_path();
-    ~CurrentFolderGuard() { std::filesystem::current_path(saved); }
-};
 
 // Two sections: films with four fields of every kind, music with one field.
 class ReleaseFormTest : public ::testing::Test {

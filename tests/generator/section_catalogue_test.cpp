@@ -7,16 +7,12 @@
 #include <gtest/gtest.h>
 
 using namespace relquill;
+using relquill::test::CurrentFolderGuard;
 using relquill::test::ProgramFolder;
 
 namespace {
 
 // Restores the current folder, which the section loader changes on purpose.
-struct CurrentFolderGuard {
-    std::filesystem::path saved = std::filesystem::current_path();
-    ~CurrentFolderGuard() { std::filesystem::current_path(saved); }
-};
-
 } // namespace
 
 TEST(Catalogue, SectionsInFileOrderNeverSorted) {
