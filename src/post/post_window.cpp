@@ -104,19 +104,19 @@ PostWindow::PostWindow(NamedValues& named, Clipboard& clipboard, ShellOpener& sh
 }
 
 void PostWindow::buildToolbar(QWidget* toolbar) {
-    for (const ToolButton& spec : kButtons) {
-        const QString caption = QString::fromUtf8(spec.caption);
+    for (const ToolButton& tool : kButtons) {
+        const QString caption = QString::fromUtf8(tool.caption);
         auto* button = new QPushButton(caption, toolbar);
         button->setObjectName(caption);
-        button->setGeometry(spec.left, kButtonTop, spec.width, kButtonHeight);
+        button->setGeometry(tool.left, kButtonTop, tool.width, kButtonHeight);
         button->setFocusPolicy(Qt::NoFocus); // the selection in the editor must survive the click
         QFont font = button->font();
-        font.setBold(spec.style == Style::Bold);
-        font.setItalic(spec.style == Style::Italic);
-        font.setUnderline(spec.style == Style::Underline);
+        font.setBold(tool.style == Style::Bold);
+        font.setItalic(tool.style == Style::Italic);
+        font.setUnderline(tool.style == Style::Underline);
         button->setFont(font);
         fitFontToWidth(button); // "spoiler", "копировать", "создать тему" are tight in a fallback font
-        switch (spec.action) {
+        switch (tool.action) {
         case Action::Wrap:
             connect(button, &QPushButton::clicked, this, [this, caption] { wrapSelection(caption); });
             break;
@@ -152,7 +152,6 @@ QString PostWindow::titleText() const {
 }
 
 void PostWindow::generate(const ReleaseValues& values) {
-    m_editor->clear();
     TemplateExpansion expansion(values, m_named, m_programFolder);
     const TemplateExpansion::Result result = expansion.expand();
     m_newTopicAddress = fromUtf8(values.newTopicAddress());
