@@ -82,8 +82,7 @@ void SingleInstanceRelay::accept() {
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             QByteArray& buffer = m_pending[socket];
             buffer += socket->readAll();
-            if (buffer.size() > kMaxMessageBytes) {
-                buffer = QByteArray(); // too long for a message: dropped
+            if (buffer.size() > kMaxMessageBytes) { // too long for a message: dropped
                 m_pending.remove(socket);
                 socket->abort();
             }
