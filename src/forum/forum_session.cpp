@@ -91,6 +91,10 @@ void ForumSession::sendRequestOfStep(int step) {
 }
 
 void ForumSession::handleReply(const QByteArray& reply) {
+    // The failure box runs its own event loop; a late reply meanwhile must not move a log-in on that
+    // is about to be closed, nor stack a second box on the first.
+    if (m_showingFailure)
+        return;
     switch (m_values.number("step")) {
     case 0: {
         const Capture found = captureFormIds(bytesOf(reply));
@@ -124,7 +128,9 @@ void ForumSession::handleReply(const QByteArray& reply) {
 }
 
 void ForumSession::failLogIn(const QString& text) {
+    m_showingFailure = true;
     m_boxes.inform(text, QString::fromUtf8(kErrorCaption), MessageBoxes::Icon::Error);
+    m_showingFailure = false;
     m_transport.close();
 }
 

@@ -54,6 +54,7 @@ private:
     const LoginFields& m_fields;
     ForumTransport m_transport;
     int m_stepCount = 0;
+    bool m_showingFailure = false;
     QString m_memberName;
     QString m_uploaded;
     QString m_downloaded;

@@ -257,6 +257,27 @@ TEST_F(PageReadingTest, EmptyRepliesPerStep) {
     EXPECT_EQ(events, (QStringList{"figures |||", "page parsed"}));
 }
 
+TEST_F(PageReadingTest, RepliesArrivingWhileAFailureBoxIsOpenAreLeftAlone) {
+    // The real box runs the event loop, so the transport may report again while it waits: neither a
+    // second box nor a step forward may come of it.
+    const QByteArray formIdPage =
+        TestForum::httpResponse("<input type=\"hidden\" name=\"sid\" value=\"f0rm1d\">");
+    int reentries = 0;
+    boxes.onShow = [&] {
+        if (reentries++ > 0)
+            return;
+        values.set("step", 0);
+        session.handleReply({});
+        session.handleReply(formIdPage);
+    };
+    values.set("step", 0);
+    session.handleReply({});
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(values.get("step"), Value(0));
+    EXPECT_EQ(values.text("refer_sid"), "");
+    EXPECT_EQ(fields.reads, 0);
+}
+
 TEST_F(PageReadingTest, TheStepCountWrapsWithoutSending) {
     // Three index replies in a row take the count 0 -> 1 -> 2 -> 3, the fourth wraps to 0 silently.
     forum.setFault(TestForum::Fault::Silent);
