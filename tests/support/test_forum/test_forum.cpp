@@ -99,9 +99,16 @@ void TestForum::accept() {
 }
 
 void TestForum::readFrom(QTcpSocket* socket) {
-    QByteArray& buffer = m_pending[socket];
-    buffer += socket->readAll();
+    constexpr qlonglong kMaxBodyBytes = qlonglong(1) << 30;
+    if (!m_pending.contains(socket))
+        return;
+    m_pending[socket] += socket->readAll();
     for (;;) {
+        // Looked up again each time: answering may close the connection and drop its buffer.
+        const auto pending = m_pending.find(socket);
+        if (pending == m_pending.end())
+            return;
+        QByteArray& buffer = *pending;
         const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
         if (headEnd < 0)
             return;
@@ -109,8 +116,9 @@ void TestForum::readFrom(QTcpSocket* socket) {
         qsizetype bodyLength = 0;
         for (const QByteArray& line : head.split('\n')) {
             const QByteArray trimmed = line.trimmed();
+            // Never backwards, and never so far that the request's end overflows.
             if (trimmed.toLower().startsWith("content-length:"))
-                bodyLength = trimmed.mid(15).trimmed().toLongLong();
+                bodyLength = qBound(0LL, trimmed.mid(15).trimmed().toLongLong(), kMaxBodyBytes);
         }
         const qsizetype total = headEnd + 4 + bodyLength;
         if (buffer.size() < total)
