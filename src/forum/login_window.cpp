@@ -5,10 +5,8 @@
 #include "shell/settings_store.h"
 
 #include <QCheckBox>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 namespace relquill {
 
@@ -97,11 +95,7 @@ QString LoginWindow::password() const {
 }
 
 void LoginWindow::showEvent(QShowEvent* event) {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    moveToScreenCentre(this);
     QWidget::showEvent(event);
 }
 

@@ -5,10 +5,8 @@
 #include "shell/shell_resources.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QScreen>
 
 namespace relquill {
 
@@ -52,11 +50,7 @@ AboutWindow::AboutWindow(const QString& title, const QString& forumHost, ShellOp
 }
 
 void AboutWindow::showWindow() {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    moveToScreenCentre(this);
     show();
     raise();
 }

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QToolTip>
 #include <QWidget>
@@ -59,6 +60,14 @@ QFont fontOrSansSerif(const QString& family, int pointSize, bool bold) {
     font.setStyleHint(QFont::SansSerif);
     font.setBold(bold);
     return font;
+}
+
+void moveToScreenCentre(QWidget* window) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
 }
 
 QFont classicFont(bool bold) {

@@ -6,6 +6,7 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QWidget;
 
 namespace relquill {
 
@@ -21,6 +22,9 @@ QFont fontOrSansSerif(const QString& family, int pointSize, bool bold = false);
 void fitFontToWidth(QLabel* label);
 void fitFontToWidth(QPushButton* button);
 void fitFontToWidth(QCheckBox* box);
+
+// Moves a top-level window so that its frame sits in the middle of the primary screen's work area.
+void moveToScreenCentre(QWidget* window);
 
 // Hints of every control: they appear 500 ms after the mouse comes to rest, stay 5000 ms, and are
 // drawn in "Tahoma" 8 pt on #C0DCC0. Installs once per application; later calls do nothing.

@@ -17,7 +17,6 @@
 #include <QCursor>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -133,11 +132,7 @@ void MainWindow::setTitleFromVersion() {
 }
 
 void MainWindow::showCentred() {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    moveToScreenCentre(this);
     show();
 }
 
