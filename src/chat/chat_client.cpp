@@ -12,12 +12,6 @@
 
 namespace relquill {
 
-namespace {
-QString fromUtf8(const std::string& text) {
-    return QString::fromStdString(text);
-}
-} // namespace
-
 ChatClient::ChatClient(NamedValues& values, MessageBoxes& messageBoxes, QObject* parent)
     : QObject(parent)
     , m_values(values)
@@ -110,7 +104,8 @@ void ChatClient::closeConnection() {
 }
 
 void ChatClient::showAuthError(const std::string& text) {
-    m_messageBoxes.inform(fromUtf8(text), fromUtf8(ChatProtocol::kErrorCaption), MessageBoxes::Icon::Error);
+    m_messageBoxes.inform(QString::fromStdString(text), QString::fromUtf8(ChatProtocol::kErrorCaption),
+                          MessageBoxes::Icon::Error);
 }
 
 void ChatClient::clearUsers() {
@@ -122,23 +117,23 @@ void ChatClient::startListTimer() {
 }
 
 void ChatClient::writeSystemLine(const std::string& text) {
-    emit systemLineReceived(fromUtf8(text));
+    emit systemLineReceived(QString::fromStdString(text));
 }
 
 void ChatClient::presentUser(const std::string& status, const std::string& name) {
-    emit userPresent(fromUtf8(status), fromUtf8(name));
+    emit userPresent(QString::fromStdString(status), QString::fromStdString(name));
 }
 
 void ChatClient::removeUser(const std::string& name) {
-    emit userLeft(fromUtf8(name));
+    emit userLeft(QString::fromStdString(name));
 }
 
 void ChatClient::setUserStatus(const std::string& status, const std::string& name) {
-    emit userStatusChanged(fromUtf8(status), fromUtf8(name));
+    emit userStatusChanged(QString::fromStdString(status), QString::fromStdString(name));
 }
 
 void ChatClient::writeChatLine(const std::string& text) {
-    emit chatLineReceived(fromUtf8(text));
+    emit chatLineReceived(QString::fromStdString(text));
 }
 
 } // namespace relquill

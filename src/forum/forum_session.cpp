@@ -25,10 +25,6 @@ std::string_view bytesOf(const QByteArray& bytes) {
     return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-QString fromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 } // namespace
 
 ForumSession::ForumSession(NamedValues& values, MessageBoxes& boxes, const LoginFields& fields,
@@ -54,7 +50,7 @@ void ForumSession::poll() {
 }
 
 QString ForumSession::newMessages() const {
-    return fromUtf8(m_values.text("msg"));
+    return QString::fromStdString(m_values.text("msg"));
 }
 
 void ForumSession::setStep(int step) {
@@ -137,15 +133,15 @@ void ForumSession::failLogIn(const QString& text) {
 void ForumSession::readPage(const QByteArray& reply) {
     const ForumPage page = readForumPage(bytesOf(reply));
     if (page.uploaded)
-        m_uploaded = fromUtf8(*page.uploaded);
+        m_uploaded = QString::fromStdString(*page.uploaded);
     if (page.downloaded)
-        m_downloaded = fromUtf8(*page.downloaded);
+        m_downloaded = QString::fromStdString(*page.downloaded);
     if (page.ratio)
-        m_ratio = fromUtf8(*page.ratio);
+        m_ratio = QString::fromStdString(*page.ratio);
     if (page.messages)
         m_values.set("msg", *page.messages);
     for (const std::string& name : page.names) {
-        m_memberName = fromUtf8(name);
+        m_memberName = QString::fromStdString(name);
         m_values.set("chat_username", name);
         emit loggedIn(m_memberName);
     }

@@ -10,14 +10,6 @@
 
 namespace relquill {
 
-namespace {
-
-QString fromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
-
 LoginWindow::LoginWindow(NamedValues& values, SettingsStore& settings, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_values(values)
@@ -64,8 +56,8 @@ void LoginWindow::fillFromSettings() {
     if (m_filled)
         return;
     m_filled = true;
-    m_userName->setText(fromUtf8(m_values.text("username")));
-    m_password->setText(fromUtf8(m_values.text("password")));
+    m_userName->setText(QString::fromStdString(m_values.text("username")));
+    m_password->setText(QString::fromStdString(m_values.text("password")));
     const Value& autoconnect = m_values.get("autoconnect");
     if (!autoconnect.toText().empty() && autoconnect.toNumber() != 0)
         m_autoLogIn->setChecked(true);

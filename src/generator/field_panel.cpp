@@ -24,10 +24,6 @@ constexpr int kHelpHeight = 152;
 // Stored values are read back whole, so the edit lines must not cut them at Qt's default 32767.
 constexpr int kNoLengthLimit = std::numeric_limits<int>::max();
 
-QString toQt(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 bool isEnter(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
@@ -51,7 +47,7 @@ void FieldPanel::init(const FieldDefinition& field, const std::filesystem::path&
     // A form holds hundreds of panels, so a panel builds only the input control of its own kind (the
     // other two would stay hidden for ever) and its "+" only when the field takes several values.
     m_field = field;
-    m_caption->setText(toQt(field.name));
+    m_caption->setText(QString::fromStdString(field.name));
     const int width = this->width() - 2 * kSideMargin;
     if (field.kind == FieldKind::Word) {
         m_edit = new QLineEdit(this);
@@ -64,10 +60,10 @@ void FieldPanel::init(const FieldDefinition& field, const std::filesystem::path&
         m_combo->setInsertPolicy(QComboBox::NoInsert); // Enter moves on; it never adds to the list
         m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         m_combo->setGeometry(kSideMargin, kControlTop, width, 21);
-        m_listPath = toQt(pathToUtf8(programFolder / pathFromUtf8(field.listFile)));
+        m_listPath = QString::fromStdString(pathToUtf8(programFolder / pathFromUtf8(field.listFile)));
         QStringList items;
         for (const std::string& value : readListFile(programFolder / pathFromUtf8(field.listFile)))
-            items << toQt(value);
+            items << QString::fromStdString(value);
         // A plain string model keeps long lists light.
         m_combo->setModel(new QStringListModel(items, m_combo));
         m_combo->setCurrentIndex(-1);
@@ -92,7 +88,7 @@ void FieldPanel::init(const FieldDefinition& field, const std::filesystem::path&
         m_plus->setGeometry(m_combo ? m_combo->width() + 35 : 345, kControlTop, 21, 21);
         connect(m_plus, &QPushButton::clicked, this, [this] { emit pickRequested(m_listPath); });
     }
-    m_help->setText(toQt(field.hint));
+    m_help->setText(QString::fromStdString(field.hint));
 }
 
 QWidget* FieldPanel::inputControl() const {
@@ -162,7 +158,7 @@ void FieldPanel::setValue(const QString& value) {
     FieldModel model(m_field.kind);
     model.setControlText(controlText().toStdString());
     model.setValue(value.toStdString());
-    setControlText(toQt(model.controlText()));
+    setControlText(QString::fromStdString(model.controlText()));
 }
 
 void FieldPanel::setPicked(const QString& value) {
@@ -173,7 +169,7 @@ void FieldPanel::setPicked(const QString& value) {
 QString FieldPanel::value() const {
     FieldModel model(m_field.kind);
     model.setControlText(controlText().toStdString());
-    return toQt(model.value());
+    return QString::fromStdString(model.value());
 }
 
 void FieldPanel::applyWidthRule() {

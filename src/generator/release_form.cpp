@@ -25,10 +25,6 @@ namespace {
 
 constexpr int kButtonBarHeight = 31;
 
-QString toQt(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 // The bar between the field list and the panels: plain silver. Painted by hand rather than through a
 // style sheet, which would restyle every one of the hundreds of controls below the splitter.
 class SilverHandle : public QSplitterHandle {
@@ -129,8 +125,8 @@ void ReleaseForm::openForSection(const QString& section) {
     // A form without a parent has its own task-bar button already.
     clearFields();
     m_model.open(m_values, section.toStdString(),
-                 {[this](const std::string& line) { m_status->setText(toQt(line)); },
-                  [this](const std::string& caption) { setWindowTitle(toQt(caption)); }});
+                 {[this](const std::string& line) { m_status->setText(QString::fromStdString(line)); },
+                  [this](const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }});
 
     const std::vector<FieldDefinition>& fields = m_model.fields();
     m_panels.reserve(fields.size());
@@ -148,7 +144,7 @@ void ReleaseForm::openForSection(const QString& section) {
                 emit pickRequested(path);
             });
             m_panels.push_back(panel);
-            m_fieldList->addItem(toQt(fields[i].name));
+            m_fieldList->addItem(QString::fromStdString(fields[i].name));
         }
     }
 
@@ -156,7 +152,7 @@ void ReleaseForm::openForSection(const QString& section) {
         const QSignalBlocker blocker(m_templates);
         m_templates->clear();
         for (const std::string& name : m_model.templateNames())
-            m_templates->addItem(toQt(name));
+            m_templates->addItem(QString::fromStdString(name));
         m_templates->setCurrentIndex(-1); // nothing is picked until the member picks
     }
     layOutButtonBar();
@@ -195,7 +191,7 @@ void ReleaseForm::loadValues(const QString& releaseFilePath) {
     m_releaseFilePath = releaseFilePath;
     const std::filesystem::path file = pathFromUtf8(releaseFilePath.toStdString());
     for (FieldPanel* panel : m_panels)
-        panel->setValue(toQt(readReleaseValue(file, panel->definition().identifier)));
+        panel->setValue(QString::fromStdString(readReleaseValue(file, panel->definition().identifier)));
 }
 
 void ReleaseForm::setPicked(const QString& value) {
@@ -235,7 +231,7 @@ QString ReleaseForm::statusText() const {
 }
 
 void ReleaseForm::openRules() {
-    const QString rules = toQt(m_model.section().rules);
+    const QString rules = QString::fromStdString(m_model.section().rules);
     if (rules.isEmpty())
         return;
     // A web address goes to the browser, anything else is a document beside the program.

@@ -51,13 +51,9 @@ constexpr int kButtonHeight = 20;
 constexpr int kTitleHeight = 20;
 constexpr int kToolbarHeight = 30;
 
-QString fromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // The editor keeps one character per line break; CR LF, a lone CR and a lone LF all become one.
 QString forEditor(const std::string& text) {
-    QString result = fromUtf8(text);
+    QString result = QString::fromStdString(text);
     result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return result;
@@ -154,7 +150,7 @@ QString PostWindow::titleText() const {
 void PostWindow::generate(const ReleaseValues& values) {
     TemplateExpansion expansion(values, m_named, m_programFolder);
     const TemplateExpansion::Result result = expansion.expand();
-    m_newTopicAddress = fromUtf8(values.newTopicAddress());
+    m_newTopicAddress = QString::fromStdString(values.newTopicAddress());
 
     // The generated text is where editing starts: it is no step to undo. The caret ends up after it,
     // as after appending.
@@ -162,7 +158,7 @@ void PostWindow::generate(const ReleaseValues& values) {
     m_editor->moveCursor(QTextCursor::End);
 
     const int caret = m_title->cursorPosition();
-    m_title->setText(fromUtf8(result.title));
+    m_title->setText(QString::fromStdString(result.title));
     m_title->setCursorPosition(caret);
 
     show();
