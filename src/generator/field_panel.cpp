@@ -60,9 +60,10 @@ void FieldPanel::init(const FieldDefinition& field, const std::filesystem::path&
         m_combo->setInsertPolicy(QComboBox::NoInsert); // Enter moves on; it never adds to the list
         m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         m_combo->setGeometry(kSideMargin, kControlTop, width, 21);
-        m_listPath = QString::fromStdString(pathToUtf8(programFolder / pathFromUtf8(field.listFile)));
+        const std::filesystem::path listFile = programFolder / pathFromUtf8(field.listFile);
+        m_listPath = QString::fromStdString(pathToUtf8(listFile));
         QStringList items;
-        for (const std::string& value : readListFile(programFolder / pathFromUtf8(field.listFile)))
+        for (const std::string& value : readListFile(listFile))
             items << QString::fromStdString(value);
         // A plain string model keeps long lists light.
         m_combo->setModel(new QStringListModel(items, m_combo));
