@@ -10,10 +10,11 @@
 #include "monitor/account_panel.h"
 #include "monitor/availability_monitor.h"
 #include "monitor/new_message_popup.h"
+#include "monitor/popup_layout.h"
 #include "platform/html_view.h"
-#include "platform/shell_opener.h"
 #include "platform/message_boxes.h"
 #include "platform/qt_tray_icon.h"
+#include "platform/shell_opener.h"
 #include "post/post_window.h"
 #include "post/preview_window.h"
 #include "relquill/build_config.h"
@@ -108,7 +109,6 @@ void CompositionRoot::connectAll() {
     MainWindow* main = m_mainWindow.get();
     ReleaseFileOpener* opener = m_opener.get();
     ForumSession* session = m_session.get();
-    const QString forumHost = QString::fromUtf8(build::kForumHost);
 
     // The status panel; "меню", "выйти" and the menu rows "правила трекера", "справка" and "о программе"
     // are the main window's own.
@@ -127,8 +127,8 @@ void CompositionRoot::connectAll() {
     QObject::connect(session, &ForumSession::figures, m_account, &AccountPanel::showFigures);
     QObject::connect(session, &ForumSession::pageParsed, main, &MainWindow::pageParsed);
     QObject::connect(m_account, &AccountPanel::intervalChosen, main, &MainWindow::intervalChosen);
-    QObject::connect(m_popup.get(), &NewMessagePopup::openInbox, main, [this, forumHost] {
-        m_platform.shell.openUrl(QStringLiteral("http://%1/ucp.php?i=pm&folder=inbox").arg(forumHost));
+    QObject::connect(m_popup.get(), &NewMessagePopup::openInbox, main, [this] {
+        m_platform.shell.openUrl(QString::fromStdString(inboxAddress(build::kForumHost)));
     });
     QObject::connect(m_availability.get(), &AvailabilityMonitor::forumHostAnswered, main, [this] {
         if (m_values.number("autoconnect") == 1)
