@@ -145,10 +145,7 @@ std::string_view ChatLog::log() const {
 }
 
 void ChatLog::append(const std::string& entry) {
-    const std::string suffix = m_page.substr(m_page.size() - m_suffixLength);
-    m_page.resize(m_page.size() - m_suffixLength);
-    m_page += entry;
-    m_page += suffix;
+    m_page.insert(m_page.size() - m_suffixLength, entry); // in place, before the closing tags
     if (m_pageReady)
         m_pageReady(m_page);
 }
