@@ -1,4 +1,5 @@
 #include "forum/login_window.h"
+#include "support/test_files.h"
 
 #include "core/named_values.h"
 #include "shell/settings_store.h"
@@ -119,9 +120,7 @@ TEST_F(LoginWindowTest, FillsOnceFromTheLoadedSettings) {
         QTemporaryDir caseDir;
         const QString path = caseDir.filePath(QStringLiteral("config.ini"));
         if (!c.config.isEmpty()) {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(c.config);
+            ASSERT_FALSE(test::writeTestFile(path, c.config).isEmpty());
         }
         FakeSecretStore caseSecrets;
         if (c.secretStored)

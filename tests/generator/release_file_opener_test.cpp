@@ -1,5 +1,6 @@
 #include "generator/release_file_opener.h"
 #include "support/fake_platform.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,8 @@ namespace {
 class ReleaseFileOpenerTest : public ::testing::Test {
 protected:
     QString put(const QString& name, const QByteArray& bytes) {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        const QString path = test::writeTestFile(m_dir.filePath(name), bytes);
+        EXPECT_FALSE(path.isEmpty());
         return path;
     }
     // The events in the order they came: "section:<name>" and "file:<path>".

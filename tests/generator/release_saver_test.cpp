@@ -5,6 +5,7 @@
 #include "generator/release_saver.h"
 #include "generator/release_values.h"
 #include "support/fake_platform.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -57,14 +58,11 @@ private:
 };
 
 QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    return test::readTestFile(path);
 }
 
 void put(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    ASSERT_FALSE(test::writeTestFile(path, bytes).isEmpty());
 }
 
 class ReleaseSaverTest : public ::testing::Test {

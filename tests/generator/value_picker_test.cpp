@@ -1,4 +1,5 @@
 #include "generator/value_picker.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,8 @@ namespace {
 class ValuePickerTest : public ::testing::Test {
 protected:
     QString writeList(const QString& name, const QByteArray& bytes) {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        const QString path = test::writeTestFile(m_dir.filePath(name), bytes);
+        EXPECT_FALSE(path.isEmpty());
         return path;
     }
     QListWidget* list() { return m_picker.findChild<QListWidget*>("values"); }

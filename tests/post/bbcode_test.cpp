@@ -2,6 +2,7 @@
 #include "post/bbcode_converter.h"
 #include "post/block_replace.h"
 #include "post/tag_table.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,7 @@ namespace relquill {
 namespace {
 
 void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
+    ASSERT_FALSE(test::writeTestFile(path, bytes).isEmpty()) << path.toStdString();
 }
 
 TEST(BbcodeConversion, WorkedExample) {

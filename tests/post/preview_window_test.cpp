@@ -1,6 +1,7 @@
 #include "platform/html_view.h"
 #include "platform/webengine_html_view.h"
 #include "post/preview_window.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -40,9 +41,7 @@ private:
 };
 
 void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
+    ASSERT_FALSE(test::writeTestFile(path, bytes).isEmpty()) << path.toStdString();
 }
 
 class PreviewWindowTest : public ::testing::Test {
