@@ -2,7 +2,6 @@
 // OUT-PATTERN holds "%1" for the size, e.g. icons/hicolor/%1x%1/apps/relquill.png.
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -10,9 +9,10 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    const QStringList args = QGuiApplication::arguments();
+    // Shapes only, no text: painting on an image needs no application object.
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
     if (args.size() < 4) {
         std::fputs("usage: render_icon IN.svg OUT-PATTERN SIZE...\n", stderr);
         return 2;
