@@ -11,6 +11,7 @@
 #include "post/bbcode_converter.h"
 #include "post/template_expansion.h"
 #include "relquill/build_config.h"
+#include "shell/program_layout.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -44,7 +45,8 @@ constexpr const char* kUsage =
     "  preview FILE.rql TEMPLATE     the preview page of a release with a template\n"
     "  bbcode [FILE|-]               the preview page of a post text as it stands\n"
     "\n"
-    "  --root DIR    the program folder (default: the folder of this program)\n"
+    "  --root DIR    the program folder (default: the folder of this program, or when installed\n"
+    "                the member's relquill data folder)\n"
     "  --cp1251      read and write windows-1251 instead of UTF-8\n"
     "  --help        this text\n"
     "  --version     the version\n";
@@ -217,8 +219,10 @@ int main(int argc, char** argv) {
             options.words.emplace_back(arg);
         }
     }
-    if (!rootGiven)
-        options.root = programFolder(argv[0]);
+    if (!rootGiven) // installed: the member's own data folder, as relquill uses it
+        options.root = relquill::ProgramLayout::locate(programFolder(argv[0]),
+                                                       relquill::ProgramLayout::defaultDataHome())
+                           .programFolder;
     try {
         const int status = run(options);
         if (status == kUsageError)
