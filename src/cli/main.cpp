@@ -8,7 +8,9 @@
 #include "generator/release_file.h"
 #include "generator/release_form_model.h"
 #include "generator/section_catalogue.h"
+#include "post/bbcode_check.h"
 #include "post/bbcode_converter.h"
+#include "post/bbcode_tags.h"
 #include "post/template_expansion.h"
 #include "relquill/build_config.h"
 #include "shell/program_layout.h"
@@ -44,6 +46,8 @@ constexpr const char* kUsage =
     "  title FILE.rql                the topic title of a release\n"
     "  preview FILE.rql TEMPLATE     the preview page of a release with a template\n"
     "  bbcode [FILE|-]               the preview page of a post text as it stands\n"
+    "  check [FILE|-]                the BBCode problems of a post text, LINE:COLUMN: message\n"
+    "                                one a line; status 1 when there is any\n"
     "\n"
     "  --root DIR    the program folder (default: the folder of this program, or when installed\n"
     "                the member's relquill data folder)\n"
@@ -180,6 +184,15 @@ int run(const Options& options) {
         BbcodeConverter converter(options.root);
         write(options, converter.convert(post));
         return 0;
+    }
+    if (command == "check" && arguments <= 1) {
+        const std::string post = readInput(options, arguments == 1 ? words[1] : std::string("-"));
+        const BbcodeKnownTags tags = BbcodeKnownTags::fromTable(BbcodeConverter(root).tagTable());
+        const std::vector<BbcodeProblem> problems = checkBbcode(post, tags);
+        for (const BbcodeProblem& problem : problems)
+            write(options, std::to_string(problem.line) + ":" + std::to_string(problem.column) + ": " +
+                               problem.message + "\n");
+        return problems.empty() ? 0 : kFailed;
     }
     return kUsageError;
 }
