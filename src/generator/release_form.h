@@ -85,6 +85,7 @@ private:
 
     NamedValues& m_values;
     ShellOpener& m_shell;
+    MessageBoxes& m_boxes;
     ReleaseFormModel m_model;
     std::unique_ptr<ReleaseSaver> m_saver;
     ValuePicker* m_picker;
