@@ -6,7 +6,7 @@
 #include "generator/release_saver.h"
 #include "generator/value_picker.h"
 #include "platform/data_opener.h"
-#include "shell/desktop_look.h"
+#include "widgets/desktop_look.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -63,7 +63,7 @@ ReleaseForm::ReleaseForm(NamedValues& values, ShellOpener& shell, FileDialogs& d
     , m_panelArea(new QWidget(m_splitter))
     , m_status(new QLabel(this)) {
     m_status->setTextFormat(Qt::PlainText); // the author line comes from a shared section pack
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(classicFont());
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
     move(35, 105); // where the frame goes
