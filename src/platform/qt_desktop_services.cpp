@@ -6,6 +6,8 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QMimeDatabase>
+#include <QProcess>
 #include <QUrl>
 
 namespace relquill {
@@ -42,6 +44,25 @@ void QtShellOpener::openUrl(const QString& address) {
 
 void QtShellOpener::openDocument(const QString& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::current().absoluteFilePath(path)));
+}
+
+bool QtShellOpener::canOpenDocument(const QString& path) {
+#if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"),
+                {QStringLiteral("query"), QStringLiteral("default"), type.name()});
+    if (!query.waitForFinished(5000)) {
+        query.kill();
+        query.waitForFinished();
+        return false; // no answer, or no xdg-mime: nothing says the document would open
+    }
+    return query.exitStatus() == QProcess::NormalExit && query.exitCode() == 0 &&
+           !query.readAllStandardOutput().trimmed().isEmpty();
+#else
+    (void)path;
+    return true;
+#endif
 }
 
 void QtClipboard::setText(const QString& text) {
