@@ -3,8 +3,8 @@
 // keeps self-feeding values from growing without end.
 
 #include "core/named_values.h"
+#include "core/release_values.h"
 #include "fuzz_support.h"
-#include "generator/release_values.h"
 #include "post/template_expansion.h"
 
 using namespace relquill;
