@@ -66,7 +66,6 @@ ReleaseForm::ReleaseForm(NamedValues& values, ShellOpener& shell, FileDialogs& d
     , m_fieldList(new QListWidget(m_splitter))
     , m_panelArea(new QWidget(m_splitter))
     , m_status(new QLabel(this))
-    , m_boxes(boxes)
     , m_media(new MediaDrop(this)) {
     m_status->setTextFormat(Qt::PlainText); // the author line comes from a shared section pack
     setFont(classicFont());

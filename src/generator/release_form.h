@@ -113,7 +113,6 @@ private:
     QWidget* m_panelArea;
     QLabel* m_status;
     QStatusBar* m_statusBar = nullptr;
-    MessageBoxes& m_boxes;
     MediaDrop* m_media;
 };
 
