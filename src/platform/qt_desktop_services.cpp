@@ -28,11 +28,13 @@ QMessageBox::Icon toQtIcon(MessageBoxes::Icon icon) {
 
 void QtMessageBoxes::inform(const QString& text, const QString& caption, Icon icon) {
     QMessageBox box(toQtIcon(icon), caption, text, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText); // a box may name an address from a data file
     box.exec();
 }
 
 bool QtMessageBoxes::askYesNo(const QString& text, const QString& caption, Icon icon) {
     QMessageBox box(toQtIcon(icon), caption, text, QMessageBox::Yes | QMessageBox::No);
+    box.setTextFormat(Qt::PlainText);
     return box.exec() == QMessageBox::Yes;
 }
 
