@@ -9,7 +9,7 @@
 #include "generator/value_picker.h"
 #include "platform/message_boxes.h"
 #include "platform/shell_opener.h"
-#include "shell/desktop_look.h"
+#include "widgets/desktop_look.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -67,7 +67,7 @@ ReleaseForm::ReleaseForm(NamedValues& values, ShellOpener& shell, FileDialogs& d
     , m_status(new QLabel(this))
     , m_boxes(boxes)
     , m_media(new MediaDrop(this)) {
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(classicFont());
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
     move(35, 105); // where the frame goes
