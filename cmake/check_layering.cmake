@@ -1,6 +1,6 @@
 # Fails when a folder of src/ includes a header of a folder above it or beside it:
 #   core < platform < widgets < each subsystem (generator, post, forum, monitor, chat)
-#   core < media (reading media files; standard C++) < each subsystem
+#   core < media (reading media files, without Qt) < each subsystem
 # A subsystem may use core, platform, widgets and itself; only shell, cli and app see everything.
 #   cmake -DSOURCE_DIR=<src folder> -P check_layering.cmake
 cmake_minimum_required(VERSION 3.25)

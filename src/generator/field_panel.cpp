@@ -37,6 +37,9 @@ FieldPanel::FieldPanel(QWidget* parent)
     , m_help(new QLabel(QStringLiteral("Hint"), this)) {
     setFont(classicFont());
     QWidget::hide();
+    // Captions and hints come from shared section packs: shown as written, never as markup.
+    m_caption->setTextFormat(Qt::PlainText);
+    m_help->setTextFormat(Qt::PlainText);
     m_caption->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     m_caption->setGeometry(0, 0, width(), kCaptionHeight);
     m_help->setAlignment(Qt::AlignLeft | Qt::AlignTop);

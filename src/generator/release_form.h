@@ -92,6 +92,7 @@ private:
 
     NamedValues& m_values;
     ShellOpener& m_shell;
+    MessageBoxes& m_boxes;
     ReleaseFormModel m_model;
     std::unique_ptr<ReleaseSaver> m_saver;
     ValuePicker* m_picker;
@@ -112,7 +113,6 @@ private:
     QWidget* m_panelArea;
     QLabel* m_status;
     QStatusBar* m_statusBar = nullptr;
-    MessageBoxes& m_boxes;
     MediaDrop* m_media;
 };
 
