@@ -104,7 +104,7 @@ std::vector<std::string> sectionNames(const std::filesystem::path& file) {
 }
 
 bool writeString(const std::filesystem::path& file, std::string_view section, std::string_view key,
-                 std::string_view value) {
+                 std::string_view value, NewFileAccess access) {
     if (!IniDocument::isWritableSectionName(section) || !IniDocument::isWritableKeyName(key))
         return false; // before the file is touched: a refused name must not create it
     const auto bytes = readFileBytes(file);
@@ -115,7 +115,7 @@ bool writeString(const std::filesystem::path& file, std::string_view section, st
     if (!document.writeString(section, key, value))
         return false;
     cache().forget(file);
-    return writeFileAtomically(file, document.serialize());
+    return writeFileAtomically(file, document.serialize(), access);
 }
 
 void forget(const std::filesystem::path& file) {

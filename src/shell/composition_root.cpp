@@ -121,6 +121,12 @@ void CompositionRoot::connectAll() {
     QObject::connect(m_login.get(), &LoginWindow::logInRequested, session, &ForumSession::logIn);
     QObject::connect(m_login.get(), &LoginWindow::settingsChanged, main,
                      [this] { m_settings.save(SettingsGroup::D); });
+    // A password the secret store would not take is kept for this run only; the member hears of it once.
+    m_settings.setPasswordNotStoredHandler([this] {
+        m_platform.messageBoxes.inform(QStringLiteral("Хранилище паролей недоступно: пароль не сохранён и "
+                                                      "будет забыт при выходе из программы."),
+                                       QStringLiteral("relquill"), MessageBoxes::Icon::Information);
+    });
     QObject::connect(session, &ForumSession::loggedIn, main, [this] {
         m_mainWindow->grow();
         m_mainWindow->enableService();

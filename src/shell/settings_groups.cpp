@@ -72,7 +72,10 @@ bool saveSettingsGroup(const std::filesystem::path& file, SettingsGroup group, c
     bool ok = true;
     for (const auto& raw : definition.entries) {
         const Entry entry = splitEntry(raw);
-        ok = ini::writeString(file, definition.section, entry.name, values.text(entry.name)) && ok;
+        // config.ini is the member's own: a new one is readable by its owner only.
+        ok = ini::writeString(file, definition.section, entry.name, values.text(entry.name),
+                              NewFileAccess::OwnerOnly) &&
+             ok;
     }
     return ok;
 }

@@ -36,7 +36,8 @@ void SettingsStore::loadPassword() {
         // Written by an older version: move it into the secret store and empty the key at once, so
         // the clear text does not wait on disk for the next log-in.
         if (m_secrets.writePassword(user, clearText))
-            ini::writeString(pathFromUtf8(m_configPath.toStdString()), "net", kPassword, "");
+            ini::writeString(pathFromUtf8(m_configPath.toStdString()), "net", kPassword, "",
+                             NewFileAccess::OwnerOnly);
         return;
     }
     if (const auto stored = m_secrets.readPassword(user))
@@ -63,8 +64,10 @@ void SettingsStore::savePassword() {
         m_secrets.removePassword(m_storedUser);
     if (password.isEmpty())
         m_secrets.removePassword(user);
-    else
-        m_secrets.writePassword(user, password);
+    else if (!m_secrets.writePassword(user, password) && !m_toldPasswordNotStored && m_passwordNotStored) {
+        m_toldPasswordNotStored = true;
+        m_passwordNotStored();
+    }
     m_storedUser = user;
 }
 

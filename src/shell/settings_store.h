@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace relquill {
 
 class NamedValues;
@@ -24,6 +26,12 @@ public:
 
     QString configPath() const { return m_configPath; }
 
+    // Called, once a run, when the secret store does not take the password: the password then stays
+    // in the named values for this run only and is never written in clear.
+    void setPasswordNotStoredHandler(std::function<void()> handler) {
+        m_passwordNotStored = std::move(handler);
+    }
+
 private:
     void loadPassword();
     void savePassword();
@@ -32,6 +40,8 @@ private:
     SecretStore& m_secrets;
     QString m_configPath;
     QString m_storedUser; // whose password the secret store holds for us
+    std::function<void()> m_passwordNotStored;
+    bool m_toldPasswordNotStored = false;
 };
 
 } // namespace relquill

@@ -8,7 +8,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
+
+#include <sys/stat.h>
 
 using namespace relquill;
 namespace fs = std::filesystem;
@@ -148,6 +151,41 @@ TEST(IniFile, AFolderThatCannotBeWrittenKeepsTheOldFile) {
     fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_FALSE(ini::writeString(file, "general", "autoconnect", "1"));
     EXPECT_EQ(get(file), "[general]\r\nautoconnect=0\r\n");
+}
+
+TEST(IniFile, ARewriteKeepsTheFilesPermissionsAndANewFileGetsWhatItAsksFor) {
+    const fs::perms ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    const auto systemDefault = static_cast<fs::perms>(0666 & ~mask);
+    struct Case {
+        const char* name;
+        std::optional<fs::perms> before; // none: no file yet
+        NewFileAccess access;
+        fs::perms after;
+    };
+    const Case cases[] = {
+        {"owner only stays owner only", ownerOnly, NewFileAccess::Default, ownerOnly},
+        {"group-readable stays so", static_cast<fs::perms>(0640), NewFileAccess::OwnerOnly,
+         static_cast<fs::perms>(0640)},
+        {"world-readable stays so", static_cast<fs::perms>(0644), NewFileAccess::OwnerOnly,
+         static_cast<fs::perms>(0644)},
+        {"read-only stays read-only", static_cast<fs::perms>(0400), NewFileAccess::Default,
+         static_cast<fs::perms>(0400)},
+        {"a new settings file", std::nullopt, NewFileAccess::OwnerOnly, ownerOnly},
+        {"a new file as the system makes it", std::nullopt, NewFileAccess::Default, systemDefault},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const auto file = folder.file("config.ini");
+        if (c.before) {
+            put(file, "[general]\r\nautoconnect=0\r\n");
+            fs::permissions(file, *c.before);
+        }
+        ASSERT_TRUE(ini::writeString(file, "general", "autoconnect", "1", c.access)) << c.name;
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::mask, c.after) << c.name;
+        EXPECT_EQ(get(file), "[general]\r\nautoconnect=1\r\n") << c.name;
+    }
 }
 
 TEST(IniFile, ARefusedNameTouchesNoFile) {
