@@ -13,6 +13,7 @@
 #include "post/bbcode_tags.h"
 #include "post/template_expansion.h"
 #include "relquill/build_config.h"
+#include "shell/program_layout.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -48,7 +49,8 @@ constexpr const char* kUsage =
     "  check [FILE|-]                the BBCode problems of a post text, LINE:COLUMN: message\n"
     "                                one a line; status 1 when there is any\n"
     "\n"
-    "  --root DIR    the program folder (default: the folder of this program)\n"
+    "  --root DIR    the program folder (default: the folder of this program, or when installed\n"
+    "                the member's relquill data folder)\n"
     "  --cp1251      read and write windows-1251 instead of UTF-8\n"
     "  --help        this text\n"
     "  --version     the version\n";
@@ -230,8 +232,10 @@ int main(int argc, char** argv) {
             options.words.emplace_back(arg);
         }
     }
-    if (!rootGiven)
-        options.root = programFolder(argv[0]);
+    if (!rootGiven) // installed: the member's own data folder, as relquill uses it
+        options.root = relquill::ProgramLayout::locate(programFolder(argv[0]),
+                                                       relquill::ProgramLayout::defaultDataHome())
+                           .programFolder;
     try {
         const int status = run(options);
         if (status == kUsageError)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -75,6 +76,53 @@ TEST(RelquillCli, BbcodeFromFileAndStandardInput) {
     file.write(post);
     file.close();
     EXPECT_EQ(runCli(rooted({"bbcode", file.fileName()})).out, page);
+}
+
+// The bundled sections with only the fields a release cannot do without: the title and every
+// template's post come out clean (no empty brackets, dangling separators or doubled blank lines).
+// The expected texts are windows-1251 files beside each section's release file.
+TEST(RelquillCli, BundledSectionsGiveCleanTitlesAndPostsWithOnlyRequiredFields) {
+    const QString data = QStringLiteral(RELQUILL_DATA_DIR);
+    const QString bundled = QStringLiteral(RELQUILL_FIXTURES "/bundled/");
+    const struct {
+        const char* example;
+        QString section;
+    } sections[] = {
+        {"films", QStringLiteral("Фильмы")},
+        {"music", QStringLiteral("Музыка")},
+        {"games", QStringLiteral("Игры")},
+        {"soft", QStringLiteral("Программы")},
+    };
+    const auto expected = [&](const QString& name) {
+        QFile file(bundled + name);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        return file.readAll();
+    };
+    for (const auto& s : sections) {
+        const QString folder = QString::fromUtf8(s.example) + QLatin1Char('/');
+        const QString release = bundled + QString::fromUtf8(s.example) + QStringLiteral(".rql");
+        const CliRun title = runCli({"--root", data, "--cp1251", "title", release});
+        EXPECT_EQ(title.status, 0) << s.example << title.err.toStdString();
+        EXPECT_EQ(title.out, expected(folder + QStringLiteral("title.txt"))) << s.example;
+
+        const CliRun listed = runCli({"--root", data, "templates", s.section});
+        const QStringList templates =
+            QString::fromUtf8(listed.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_FALSE(templates.isEmpty()) << s.example;
+        for (const QString& name : templates) {
+            const CliRun post = runCli({"--root", data, "--cp1251", "post", release, name});
+            EXPECT_EQ(post.status, 0) << s.example << post.err.toStdString();
+            EXPECT_EQ(post.out, expected(folder + name)) << s.example << " " << name.toStdString();
+            // A blank separator (a line of one space) stands between two lines of text, never twice
+            // in a row, never first or last.
+            const QList<QByteArray> lines = post.out.split('\n');
+            for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+                const bool blank = lines[i] == " \r";
+                EXPECT_FALSE(blank && (i == 0 || i + 2 == lines.size() || lines[i + 1] == " \r"))
+                    << s.example << " " << name.toStdString() << " line " << i + 1;
+            }
+        }
+    }
 }
 
 TEST(RelquillCli, CheckPrintsProblemsAndFailsOnAny) {
