@@ -220,7 +220,7 @@ int run(const Options& options) {
     }
     if (command == "check" && arguments <= 1) {
         const std::string post = readInput(options, arguments == 1 ? words[1] : std::string("-"));
-        const BbcodeKnownTags tags = BbcodeKnownTags::fromTable(BbcodeConverter(root).tagTable());
+        const BbcodeKnownTags tags = BbcodeKnownTags::fromTable(TagTable::load(tagTableFile(root)));
         const std::vector<BbcodeProblem> problems = checkBbcode(post, tags);
         for (const BbcodeProblem& problem : problems)
             write(options, std::to_string(problem.line) + ":" + std::to_string(problem.column) + ": " +

@@ -93,8 +93,12 @@ const std::string& PageTemplateFile::read() {
     return m_content;
 }
 
+std::filesystem::path tagTableFile(const std::filesystem::path& programFolder) {
+    return programFolder / "preview" / "bbtags.tbl";
+}
+
 BbcodeConverter::BbcodeConverter(const std::filesystem::path& programFolder)
-    : m_table(TagTable::load(programFolder / "preview" / "bbtags.tbl"))
+    : m_table(TagTable::load(tagTableFile(programFolder)))
     , m_page(programFolder / "preview" / "style.htm") {}
 
 std::string BbcodeConverter::convert(std::string_view postText) {

@@ -32,6 +32,9 @@ private:
     std::string m_content;
 };
 
+// The tag table of a program folder: preview/bbtags.tbl.
+std::filesystem::path tagTableFile(const std::filesystem::path& programFolder);
+
 // The conversion as the Preview window runs it: the tag table read once, at construction, the page
 // template re-read at every conversion. Both files lie in the preview folder of the program folder.
 class BbcodeConverter {

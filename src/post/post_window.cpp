@@ -4,14 +4,18 @@
 #include "core/release_values.h"
 #include "platform/clipboard.h"
 #include "platform/data_opener.h"
+#include "post/bbcode_converter.h"
+#include "post/bbcode_highlighter.h"
 #include "post/template_expansion.h"
 #include "widgets/desktop_look.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace relquill {
@@ -91,6 +95,10 @@ PostWindow::PostWindow(NamedValues& named, Clipboard& clipboard, ShellOpener& sh
 
     m_editor = new QPlainTextEdit(this);
     m_editor->installEventFilter(this);
+    m_editor->viewport()->installEventFilter(this); // tooltips over marked problems
+    m_highlighter = new BbcodeHighlighter(
+        m_editor->document(), BbcodeKnownTags::fromTable(TagTable::load(tagTableFile(m_programFolder))));
+    followPalette();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -202,7 +210,25 @@ void PostWindow::selectAll() {
     m_editor->setTextCursor(cursor);
 }
 
+void PostWindow::followPalette() {
+    m_highlighter->setDarkBackground(m_editor->palette().color(QPalette::Base).lightness() < 128);
+}
+
+bool PostWindow::showProblemTip(const QHelpEvent& event) {
+    const QTextCursor cursor = m_editor->cursorForPosition(event.pos());
+    const QString message = m_highlighter->problemAt(cursor.block(), cursor.positionInBlock());
+    if (message.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(event.globalPos(), message, m_editor->viewport());
+    return true;
+}
+
 bool PostWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_editor->viewport() && event->type() == QEvent::ToolTip)
+        return showProblemTip(*static_cast<QHelpEvent*>(event));
+    if (watched == m_editor && event->type() == QEvent::PaletteChange)
+        followPalette();
     if (watched == m_editor && event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_A && key->modifiers().testFlag(Qt::ControlModifier))
