@@ -5,8 +5,8 @@
 #include "generator/release_file.h"
 #include "generator/release_saver.h"
 #include "generator/value_picker.h"
-#include "platform/shell_opener.h"
-#include "shell/desktop_look.h"
+#include "platform/data_opener.h"
+#include "widgets/desktop_look.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace relquill {
@@ -50,6 +49,7 @@ ReleaseForm::ReleaseForm(NamedValues& values, ShellOpener& shell, FileDialogs& d
     : QWidget(parent, Qt::Window)
     , m_values(values)
     , m_shell(shell)
+    , m_boxes(boxes)
     , m_saver(std::make_unique<ReleaseSaver>(values, dialogs, boxes))
     , m_picker(new ValuePicker(this))
     , m_buttonBar(new QWidget(this))
@@ -62,7 +62,8 @@ ReleaseForm::ReleaseForm(NamedValues& values, ShellOpener& shell, FileDialogs& d
     , m_fieldList(new QListWidget(m_splitter))
     , m_panelArea(new QWidget(m_splitter))
     , m_status(new QLabel(this)) {
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    m_status->setTextFormat(Qt::PlainText); // the author line comes from a shared section pack
+    setFont(classicFont());
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
     move(35, 105); // where the frame goes
@@ -231,17 +232,8 @@ QString ReleaseForm::statusText() const {
 }
 
 void ReleaseForm::openRules() {
-    const QString rules = QString::fromStdString(m_model.section().rules);
-    if (rules.isEmpty())
-        return;
-    // A web address goes to the browser, anything else is a document beside the program.
-    const QUrl url(rules);
-    const bool web = rules.startsWith(QStringLiteral("www."), Qt::CaseInsensitive) ||
-                     (url.isValid() && url.scheme().size() > 1 && !url.isLocalFile());
-    if (web)
-        m_shell.openUrl(rules);
-    else
-        m_shell.openDocument(rules);
+    openRulesFromData(m_shell, m_boxes, QString::fromStdString(m_model.section().rules),
+                      programFolderOf(m_values));
 }
 
 void ReleaseForm::layOutButtonBar() {

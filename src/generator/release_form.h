@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/named_values.h"
+#include "core/release_values.h"
 #include "generator/release_form_model.h"
-#include "generator/release_values.h"
 
 #include <QString>
 #include <QWidget>
@@ -85,6 +85,7 @@ private:
 
     NamedValues& m_values;
     ShellOpener& m_shell;
+    MessageBoxes& m_boxes;
     ReleaseFormModel m_model;
     std::unique_ptr<ReleaseSaver> m_saver;
     ValuePicker* m_picker;

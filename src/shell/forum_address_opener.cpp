@@ -18,4 +18,8 @@ void ForumAddressOpener::openDocument(const QString& path) {
     m_shell.openDocument(path);
 }
 
+bool ForumAddressOpener::canOpenDocument(const QString& path) {
+    return m_shell.canOpenDocument(path);
+}
+
 } // namespace relquill

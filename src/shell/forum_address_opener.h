@@ -15,6 +15,7 @@ public:
     ForumAddressOpener(ShellOpener& shell, const NamedValues& values, std::string forumHost);
     void openUrl(const QString& address) override;
     void openDocument(const QString& path) override;
+    bool canOpenDocument(const QString& path) override;
 
 private:
     ShellOpener& m_shell;
