@@ -4,6 +4,7 @@
 #include "monitor/new_message_check.h"
 #include "platform/platform.h"
 #include "platform/tray_icon.h"
+#include "shell/forum_address_opener.h"
 #include "shell/settings_store.h"
 
 #include <QString>
@@ -90,6 +91,7 @@ private:
     QString m_programFolder;
     NamedValues m_values;
     SettingsStore m_settings;
+    ForumAddressOpener m_forumOpener; // the shell opener of the windows that open forum addresses
     std::unique_ptr<TrayIcon> m_tray;
     std::unique_ptr<MainWindow> m_mainWindow;
     // The rest in build order.

@@ -20,6 +20,7 @@ SettingsStore::SettingsStore(NamedValues& values, SecretStore& secrets, QString 
 void SettingsStore::loadAtStartUp() {
     load(SettingsGroup::A);
     load(SettingsGroup::B);
+    load(SettingsGroup::F);
 }
 
 void SettingsStore::load(SettingsGroup group) {

@@ -18,7 +18,7 @@ class SettingsStore {
 public:
     SettingsStore(NamedValues& values, SecretStore& secrets, QString configPath);
 
-    // Start-up: group A, then group B.
+    // Start-up: group A, then group B, then the forum connection (group F).
     void loadAtStartUp();
     void load(SettingsGroup group);
     // Failures are silent; the values in memory keep what they hold.

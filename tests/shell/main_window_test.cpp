@@ -3,6 +3,7 @@
 #include "forum/forum_session.h"
 #include "generator/section_chooser.h"
 #include "monitor/account_panel.h"
+#include "monitor/new_message_popup.h"
 #include "relquill/build_config.h"
 #include "shell/indicator_light.h"
 #include "shell/status_panel.h"
@@ -265,6 +266,31 @@ TEST_F(ShellTest, TheChooserAndTheAccountPanelSitInTheirPlaces) {
     EXPECT_EQ(account.geometry(), QRect(0, 0, 271, 95));
     EXPECT_EQ(window().height(), 127 + 95);
     EXPECT_TRUE(window().statusPanel()->serviceButton()->isEnabled());
+}
+
+TEST_F(ShellTest, OverHttpsTheForumsAddressesOpenAsHttpsAndStaleFiguresReachTheTray) {
+    ini::writeString(configPath().toStdString(), "net", "https", "1");
+    startProgram();
+    window().openForumRules();
+    m_root->accountPanel().search(QStringLiteral("words"));
+    emit m_root->newMessagePopup().openInbox();
+    const QString forum =
+        QStringLiteral("https://") + QString::fromUtf8(build::kForumHost) + QLatin1Char('/');
+    ASSERT_EQ(m_fakes.shell.urls.size(), 3);
+    for (const QString& url : std::as_const(m_fakes.shell.urls))
+        EXPECT_TRUE(url.startsWith(forum)) << url.toStdString();
+
+    // The account panel's staleness line is the tray tooltip's second line, and goes with it.
+    AccountPanel& panel = m_root->accountPanel();
+    panel.figuresRead();
+    panel.figuresNotRead(QStringLiteral("нет ответа"));
+    const QStringList lines = m_tray->toolTip().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], window().titleText());
+    EXPECT_EQ(lines[1], panel.staleLine());
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("обновлено в ")));
+    panel.figuresRead();
+    EXPECT_EQ(m_tray->toolTip(), window().titleText());
 }
 
 } // namespace
