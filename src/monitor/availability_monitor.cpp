@@ -37,6 +37,12 @@ void AvailabilityMonitor::start() {
     m_startDelay.start();
 }
 
+void AvailabilityMonitor::setIntervals(int startDelayMs, int retryMs) {
+    m_startDelay.setInterval(startDelayMs);
+    m_forumRetry.setInterval(retryMs);
+    m_chatRetry.setInterval(retryMs);
+}
+
 void AvailabilityMonitor::startDelayTick() {
     m_startDelay.stop();
     check(Host::Forum);

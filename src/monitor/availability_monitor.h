@@ -35,6 +35,8 @@ public:
 
     // Called once the windows are built: the first checks follow after the start delay.
     void start();
+    // Other waits than kStartDelayMs and kRetryMs, so that tests can run the timers for real.
+    void setIntervals(int startDelayMs, int retryMs);
 
     // Timer ticks, public so that tests need not wait for them.
     void startDelayTick();

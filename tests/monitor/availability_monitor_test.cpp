@@ -233,4 +233,26 @@ TEST(AvailabilityMonitorThread, EndingWhileACheckWaitsDropsItsAnswer) {
     releaser.join();
     QTest::qWait(10);
     EXPECT_EQ(answered, 0);
+
+// The timers themselves reach their ticks: the start delay, then each host's retry until it answers.
+TEST_F(MonitorFixture, RealTimersRunTheStartCheckAndTheRetries) {
+    pinger.setFailing("forum.host");
+    pinger.setFailing("chat.host");
+    monitor.setIntervals(1, 1);
+    monitor.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pinger.checked.count("forum.host") >= 2; }))
+        << "the start check and at least one retry";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pinger.checked.count("chat.host") >= 2; }));
+    EXPECT_FALSE(monitor.isStartDelayRunning());
+    EXPECT_TRUE(monitor.isForumRetryRunning());
+    EXPECT_TRUE(monitor.isChatRetryRunning());
+
+    pinger.setReachable("forum.host", "10.0.0.1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return forum.size() == 1; }));
+    EXPECT_FALSE(monitor.isForumRetryRunning());
+    pinger.setReachable("chat.host", "10.0.0.2");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chat.size() == 1; }));
+    EXPECT_FALSE(monitor.isChatRetryRunning());
+    EXPECT_EQ(forum.at(0).at(0).toString(), "10.0.0.1");
+    EXPECT_EQ(chat.at(0).at(0).toString(), "10.0.0.2");
 }

@@ -60,6 +60,7 @@ TEST_F(PreviewWindowTest, ShowConvertsAndCaptionFollows) {
     PreviewWindow window(std::move(fake), folder.path().toStdString());
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("preview"));
+    EXPECT_EQ(window.size(), QSize(392, 273)) << "400 x 300 with a sizing frame";
     EXPECT_EQ(view.widgetCalls, 0); // the view is not touched before the first preview
 
     window.show(QStringLiteral("[b]Привет[/b]\r\nx"));

@@ -4,6 +4,7 @@
 #include "generator/section_chooser.h"
 #include "monitor/account_panel.h"
 #include "monitor/new_message_popup.h"
+#include "platform/qt_tray_icon.h"
 #include "relquill/build_config.h"
 #include "shell/indicator_light.h"
 #include "shell/status_panel.h"
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QToolTip>
 #include <QWindowStateChangeEvent>
@@ -224,6 +226,35 @@ TEST_F(ShellTest, CloseAndMinimiseHideToTheTrayAndAReleaseBringsTheWindowBack) {
     m_tray->release();
     EXPECT_TRUE(main.isVisible());
     EXPECT_FALSE(main.isMinimized());
+}
+
+// The desktop's own tray icon: a click, a right click or a middle click on it brings the window back;
+// a double click (which follows a click) and anything else add nothing of their own.
+TEST_F(ShellTest, TheRealTrayIconsClicksBringTheWindowBack) {
+    auto tray = std::make_unique<QtTrayIcon>();
+    QtTrayIcon* real = tray.get();
+    m_root = CompositionRoot::create(m_fakes.platform, m_folder.path(), {}, std::move(tray), relayFolder());
+    ASSERT_TRUE(m_root);
+    ASSERT_TRUE(m_root->start({}));
+    auto* icon = real->findChild<QSystemTrayIcon*>();
+    ASSERT_NE(icon, nullptr);
+    MainWindow& main = window();
+    QSignalSpy released(real, &TrayIcon::released);
+    const struct {
+        QSystemTrayIcon::ActivationReason reason;
+        bool bringsBack;
+    } cases[] = {
+        {QSystemTrayIcon::Trigger, true},     {QSystemTrayIcon::Context, true},
+        {QSystemTrayIcon::MiddleClick, true}, {QSystemTrayIcon::DoubleClick, false},
+        {QSystemTrayIcon::Unknown, false},
+    };
+    for (const auto& c : cases) {
+        main.hide();
+        released.clear();
+        emit icon->activated(c.reason);
+        EXPECT_EQ(main.isVisible(), c.bringsBack) << c.reason;
+        EXPECT_EQ(released.count(), c.bringsBack ? 1 : 0) << c.reason;
+    }
 }
 
 TEST_F(ShellTest, WithoutATrayClosingMinimises) {
