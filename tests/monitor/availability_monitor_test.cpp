@@ -233,6 +233,7 @@ TEST(AvailabilityMonitorThread, EndingWhileACheckWaitsDropsItsAnswer) {
     releaser.join();
     QTest::qWait(10);
     EXPECT_EQ(answered, 0);
+}
 
 // The timers themselves reach their ticks: the start delay, then each host's retry until it answers.
 TEST_F(MonitorFixture, RealTimersRunTheStartCheckAndTheRetries) {
