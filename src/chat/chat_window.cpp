@@ -89,6 +89,8 @@ ChatWindow::ChatWindow(NamedValues& values, MessageBoxes& messageBoxes, HtmlView
     m_log.setPageReady([this](const std::string& page) {
         ensureView();
         m_view.setPage(QString::fromStdString(page), m_programFolder);
+        // The page's own onload scrolling does not run (the view runs no page script): the view scrolls.
+        m_view.scrollToEnd();
     });
     connectClient();
 }

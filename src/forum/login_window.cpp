@@ -64,6 +64,11 @@ void LoginWindow::fillFromSettings() {
         m_save->setChecked(true);
 }
 
+void LoginWindow::passwordArrived() {
+    if (m_password->text().isEmpty())
+        m_password->setText(QString::fromStdString(m_values.text("password")));
+}
+
 void LoginWindow::logInNow() {
     emit logInRequested();
     if (m_save->isChecked()) {

@@ -24,6 +24,9 @@ public:
     void fillFromSettings();
     // Exactly what pressing "войти" does; the window need not be visible.
     void logInNow();
+    // The password read from the secret store after start-up: fills the password field unless the
+    // member has typed one meanwhile.
+    void passwordArrived();
 
     QString userName() const override;
     QString password() const override;

@@ -26,6 +26,8 @@
 #include <QApplication>
 #include <QDir>
 
+#include <utility>
+
 namespace relquill {
 
 namespace {
@@ -145,8 +147,13 @@ void CompositionRoot::connectAll() {
         m_forumOpener.openUrl(QString::fromStdString(inboxAddress(build::kForumHost)));
     });
     QObject::connect(m_availability.get(), &AvailabilityMonitor::forumHostAnswered, main, [this] {
-        if (m_values.number("autoconnect") == 1)
-            m_login->logInNow();
+        if (m_values.number("autoconnect") == 1) {
+            // The automatic log-in waits for the password that the secret store is still looking up.
+            if (m_settings.passwordPending())
+                m_logInWhenPasswordArrives = true;
+            else
+                m_login->logInNow();
+        }
         m_mainWindow->switchForumAvailableOn();
     });
     QObject::connect(m_availability.get(), &AvailabilityMonitor::chatHostAnswered, main,
@@ -223,13 +230,19 @@ void CompositionRoot::endAtOnce() {
         m_endHandler();
 }
 
+void CompositionRoot::passwordArrived() {
+    m_login->passwordArrived();
+    if (std::exchange(m_logInWhenPasswordArrives, false))
+        m_login->logInNow();
+}
+
 bool CompositionRoot::start(const QStringList& arguments) {
     // 1. the Single-instance relay: it may hand this start's file over and end it here
     m_relay->start(arguments);
     if (m_ended)
         return false;
-    // 2. settings
-    m_settings.loadAtStartUp();
+    // 2. settings; the secret store's answer may come after the window shows, it must not hold it up
+    m_settings.loadAtStartUp([this] { passwordArrived(); });
     // 3. the title label
     m_mainWindow->setTitleFromVersion();
     // 4. the Availability monitor

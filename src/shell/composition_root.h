@@ -86,6 +86,7 @@ private:
     ReleaseForm& newReleaseForm(const QString& section);
     void generate(ReleaseForm& form);
     void unloadAllForms();
+    void passwordArrived();
 
     Platform& m_platform;
     QString m_programFolder;
@@ -112,6 +113,7 @@ private:
     std::unique_ptr<SingleInstanceRelay> m_relay;
     std::function<void()> m_endHandler;
     bool m_ended = false;
+    bool m_logInWhenPasswordArrives = false;
 };
 
 } // namespace relquill

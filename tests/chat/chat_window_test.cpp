@@ -108,6 +108,7 @@ TEST_F(ChatWindowTest, OpenAddsTheNoticeEachTime) {
     EXPECT_TRUE(ChatWindow::noticeText().startsWith("Извините, но данный модуль"));
     EXPECT_TRUE(ChatWindow::noticeText().endsWith("\r\n\r\nС уважением, Morvane."));
     EXPECT_EQ(page, QString::fromStdString(window.log().page()));
+    EXPECT_EQ(view.scrolledPages, view.pages) << "every new log is scrolled to its end";
 
     // The input from the closing main window changes nothing; the title-bar close only hides.
     window.messageBox()->setPlainText("draft");
