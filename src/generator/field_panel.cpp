@@ -171,6 +171,10 @@ void FieldPanel::setPicked(const QString& value) {
         m_combo->setEditText(value);
 }
 
+void FieldPanel::replaceValue(const QString& value) {
+    setControlText(value);
+}
+
 QString FieldPanel::value() const {
     FieldModel model(m_field.kind);
     model.setControlText(controlText().toStdString());
