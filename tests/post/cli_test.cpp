@@ -125,6 +125,47 @@ TEST(RelquillCli, BundledSectionsGiveCleanTitlesAndPostsWithOnlyRequiredFields) 
     }
 }
 
+TEST(RelquillCli, CheckPrintsProblemsAndFailsOnAny) {
+    QTemporaryDir empty;
+    const struct {
+        const char* name;
+        QStringList arguments;
+        QByteArray post;
+        QByteArray out;
+        int status;
+    } cases[] = {
+        {"clean post", rooted({"check"}), "[b]Hi[/b] [2008] [PC]\r\n[code][x][/code]", "", 0},
+        {"empty post", rooted({"check", "-"}), "", "", 0},
+        {"problems in text order", rooted({"check"}), "[b]Hi\r\n[url]page.htm[/url] [/i]\nёж[/b][/b]",
+         "2:6: адрес должен начинаться с http://, https:// или ftp://\n"
+         "2:21: неизвестный тег [/i]\n"
+         "3:7: закрывающий тег [/b] без открывающего\n",
+         1},
+        {"windows-1251 in and out", rooted({"--cp1251", "check"}), "\xB8\xE6[b]",
+         "1:3: \xF2\xE5\xE3 [b] \xED\xE5 \xE7\xE0\xEA\xF0\xFB\xF2\n", 1},
+        {"program folder without a tag table",
+         {"--root", empty.path(), "check"},
+         "[b]x[/b] [code]y[/code]",
+         "1:1: неизвестный тег [b]\n1:5: неизвестный тег [/b]\n",
+         1},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = runCli(c.arguments, c.post);
+        EXPECT_EQ(run.status, c.status) << c.name << run.err.toStdString();
+        EXPECT_EQ(run.out, c.out) << c.name;
+    }
+
+    // A file gives what standard input gives.
+    QTemporaryDir dir;
+    QFile file(dir.filePath("post.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x\r\n [b]");
+    file.close();
+    const CliRun fromFile = runCli(rooted({"check", file.fileName()}));
+    EXPECT_EQ(fromFile.status, 1);
+    EXPECT_EQ(fromFile.out, QByteArray("2:2: тег [b] не закрыт\n"));
+}
+
 TEST(RelquillCli, ExitStatuses) {
     QTemporaryDir empty;
     const struct {
@@ -138,6 +179,8 @@ TEST(RelquillCli, ExitStatuses) {
         {"missing section", rooted({"templates", "Нет такого"}), 1},
         {"missing title file", rooted({"title", "/nonexistent/x.rql"}), 1},
         {"missing bbcode file", rooted({"bbcode", "/nonexistent/post.txt"}), 1},
+        {"missing file to check", rooted({"check", "/nonexistent/post.txt"}), 1},
+        {"two files to check", rooted({"check", "a.txt", "b.txt"}), 2},
         {"no catalogue", {"--root", empty.path(), "sections"}, 1},
         {"release of a section the catalogue lacks", {"--root", empty.path(), "title", kRelease}, 1},
         {"no command", rooted({}), 2},
