@@ -1,3 +1,4 @@
+#include "platform/dbus_desktop_notifier.h"
 #include "platform/icmp_pinger.h"
 #include "platform/keychain_secret_store.h"
 #include "platform/platform.h"
@@ -25,8 +26,9 @@ int main(int argc, char** argv) {
     relquill::QtSoundPlayer sound;
     relquill::IcmpPinger pinger;
     relquill::WebEngineHtmlViewFactory htmlViews;
-    relquill::Platform platform{messageBoxes, shell, clipboard, fileDialogs,
-                                secretStore,  sound, pinger,    htmlViews};
+    relquill::DbusDesktopNotifier notifier;
+    relquill::Platform platform{messageBoxes, shell, clipboard, fileDialogs, secretStore,
+                                sound,        pinger, htmlViews, notifier};
 
     const QStringList arguments = QApplication::arguments().mid(1);
     auto root = relquill::CompositionRoot::create(platform, QApplication::applicationDirPath(), arguments);
