@@ -1,3 +1,4 @@
+#include "core/file_io.h"
 #include "platform/dbus_desktop_notifier.h"
 #include "platform/icmp_pinger.h"
 #include "platform/keychain_secret_store.h"
@@ -7,6 +8,7 @@
 #include "platform/webengine_html_view.h"
 #include "platform/webengine_html_view_factory.h"
 #include "shell/composition_root.h"
+#include "shell/program_layout.h"
 
 #include <QApplication>
 
@@ -14,7 +16,9 @@ int main(int argc, char** argv) {
     relquill::registerHtmlViewScheme(); // before the application object, as WebEngine requires
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("relquill"));
+    QApplication::setApplicationName(QStringLiteral("relquill")); // also the X11 window class
+    // Wayland's app id: the compositor finds relquill.desktop, and so the icon, by it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("relquill"));
     // The tray keeps the program alive while its window is hidden.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -31,11 +35,19 @@ int main(int argc, char** argv) {
                                 sound,        pinger, htmlViews, notifier};
 
     const QStringList arguments = QApplication::arguments().mid(1);
-    auto root = relquill::CompositionRoot::create(platform, QApplication::applicationDirPath(), arguments);
+    // Portable beside its data, or installed with a data folder of the member's own.
+    const relquill::ProgramLayout layout = relquill::ProgramLayout::prepare(
+        relquill::pathFromUtf8(QApplication::applicationDirPath().toStdString()),
+        relquill::ProgramLayout::defaultDataHome());
+    auto root = relquill::CompositionRoot::create(
+        platform, QString::fromStdString(relquill::pathToUtf8(layout.programFolder)), arguments);
     if (!root)
         return 0;
     root->setEndHandler([] { QCoreApplication::exit(0); });
     if (!root->start(arguments) || root->hasEnded())
         return 0;
+    if (const std::string problem = layout.problemText(); !problem.empty())
+        messageBoxes.inform(QString::fromStdString(problem), QStringLiteral("relquill"),
+                            relquill::MessageBoxes::Icon::Error);
     return app.exec();
 }

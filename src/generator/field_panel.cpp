@@ -1,6 +1,7 @@
 #include "generator/field_panel.h"
 
 #include "core/file_io.h"
+#include "widgets/desktop_look.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -34,7 +35,7 @@ FieldPanel::FieldPanel(QWidget* parent)
     : QWidget(parent)
     , m_caption(new QLabel(QStringLiteral("Caption"), this))
     , m_help(new QLabel(QStringLiteral("Hint"), this)) {
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(classicFont());
     QWidget::hide();
     m_caption->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     m_caption->setGeometry(0, 0, width(), kCaptionHeight);

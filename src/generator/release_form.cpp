@@ -6,7 +6,7 @@
 #include "generator/release_saver.h"
 #include "generator/value_picker.h"
 #include "platform/shell_opener.h"
-#include "shell/desktop_look.h"
+#include "widgets/desktop_look.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -62,7 +62,7 @@ ReleaseForm::ReleaseForm(NamedValues& values, ShellOpener& shell, FileDialogs& d
     , m_fieldList(new QListWidget(m_splitter))
     , m_panelArea(new QWidget(m_splitter))
     , m_status(new QLabel(this)) {
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(classicFont());
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
     move(35, 105); // where the frame goes

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/named_values.h"
+#include "core/release_values.h"
 #include "generator/release_form_model.h"
-#include "generator/release_values.h"
 
 #include <QString>
 #include <QWidget>

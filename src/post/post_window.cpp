@@ -1,11 +1,11 @@
 #include "post/post_window.h"
 
 #include "core/named_values.h"
-#include "generator/release_values.h"
+#include "core/release_values.h"
 #include "platform/clipboard.h"
 #include "platform/shell_opener.h"
 #include "post/template_expansion.h"
-#include "shell/desktop_look.h"
+#include "widgets/desktop_look.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -77,7 +77,7 @@ PostWindow::PostWindow(NamedValues& named, Clipboard& clipboard, ShellOpener& sh
     , m_shell(shell)
     , m_programFolder(std::move(programFolder)) {
     setWindowTitle(QStringLiteral("Код для вставки"));
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(classicFont());
     move(35, 105);
     resize(722, 467);
 

@@ -3,8 +3,8 @@
 #include "core/cp1251.h"
 #include "core/file_io.h"
 #include "core/named_values.h"
+#include "core/release_values.h"
 #include "core/text.h"
-#include "generator/release_values.h"
 #include "post/placeholder_substitution.h"
 
 #include <unordered_map>

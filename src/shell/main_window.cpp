@@ -6,11 +6,11 @@
 #include "platform/shell_opener.h"
 #include "platform/tray_icon.h"
 #include "shell/about_window.h"
-#include "shell/desktop_look.h"
 #include "shell/indicator_light.h"
 #include "shell/main_menu.h"
 #include "shell/shell_resources.h"
 #include "shell/status_panel.h"
+#include "widgets/desktop_look.h"
 
 #include <QApplication>
 #include <QCloseEvent>

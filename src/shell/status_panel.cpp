@@ -1,7 +1,7 @@
 #include "shell/status_panel.h"
 
-#include "shell/desktop_look.h"
 #include "shell/indicator_light.h"
+#include "widgets/desktop_look.h"
 
 #include <QLabel>
 #include <QPushButton>
