@@ -1,8 +1,8 @@
 #include "shell/about_window.h"
 
 #include "platform/shell_opener.h"
-#include "shell/desktop_look.h"
 #include "shell/shell_resources.h"
+#include "widgets/desktop_look.h"
 
 #include <QEvent>
 #include <QLabel>
