@@ -3,6 +3,7 @@
 #include "platform/shell_opener.h"
 #include "shell/shell_resources.h"
 #include "widgets/desktop_look.h"
+#include "widgets/fixed_colours.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -22,10 +23,7 @@ AboutWindow::AboutWindow(const QString& title, const QString& forumHost, ShellOp
     , m_forumHost(forumHost) {
     setWindowTitle(QStringLiteral("about"));
     setFixedSize(kClientWidth, kClientHeight);
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, Qt::white);
-    setPalette(background);
+    paintOnColour(this, Qt::white);
     setFont(classicFont(true));
 
     m_title = new QLabel(title, this);
