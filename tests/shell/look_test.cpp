@@ -104,6 +104,7 @@ protected:
         MainWindow& main = window();
         main.pageParsed(); // logged in: the account panel shows
         m_root->accountPanel().showPanel();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
         check(&main, QStringLiteral("main"));
 
         LoginWindow& login = m_root->loginWindow();
@@ -113,6 +114,7 @@ protected:
 
         main.showAbout();
         ASSERT_NE(main.aboutWindow(), nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.aboutWindow()));
         check(main.aboutWindow(), QStringLiteral("about"));
 
         m_root->values().set("msg", Value("3/7"));
@@ -120,10 +122,12 @@ protected:
         popup.raisePopup();
         while (popup.isRevealing())
             popup.animationStep();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
         check(&popup, QStringLiteral("popup"));
 
         QWidget& chat = m_root->chatWindow();
         chat.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&chat));
         check(&chat, QStringLiteral("chat"));
     }
 
