@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     relquill::IcmpPinger pinger;
     relquill::WebEngineHtmlViewFactory htmlViews;
     relquill::DbusDesktopNotifier notifier;
-    relquill::Platform platform{messageBoxes, shell, clipboard, fileDialogs, secretStore,
+    relquill::Platform platform{messageBoxes, shell,  clipboard, fileDialogs, secretStore,
                                 sound,        pinger, htmlViews, notifier};
 
     const QStringList arguments = QApplication::arguments().mid(1);

@@ -16,8 +16,9 @@ class SoundPlayer;
 class NewMessageNotice : public QObject {
     Q_OBJECT
 public:
-    NewMessageNotice(NamedValues& values, NewMessagePopup& popup, DesktopNotifier& notifier, SoundPlayer& sound,
-                     QString soundPath = QStringLiteral("sounds/incoming.wav"), QObject* parent = nullptr);
+    NewMessageNotice(NamedValues& values, NewMessagePopup& popup, DesktopNotifier& notifier,
+                     SoundPlayer& sound, QString soundPath = QStringLiteral("sounds/incoming.wav"),
+                     QObject* parent = nullptr);
 
     // config.ini's [general] notify, and whether this desktop lets the program place its own windows.
     void setPreference(const QString& setting, bool windowsPlaceable);

@@ -34,7 +34,9 @@ DbusDesktopNotifier::DbusDesktopNotifier(const QDBusConnection& bus, int callTim
         return;
     auto* watcher = new QDBusServiceWatcher(kService, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
-            [this](const QString&, const QString&, const QString& newOwner) { m_available = !newOwner.isEmpty(); });
+            [this](const QString&, const QString&, const QString& newOwner) {
+                m_available = !newOwner.isEmpty();
+            });
 
     QDBusMessage hasOwner = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
@@ -56,7 +58,8 @@ DbusDesktopNotifier::DbusDesktopNotifier(const QDBusConnection& bus, int callTim
 }
 
 void DbusDesktopNotifier::notify(const QString& summary, const QString& body) {
-    QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("relquill"));
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(1));

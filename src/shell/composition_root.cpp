@@ -223,10 +223,9 @@ bool CompositionRoot::start(const QStringList& arguments) {
     // 2. settings
     m_settings.loadAtStartUp();
     // Where the program cannot place its own windows (Wayland), the desktop's notices are the default.
-    m_notice->setPreference(
-        QString::fromStdString(ini::readString(pathFromUtf8(m_settings.configPath().toStdString()), "general",
-                                               "notify")),
-        !QGuiApplication::platformName().startsWith(QStringLiteral("wayland")));
+    m_notice->setPreference(QString::fromStdString(ini::readString(
+                                pathFromUtf8(m_settings.configPath().toStdString()), "general", "notify")),
+                            !QGuiApplication::platformName().startsWith(QStringLiteral("wayland")));
     // 3. the title label
     m_mainWindow->setTitleFromVersion();
     // 4. the Availability monitor

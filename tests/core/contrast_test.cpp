@@ -20,17 +20,16 @@ TEST(Contrast, AColourIsMovedOnlyAsFarAsItMustToRead) {
     };
     const Case cases[] = {
         {{0x00, 0x80, 0x00}, {0x35, 0x35, 0x35}}, // the figures' green, red, blue and teal on a dark panel
-        {{0xFF, 0x00, 0x00}, {0x35, 0x35, 0x35}},
-        {{0x00, 0x00, 0xFF}, {0x35, 0x35, 0x35}},
-        {{0x00, 0x80, 0x80}, {0x35, 0x35, 0x35}},
-        {{0x00, 0x00, 0xFF}, {0x00, 0x00, 0x00}},
+        {{0xFF, 0x00, 0x00}, {0x35, 0x35, 0x35}}, {{0x00, 0x00, 0xFF}, {0x35, 0x35, 0x35}},
+        {{0x00, 0x80, 0x80}, {0x35, 0x35, 0x35}}, {{0x00, 0x00, 0xFF}, {0x00, 0x00, 0x00}},
         {{0xFF, 0xFF, 0x00}, {0xFF, 0xFF, 0xFF}},
     };
     for (const Case& c : cases) {
         const Rgb readable = readableOn(c.text, c.background);
         EXPECT_GE(contrastRatio(readable, c.background), kReadableContrast);
         // It keeps some of its own colour rather than turning plain black or white.
-        EXPECT_NE(readable, textColourOn(c.background)) << "hue lost for " << c.text.red << "," << c.text.green;
+        EXPECT_NE(readable, textColourOn(c.background))
+            << "hue lost for " << c.text.red << "," << c.text.green;
     }
     // Mid grey on itself can only become black or white; text that already reads stays as it is.
     EXPECT_EQ(readableOn({0x80, 0x80, 0x80}, {0x80, 0x80, 0x80}), (Rgb{0, 0, 0}));

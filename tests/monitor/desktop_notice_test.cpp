@@ -22,9 +22,9 @@ TEST(NoticeWay, TheSettingChoosesWhereAServiceIsThere) {
         NoticeWay way;
     };
     const Case cases[] = {
-        {"", true, true, NoticeWay::Popup},       // X11: the popup, as always
-        {"", false, true, NoticeWay::System},     // Wayland: the desktop's notices
-        {"", false, false, NoticeWay::Popup},     // no service: the popup whatever else
+        {"", true, true, NoticeWay::Popup},   // X11: the popup, as always
+        {"", false, true, NoticeWay::System}, // Wayland: the desktop's notices
+        {"", false, false, NoticeWay::Popup}, // no service: the popup whatever else
         {"system", true, true, NoticeWay::System},
         {" SYSTEM ", true, true, NoticeWay::System},
         {"system", false, false, NoticeWay::Popup},
@@ -33,7 +33,8 @@ TEST(NoticeWay, TheSettingChoosesWhereAServiceIsThere) {
         {"sometimes", true, true, NoticeWay::Popup},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(chooseNoticeWay(c.setting, c.placeable, c.service), c.way) << c.setting << c.placeable << c.service;
+        EXPECT_EQ(chooseNoticeWay(c.setting, c.placeable, c.service), c.way)
+            << c.setting << c.placeable << c.service;
 }
 
 namespace {
@@ -117,7 +118,8 @@ TEST_F(DbusNoticeFixture, NotifiesOverTheBusAndFollowsOnlyItsOwnNotices) {
 
     QSignalSpy shown(&notifier, &DesktopNotifier::shown);
     QSignalSpy opened(&notifier, &DesktopNotifier::openRequested);
-    notifier.notify(QStringLiteral("Tarnhall"), QStringLiteral("У Вас <b>новое</b> & сообщение!\r\nВсего новых: 1/1"));
+    notifier.notify(QStringLiteral("Tarnhall"),
+                    QStringLiteral("У Вас <b>новое</b> & сообщение!\r\nВсего новых: 1/1"));
     ASSERT_TRUE(waitFor([&] { return shown.count() == 1; }));
     ASSERT_EQ(service.calls.size(), 1u);
     const auto& call = service.calls[0];

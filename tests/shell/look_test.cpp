@@ -152,7 +152,8 @@ TEST_F(LookTest, EveryCaptionReadsOnItsBackgroundInADarkPalette) {
 }
 
 TEST_F(LookTest, TheClassicColoursStayInALightPalette) {
-    forEveryWindow([](QWidget* window, const QString& name) { keepPicture(window, name + QStringLiteral("-light")); });
+    forEveryWindow(
+        [](QWidget* window, const QString& name) { keepPicture(window, name + QStringLiteral("-light")); });
     MainWindow& main = window();
     EXPECT_EQ(main.palette().color(QPalette::Window), QColor(0xA6, 0xCA, 0xF0));
     EXPECT_EQ(main.palette().color(QPalette::WindowText), QColor(Qt::black));

@@ -10,8 +10,9 @@ const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 } // namespace
 
 PrivateBus::PrivateBus() {
-    m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                   QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
+    m_daemon.start(QStringLiteral("dbus-daemon"),
+                   {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                    QStringLiteral("--print-address")});
     if (!m_daemon.waitForStarted(5000))
         return;
     for (int i = 0; i < 50 && !m_daemon.canReadLine(); ++i)
@@ -39,7 +40,8 @@ TestNotificationService::~TestNotificationService() {
 }
 
 bool TestNotificationService::registerService() {
-    return m_bus.registerObject(kPath, this, QDBusConnection::ExportAllSlots) && m_bus.registerService(kService);
+    return m_bus.registerObject(kPath, this, QDBusConnection::ExportAllSlots) &&
+           m_bus.registerService(kService);
 }
 
 void TestNotificationService::unregisterService() {
@@ -53,9 +55,9 @@ void TestNotificationService::invokeAction(uint id, const QString& action) {
     m_bus.send(signal);
 }
 
-uint TestNotificationService::Notify(const QString& appName, uint, const QString& appIcon, const QString& summary,
-                                     const QString& body, const QStringList& actions, const QVariantMap& hints,
-                                     int) {
+uint TestNotificationService::Notify(const QString& appName, uint, const QString& appIcon,
+                                     const QString& summary, const QString& body, const QStringList& actions,
+                                     const QVariantMap& hints, int) {
     calls.push_back({appName, appIcon, summary, body, actions, hints});
     if (!m_answering)
         setDelayedReply(true); // and never reply
