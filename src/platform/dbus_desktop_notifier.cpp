@@ -58,6 +58,11 @@ DbusDesktopNotifier::DbusDesktopNotifier(const QDBusConnection& bus, int callTim
 }
 
 void DbusDesktopNotifier::notify(const QString& summary, const QString& body) {
+    if (!m_bus.isConnected()) {
+        // Answered from the event loop, like every other outcome.
+        QMetaObject::invokeMethod(this, &DesktopNotifier::failed, Qt::QueuedConnection);
+        return;
+    }
     QDBusMessage message =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     QVariantMap hints;
