@@ -26,7 +26,9 @@ AboutWindow::AboutWindow(const QString& title, const QString& forumHost, ShellOp
     paintOnColour(this, Qt::white);
     setFont(classicFont(true));
 
-    m_title = new QLabel(title, this);
+    m_title = new QLabel(this);
+    m_title->setTextFormat(Qt::PlainText); // the version comes from config.ini
+    m_title->setText(title);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setGeometry(0, 0, kClientWidth, 19);
     fitFontToWidth(m_title);

@@ -192,6 +192,7 @@ void CompositionRoot::generate(ReleaseForm& form) {
     form.makeCurrent();
     if (!m_post) {
         m_post = std::make_unique<PostWindow>(m_values, m_platform.clipboard, m_platform.shell,
+                                              m_platform.messageBoxes,
                                               pathFromUtf8(m_programFolder.toStdString()));
         QObject::connect(m_post.get(), &PostWindow::previewRequested, m_preview.get(), &PreviewWindow::show);
         QObject::connect(m_post.get(), &PostWindow::captionRequested, m_preview.get(),

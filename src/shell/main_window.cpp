@@ -262,8 +262,11 @@ void MainWindow::openForumRules() {
     m_shell.openUrl(QStringLiteral("http://") + m_forumHost + QStringLiteral("/viewtopic.php?f=361&t=6571"));
 }
 
+// help.chm wants a viewer of its own, which many Linux desktops lack; then the same help, as plain
+// HTML beside it, opens in the browser.
 void MainWindow::openHelp() {
-    m_shell.openDocument(QStringLiteral("help.chm"));
+    const QString compiled = QStringLiteral("help.chm");
+    m_shell.openDocument(m_shell.canOpenDocument(compiled) ? compiled : QStringLiteral("help/index.htm"));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

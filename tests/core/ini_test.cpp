@@ -2,6 +2,7 @@
 #include "core/file_io.h"
 #include "core/ini_document.h"
 #include "core/ini_file.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,28 +12,9 @@
 
 using namespace relquill;
 namespace fs = std::filesystem;
+using relquill::test::TempFolder;
 
 namespace {
-
-class TempFolder {
-public:
-    TempFolder() {
-        static int counter = 0;
-        m_path = fs::temp_directory_path() /
-                 ("relquill-ini-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::create_directories(m_path);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(m_path, ignored);
-    }
-    fs::path file(const std::string& name) const { return m_path / name; }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 void put(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
