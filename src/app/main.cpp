@@ -1,4 +1,5 @@
 #include "core/file_io.h"
+#include "platform/dbus_desktop_notifier.h"
 #include "platform/icmp_pinger.h"
 #include "platform/keychain_secret_store.h"
 #include "platform/module_html_view.h"
@@ -30,8 +31,9 @@ int main(int argc, char** argv) {
     relquill::ModuleHtmlViewFactory htmlViews(
         messageBoxes, shell,
         relquill::ModuleHtmlViewFactory::defaultModuleFiles(QApplication::applicationDirPath()));
-    relquill::Platform platform{messageBoxes, shell, clipboard, fileDialogs,
-                                secretStore,  sound, pinger,    htmlViews};
+    relquill::DbusDesktopNotifier notifier;
+    relquill::Platform platform{messageBoxes, shell,  clipboard, fileDialogs, secretStore,
+                                sound,        pinger, htmlViews, notifier};
 
     const QStringList arguments = QApplication::arguments().mid(1);
     // Portable beside its data, or installed with a data folder of the member's own.

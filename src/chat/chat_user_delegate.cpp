@@ -16,12 +16,21 @@ namespace relquill {
 ChatUserDelegate::ChatUserDelegate(QObject* parent)
     : QStyledItemDelegate(parent) {
     initChatResources();
-    m_online.load(QStringLiteral(":/chat/icon_online.png"));
-    m_away.load(QStringLiteral(":/chat/icon_away.png"));
-    m_user.load(QStringLiteral(":/chat/icon_user.png"));
+    m_online = sharpIcon(QStringLiteral("icon_online"));
+    m_away = sharpIcon(QStringLiteral("icon_away"));
+    m_user = sharpIcon(QStringLiteral("icon_user"));
 }
 
-const QPixmap& ChatUserDelegate::statusIcon(int iconIndex) const {
+// Drawn from the vector picture at whatever scale the screen has; the 16-pixel bitmap stands in where
+// the desktop lacks the SVG icon engine.
+QIcon ChatUserDelegate::sharpIcon(const QString& name) {
+    QIcon icon(QStringLiteral(":/chat/%1.svg").arg(name));
+    if (icon.availableSizes().isEmpty() && icon.pixmap(kIconSize).isNull())
+        icon = QIcon(QStringLiteral(":/chat/%1.png").arg(name));
+    return icon;
+}
+
+const QIcon& ChatUserDelegate::statusIcon(int iconIndex) const {
     switch (iconIndex) {
     case 0:
         return m_online;
@@ -41,9 +50,9 @@ void ChatUserDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
     const QRect iconRect(option.rect.left() + 2, option.rect.top() + (option.rect.height() - kIconSize) / 2,
                          kIconSize, kIconSize);
-    const QPixmap& icon = statusIcon(index.data(ChatUserModel::IconRole).toInt());
+    const QIcon& icon = statusIcon(index.data(ChatUserModel::IconRole).toInt());
     if (!icon.isNull())
-        painter->drawPixmap(iconRect, icon);
+        icon.paint(painter, iconRect);
 
     const QRect textRect = option.rect.adjusted(kIconSize + 6, 0, -2, 0);
     painter->setPen(selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Text));

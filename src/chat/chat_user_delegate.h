@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QPixmap>
+#include <QIcon>
 #include <QStyledItemDelegate>
 
 namespace relquill {
@@ -20,14 +20,16 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     // The status icons by icon index: 0 online, 1 away; the "user" picture is loaded with them.
-    const QPixmap& statusIcon(int iconIndex) const;
-    const QPixmap& userIcon() const { return m_user; }
+    const QIcon& statusIcon(int iconIndex) const;
+    const QIcon& userIcon() const { return m_user; }
 
 private:
-    QPixmap m_online;
-    QPixmap m_away;
-    QPixmap m_user;
-    QPixmap m_none;
+    static QIcon sharpIcon(const QString& name);
+
+    QIcon m_online;
+    QIcon m_away;
+    QIcon m_user;
+    QIcon m_none;
 };
 
 } // namespace relquill

@@ -3,6 +3,7 @@
 #include "core/named_values.h"
 #include "widgets/desktop_look.h"
 #include "widgets/window_sizing.h"
+#include "widgets/fixed_colours.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -20,10 +21,7 @@ LoginWindow::LoginWindow(NamedValues& values, QWidget* parent)
     , m_logIn(new QPushButton(QString::fromUtf8("войти"), this)) {
     setWindowTitle(QString::fromUtf8("вход"));
     setOuterSize(*this, {177, 156}, WindowFrame::Tool);
-    setAutoFillBackground(true);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, QColor(0xA6, 0xCA, 0xF0));
-    setPalette(colours);
+    paintOnColour(this, QColor(0xA6, 0xCA, 0xF0));
     setFont(classicFont());
 
     m_userName->setGeometry(10, 10, 150, 20);

@@ -6,6 +6,7 @@
 #include "monitor/tracker_search.h"
 #include "platform/shell_opener.h"
 #include "widgets/desktop_look.h"
+#include "widgets/fixed_colours.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,7 +31,7 @@ const char* const kAgedReason = "нет ответа"; // polls went by without 
 
 void setTextColour(QWidget* widget, const QString& colour) {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, QColor(colour));
+    palette.setColor(QPalette::WindowText, readableTextOn(QColor(colour), palette.color(QPalette::Window)));
     widget->setPalette(palette);
 }
 
@@ -45,6 +46,7 @@ AccountPanel::AccountPanel(NamedValues& values, ShellOpener& shell, QString foru
     setFont(classicFont());
     QPalette look = palette();
     look.setColor(QPalette::Window, look.color(QPalette::Button));
+    look.setColor(QPalette::WindowText, look.color(QPalette::ButtonText));
     setPalette(look);
     setAutoFillBackground(true);
 

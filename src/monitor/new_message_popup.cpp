@@ -91,6 +91,7 @@ protected:
     void paintEvent(QPaintEvent* event) override {
         QFrame::paintEvent(event);
         QPainter painter(this);
+        painter.setPen(palette().color(QPalette::ButtonText)); // the panel is drawn in the button colour
         painter.setFont(font());
         const QStringList shown = lines();
         const int spacing = fontMetrics().lineSpacing();

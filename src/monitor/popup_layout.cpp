@@ -21,6 +21,18 @@ std::string popupText(std::string_view figures) {
     return fillMask("Tarnhall\r\n У Вас новое сообщение!\r\n Всего новых: %1", {std::string(figures)});
 }
 
+std::string noticeBody(std::string_view figures) {
+    std::string body;
+    const std::string text = popupText(figures);
+    const auto lines = splitLines(text);
+    for (std::size_t i = 1; i < lines.size(); ++i) { // the first line is the notice's summary
+        if (!body.empty())
+            body += '\n';
+        body += trimBlanks(lines[i]);
+    }
+    return body;
+}
+
 std::string inboxAddress(std::string_view forumHost) {
     return "http://" + std::string(forumHost) + "/ucp.php?i=pm&folder=inbox";
 }

@@ -37,6 +37,9 @@ PopupPlace popupPlace(int screenWidth, int screenHeight);
 // The popup's text for the current figures; "%1" inside the figures stays as it is.
 std::string popupText(std::string_view figures);
 
+// The popup's text without its first line ("Tarnhall"), for a desktop notice whose summary that is.
+std::string noticeBody(std::string_view figures);
+
 // Where a click on the popup takes the member: the forum's private-message inbox.
 std::string inboxAddress(std::string_view forumHost);
 

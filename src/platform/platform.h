@@ -3,6 +3,7 @@
 namespace relquill {
 
 class Clipboard;
+class DesktopNotifier;
 class FileDialogs;
 class HtmlViewFactory;
 class MessageBoxes;
@@ -21,6 +22,7 @@ struct Platform {
     SoundPlayer& sound;
     Pinger& pinger;
     HtmlViewFactory& htmlViews;
+    DesktopNotifier& notifier;
 };
 
 } // namespace relquill

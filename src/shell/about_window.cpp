@@ -4,6 +4,7 @@
 #include "shell/shell_resources.h"
 #include "widgets/desktop_look.h"
 #include "widgets/window_sizing.h"
+#include "widgets/fixed_colours.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -17,10 +18,7 @@ AboutWindow::AboutWindow(const QString& title, const QString& forumHost, ShellOp
     , m_forumHost(forumHost) {
     setWindowTitle(QStringLiteral("about"));
     setOuterSize(*this, {294, 266}, WindowFrame::Tool);
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, Qt::white);
-    setPalette(background);
+    paintOnColour(this, Qt::white);
     setFont(classicFont(true));
 
     m_title = new QLabel(this);

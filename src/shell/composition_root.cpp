@@ -2,6 +2,7 @@
 
 #include "chat/chat_window.h"
 #include "core/file_io.h"
+#include "core/ini_file.h"
 #include "forum/forum_session.h"
 #include "forum/login_window.h"
 #include "generator/release_file_opener.h"
@@ -9,6 +10,7 @@
 #include "generator/section_chooser.h"
 #include "monitor/account_panel.h"
 #include "monitor/availability_monitor.h"
+#include "monitor/new_message_notice.h"
 #include "monitor/new_message_popup.h"
 #include "monitor/popup_layout.h"
 #include "platform/html_view.h"
@@ -87,6 +89,7 @@ void CompositionRoot::build(const QString& relayFolder) {
     // 2. the exit question is a message box of the main window's (MainWindow::askToExit)
     m_session = std::make_unique<ForumSession>(m_values, m_platform.messageBoxes, *m_login); // 3
     m_popup = std::make_unique<NewMessagePopup>(m_values, m_platform.sound);                 // 4
+    m_notice = std::make_unique<NewMessageNotice>(m_values, *m_popup, m_platform.notifier, m_platform.sound);
     // 5. the title text is the main window's (MainWindow::setTitleFromVersion)
     m_chooser = new SectionChooser(m_programFolder); // 6
     m_mainWindow->setChooserPanel(m_chooser);
@@ -143,7 +146,7 @@ void CompositionRoot::connectAll() {
     QObject::connect(m_account, &AccountPanel::intervalChosen, main, &MainWindow::intervalChosen);
     QObject::connect(m_account, &AccountPanel::settingsChanged, main,
                      [this] { m_settings.save(SettingsGroup::E); });
-    QObject::connect(m_popup.get(), &NewMessagePopup::openInbox, main, [this] {
+    QObject::connect(m_notice.get(), &NewMessageNotice::openInbox, main, [this] {
         m_forumOpener.openUrl(QString::fromStdString(inboxAddress(build::kForumHost)));
     });
     QObject::connect(m_availability.get(), &AvailabilityMonitor::forumHostAnswered, main, [this] {
@@ -177,7 +180,7 @@ void CompositionRoot::connectAll() {
     main->setChatConnectionState([this] { return m_chat->connected(); });
     main->setNewMessageCheck([this] {
         if (m_newMessageCheck.tick(m_values.get("msg")))
-            m_popup->raisePopup();
+            m_notice->announce();
     });
     QObject::connect(main, &MainWindow::pollRequested, session, &ForumSession::poll);
 
@@ -243,6 +246,10 @@ bool CompositionRoot::start(const QStringList& arguments) {
         return false;
     // 2. settings; the secret store's answer may come after the window shows, it must not hold it up
     m_settings.loadAtStartUp([this] { passwordArrived(); });
+    // Where the program cannot place its own windows (Wayland), the desktop's notices are the default.
+    m_notice->setPreference(QString::fromStdString(ini::readString(
+                                pathFromUtf8(m_settings.configPath().toStdString()), "general", "notify")),
+                            !QGuiApplication::platformName().startsWith(QStringLiteral("wayland")));
     // 3. the title label
     m_mainWindow->setTitleFromVersion();
     // 4. the Availability monitor

@@ -23,6 +23,7 @@ class ForumSession;
 class HtmlView;
 class LoginWindow;
 class MainWindow;
+class NewMessageNotice;
 class NewMessagePopup;
 class PostWindow;
 class PreviewWindow;
@@ -99,6 +100,7 @@ private:
     std::unique_ptr<LoginWindow> m_login;
     std::unique_ptr<ForumSession> m_session;
     std::unique_ptr<NewMessagePopup> m_popup;
+    std::unique_ptr<NewMessageNotice> m_notice;
     NewMessageCheck m_newMessageCheck;
     SectionChooser* m_chooser = nullptr; // a panel of the main window, owned by it
     AccountPanel* m_account = nullptr;   // likewise

@@ -11,6 +11,7 @@
 #include "shell/shell_resources.h"
 #include "shell/status_panel.h"
 #include "widgets/desktop_look.h"
+#include "widgets/fixed_colours.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -57,10 +58,7 @@ MainWindow::MainWindow(NamedValues& values, MessageBoxes& messageBoxes, ShellOpe
     // The taskbar's own title. Not the application display name: Qt appends that to every caption.
     setWindowIconText(QStringLiteral("Tarnhall - Генератор постов"));
     setFont(classicFont());
-    setAutoFillBackground(true);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, QColor(0xA6, 0xCA, 0xF0));
-    setPalette(colours);
+    paintOnColour(this, QColor(0xA6, 0xCA, 0xF0));
 
     m_chooserPlace = makePlace(this, kChooserHeight);
     m_accountPlace = makePlace(this, kAccountHeight);

@@ -38,7 +38,13 @@ QPixmap shellPixmap(ShellPicture picture) {
 
 QIcon shellIcon(ShellPicture picture) {
     registerShellResources();
-    return QIcon(resourcePath(picture));
+    if (picture != ShellPicture::Icon0)
+        return QIcon(resourcePath(picture));
+    // The program icon: the drawing itself at every size and scale, the 32-pixel bitmap where it fits
+    // exactly (or where the desktop lacks the SVG icon engine).
+    QIcon icon(QStringLiteral(":/relquill/relquill.svg"));
+    icon.addFile(resourcePath(picture), QSize(32, 32));
+    return icon;
 }
 
 } // namespace relquill

@@ -231,15 +231,15 @@ TEST_F(ChatWindowTest, ListRowsShowTheIconEntryOfTheirPosition) {
     const QImage image = window.userList()->viewport()->grab().toImage();
     const auto iconPixel = [&](int row) { return image.pixelColor(2 + 4, row * 20 + 2 + 8); };
     ChatUserDelegate delegate;
-    const QColor away = delegate.statusIcon(1).toImage().pixelColor(4, 8);
-    const QColor online = delegate.statusIcon(0).toImage().pixelColor(4, 8);
+    const QColor away = delegate.statusIcon(1).pixmap(16).toImage().pixelColor(4, 8);
+    const QColor online = delegate.statusIcon(0).pixmap(16).toImage().pixelColor(4, 8);
     ASSERT_NE(away, online);
     EXPECT_EQ(iconPixel(0), away);
     EXPECT_EQ(iconPixel(1), online); // boris shows carl's entry
     EXPECT_NE(iconPixel(2), online);
     EXPECT_NE(iconPixel(2), away);
     EXPECT_FALSE(delegate.userIcon().isNull());
-    EXPECT_EQ(delegate.userIcon().size(), QSize(16, 16));
+    EXPECT_EQ(delegate.userIcon().pixmap(16).size(), QSize(16, 16));
 }
 
 TEST_F(ChatWindowTest, DoubleClickAddressesTheUser) {

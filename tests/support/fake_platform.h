@@ -4,6 +4,7 @@
 #include "support/fake_pinger.h"
 
 #include "platform/clipboard.h"
+#include "platform/desktop_notifier.h"
 #include "platform/file_dialogs.h"
 #include "platform/message_boxes.h"
 #include "platform/platform.h"
@@ -110,6 +111,24 @@ public:
     std::vector<FakeHtmlView*> made;
 };
 
+// A notification service that is there (or not) as a test says; it records every notice and answers
+// only when a test tells it to.
+class FakeDesktopNotifier : public DesktopNotifier {
+public:
+    struct Notice {
+        QString summary;
+        QString body;
+    };
+    bool isAvailable() const override { return available; }
+    void notify(const QString& summary, const QString& body) override { notices.push_back({summary, body}); }
+    void answerShown() { emit shown(); }
+    void answerFailed() { emit failed(); }
+    void invokeOpen() { emit openRequested(); }
+
+    bool available = false;
+    std::vector<Notice> notices;
+};
+
 // All fakes together, and the Platform that refers to them.
 struct FakePlatform {
     FakeMessageBoxes messageBoxes;
@@ -120,7 +139,9 @@ struct FakePlatform {
     FakeSoundPlayer sound;
     FakePinger pinger;
     FakeHtmlViewFactory htmlViews;
-    Platform platform{messageBoxes, shell, clipboard, fileDialogs, secretStore, sound, pinger, htmlViews};
+    FakeDesktopNotifier notifier;
+    Platform platform{messageBoxes, shell,  clipboard, fileDialogs, secretStore,
+                      sound,        pinger, htmlViews, notifier};
 };
 
 } // namespace relquill::test

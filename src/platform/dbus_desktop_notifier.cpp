@@ -1,0 +1,98 @@
+#include "platform/dbus_desktop_notifier.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
+#include <QVariantMap>
+
+namespace relquill {
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+const QString kOpenAction = QStringLiteral("open");
+const QString kDefaultAction = QStringLiteral("default");
+
+// Servers that understand body markup would read "<" and "&" as tags; the text is plain.
+QString plainBody(const QString& text) {
+    QString body = text;
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return body.toHtmlEscaped();
+}
+
+} // namespace
+
+DbusDesktopNotifier::DbusDesktopNotifier(const QDBusConnection& bus, int callTimeoutMs, QObject* parent)
+    : DesktopNotifier(parent)
+    , m_bus(bus)
+    , m_callTimeoutMs(callTimeoutMs) {
+    if (!m_bus.isConnected())
+        return;
+    auto* watcher = new QDBusServiceWatcher(kService, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString&, const QString& newOwner) {
+                m_available = !newOwner.isEmpty();
+            });
+
+    QDBusMessage hasOwner = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    hasOwner << kService;
+    auto* call = new QDBusPendingCallWatcher(m_bus.asyncCall(hasOwner, m_callTimeoutMs), this);
+    connect(call, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* answer) {
+        const QDBusPendingReply<bool> reply = *answer;
+        if (!reply.isError())
+            m_available = reply.value();
+        answer->deleteLater();
+    });
+
+    // Signals of another process have no C++ signal to point at: these two connections go by name.
+    m_bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                  SLOT(actionInvoked(uint, QString)));
+    m_bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                  SLOT(notificationClosed(uint, uint)));
+}
+
+void DbusDesktopNotifier::notify(const QString& summary, const QString& body) {
+    if (!m_bus.isConnected()) {
+        // Answered from the event loop, like every other outcome.
+        QMetaObject::invokeMethod(this, &DesktopNotifier::failed, Qt::QueuedConnection);
+        return;
+    }
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+    QVariantMap hints;
+    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("relquill"));
+    hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(1));
+    message << QStringLiteral("relquill") << 0u << QStringLiteral("relquill") << summary << plainBody(body)
+            << QStringList{kOpenAction, QStringLiteral("Открыть")} << hints << -1;
+    auto* call = new QDBusPendingCallWatcher(m_bus.asyncCall(message, m_callTimeoutMs), this);
+    connect(call, &QDBusPendingCallWatcher::finished, this, &DbusDesktopNotifier::notifyAnswered);
+}
+
+void DbusDesktopNotifier::notifyAnswered(QDBusPendingCallWatcher* call) {
+    const QDBusPendingReply<uint> reply = *call;
+    call->deleteLater();
+    if (reply.isError()) {
+        emit failed();
+        return;
+    }
+    m_ours.insert(reply.value());
+    emit shown();
+}
+
+void DbusDesktopNotifier::actionInvoked(uint id, const QString& action) {
+    if (!m_ours.contains(id) || (action != kOpenAction && action != kDefaultAction))
+        return;
+    emit openRequested();
+}
+
+void DbusDesktopNotifier::notificationClosed(uint id, uint) {
+    m_ours.remove(id);
+}
+
+} // namespace relquill

@@ -1,0 +1,170 @@
+#include "core/named_values.h"
+#include "monitor/new_message_notice.h"
+#include "monitor/new_message_popup.h"
+#include "monitor/notice_way.h"
+#include "platform/dbus_desktop_notifier.h"
+#include "support/fake_platform.h"
+#include "support/test_notifications/test_notification_service.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace relquill;
+
+TEST(NoticeWay, TheSettingChoosesWhereAServiceIsThere) {
+    struct Case {
+        const char* setting;
+        bool placeable;
+        bool service;
+        NoticeWay way;
+    };
+    const Case cases[] = {
+        {"", true, true, NoticeWay::Popup},   // X11: the popup, as always
+        {"", false, true, NoticeWay::System}, // Wayland: the desktop's notices
+        {"", false, false, NoticeWay::Popup}, // no service: the popup whatever else
+        {"system", true, true, NoticeWay::System},
+        {" SYSTEM ", true, true, NoticeWay::System},
+        {"system", false, false, NoticeWay::Popup},
+        {"popup", false, true, NoticeWay::Popup},
+        {"sometimes", false, true, NoticeWay::System},
+        {"sometimes", true, true, NoticeWay::Popup},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(chooseNoticeWay(c.setting, c.placeable, c.service), c.way)
+            << c.setting << c.placeable << c.service;
+}
+
+namespace {
+
+struct NoticeFixture : ::testing::Test {
+    NamedValues values;
+    test::FakeSoundPlayer sound;
+    test::FakeDesktopNotifier notifier;
+    NewMessagePopup popup{values, sound};
+    NewMessageNotice notice{values, popup, notifier, sound};
+
+    void SetUp() override { values.set("msg", Value("2/5")); }
+};
+
+} // namespace
+
+TEST_F(NoticeFixture, ASystemNoticeCarriesThePopupsTextAndSoundsOnceShown) {
+    notifier.available = true;
+    notice.setPreference(QStringLiteral("system"), true);
+    notice.announce();
+    ASSERT_EQ(notifier.notices.size(), 1u);
+    EXPECT_EQ(notifier.notices[0].summary, QStringLiteral("Tarnhall"));
+    EXPECT_EQ(notifier.notices[0].body, QStringLiteral("У Вас новое сообщение!\nВсего новых: 2/5"));
+    EXPECT_FALSE(popup.isVisible());
+    EXPECT_TRUE(sound.played.isEmpty()); // not before the desktop took it
+    notifier.answerShown();
+    EXPECT_EQ(sound.played, QStringList{QStringLiteral("sounds/incoming.wav")});
+
+    QSignalSpy inbox(&notice, &NewMessageNotice::openInbox);
+    notifier.invokeOpen();
+    EXPECT_EQ(inbox.count(), 1);
+}
+
+TEST_F(NoticeFixture, ThePopupStandsInWhenTheServiceIsMissingOrRefuses) {
+    notice.setPreference(QStringLiteral("system"), false);
+    notice.announce(); // no service
+    EXPECT_TRUE(notifier.notices.empty());
+    EXPECT_TRUE(popup.isVisible());
+    popup.foldAway();
+    while (popup.isFolding())
+        popup.animationStep();
+
+    notifier.available = true;
+    notice.announce();
+    ASSERT_EQ(notifier.notices.size(), 1u);
+    notifier.answerFailed();
+    EXPECT_TRUE(popup.isVisible());
+
+    QSignalSpy inbox(&notice, &NewMessageNotice::openInbox);
+    QTest::mouseClick(&popup, Qt::LeftButton);
+    EXPECT_EQ(inbox.count(), 1);
+}
+
+namespace {
+
+// The real notifier against a notification service on a private bus.
+struct DbusNoticeFixture : ::testing::Test {
+    test::PrivateBus bus;
+    QDBusConnection client = bus.connect(QStringLiteral("notice-client"));
+    QDBusConnection server = bus.connect(QStringLiteral("notice-server"));
+    test::TestNotificationService service{server};
+
+    void SetUp() override {
+        if (!bus.isRunning() || !client.isConnected())
+            GTEST_SKIP() << "no dbus-daemon on this machine";
+    }
+};
+
+bool waitFor(const std::function<bool()>& condition) {
+    for (int i = 0; i < 100 && !condition(); ++i)
+        QTest::qWait(20);
+    return condition();
+}
+
+} // namespace
+
+TEST_F(DbusNoticeFixture, NotifiesOverTheBusAndFollowsOnlyItsOwnNotices) {
+    ASSERT_TRUE(service.registerService());
+    DbusDesktopNotifier notifier(client);
+    ASSERT_TRUE(waitFor([&] { return notifier.isAvailable(); }));
+
+    QSignalSpy shown(&notifier, &DesktopNotifier::shown);
+    QSignalSpy opened(&notifier, &DesktopNotifier::openRequested);
+    notifier.notify(QStringLiteral("Tarnhall"),
+                    QStringLiteral("У Вас <b>новое</b> & сообщение!\r\nВсего новых: 1/1"));
+    ASSERT_TRUE(waitFor([&] { return shown.count() == 1; }));
+    ASSERT_EQ(service.calls.size(), 1u);
+    const auto& call = service.calls[0];
+    EXPECT_EQ(call.appName, QStringLiteral("relquill"));
+    EXPECT_EQ(call.appIcon, QStringLiteral("relquill"));
+    EXPECT_EQ(call.summary, QStringLiteral("Tarnhall"));
+    // Plain text even for services that read markup in the body.
+    EXPECT_EQ(call.body, QStringLiteral("У Вас &lt;b&gt;новое&lt;/b&gt; &amp; сообщение!\nВсего новых: 1/1"));
+    EXPECT_EQ(call.actions, (QStringList{QStringLiteral("open"), QStringLiteral("Открыть")}));
+    EXPECT_EQ(call.hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("relquill"));
+
+    service.invokeAction(1, QStringLiteral("open"));
+    ASSERT_TRUE(waitFor([&] { return opened.count() == 1; }));
+    // An old notice from the desktop's history (an earlier run's id) is not followed.
+    service.invokeAction(77, QStringLiteral("open"));
+    service.invokeAction(1, QStringLiteral("something-else"));
+    QTest::qWait(200);
+    EXPECT_EQ(opened.count(), 1);
+}
+
+TEST_F(DbusNoticeFixture, AServiceThatVanishesOrNeverAnswersFailsWithoutBlocking) {
+    ASSERT_TRUE(service.registerService());
+    DbusDesktopNotifier notifier(client, 300);
+    ASSERT_TRUE(waitFor([&] { return notifier.isAvailable(); }));
+
+    service.setAnswering(false);
+    QSignalSpy failed(&notifier, &DesktopNotifier::failed);
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(0);
+    notifier.notify(QStringLiteral("Tarnhall"), QStringLiteral("x"));
+    const int ticksRightAfterCall = ticks;
+    ASSERT_TRUE(waitFor([&] { return failed.count() == 1; }));
+    EXPECT_GT(ticks, ticksRightAfterCall); // the window thread went on while the service kept silent
+
+    service.unregisterService();
+    EXPECT_TRUE(waitFor([&] { return !notifier.isAvailable(); }));
+}
+
+TEST(DbusNotifier, NoBusMeansNoService) {
+    DbusDesktopNotifier notifier(QDBusConnection(QStringLiteral("never-connected")));
+    QTest::qWait(50);
+    EXPECT_FALSE(notifier.isAvailable());
+    QSignalSpy failed(&notifier, &DesktopNotifier::failed);
+    notifier.notify(QStringLiteral("Tarnhall"), QStringLiteral("x"));
+    EXPECT_TRUE(waitFor([&] { return failed.count() == 1; }));
+}

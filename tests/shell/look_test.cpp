@@ -1,0 +1,176 @@
+#include "chat/chat_window.h"
+#include "core/contrast.h"
+#include "forum/login_window.h"
+#include "monitor/account_panel.h"
+#include "monitor/new_message_popup.h"
+#include "shell_fixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+using namespace relquill;
+
+namespace {
+
+QPalette darkPalette() {
+    QPalette dark;
+    const QColor window(0x35, 0x35, 0x35);
+    const QColor text(0xEE, 0xEE, 0xEE);
+    dark.setColor(QPalette::Window, window);
+    dark.setColor(QPalette::WindowText, text);
+    dark.setColor(QPalette::Base, QColor(0x24, 0x24, 0x24));
+    dark.setColor(QPalette::AlternateBase, window);
+    dark.setColor(QPalette::Text, text);
+    dark.setColor(QPalette::Button, window);
+    dark.setColor(QPalette::ButtonText, text);
+    dark.setColor(QPalette::Highlight, QColor(0x2A, 0x82, 0xDA));
+    dark.setColor(QPalette::HighlightedText, Qt::black);
+    dark.setColor(QPalette::ToolTipBase, window);
+    dark.setColor(QPalette::ToolTipText, text);
+    dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    return dark;
+}
+
+Rgb rgb(const QColor& colour) {
+    return {colour.red(), colour.green(), colour.blue()};
+}
+
+// The colour under a widget: its own when it fills its background, else the nearest parent's that
+// does (the window's at last).
+QColor backgroundUnder(const QWidget* widget) {
+    const QWidget* filled = widget;
+    while (!filled->autoFillBackground() && !filled->isWindow() && filled->parentWidget())
+        filled = filled->parentWidget();
+    return filled->palette().color(filled->backgroundRole());
+}
+
+QString captionOf(const QWidget* widget) {
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        return label->pixmap().isNull() ? label->text() : QString();
+    if (qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget))
+        return static_cast<const QAbstractButton*>(widget)->text();
+    return {};
+}
+
+// Every caption a window draws straight on a background (labels, check boxes, radio buttons) that
+// reads at less than the guidelines' 4.5:1. Disabled controls are exempt, as the guidelines say.
+std::vector<std::string> unreadableCaptions(QWidget* window) {
+    std::vector<std::string> found;
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets.prepend(window);
+    for (const QWidget* widget : widgets) {
+        const QString caption = captionOf(widget);
+        if (caption.trimmed().isEmpty() || !widget->isEnabled())
+            continue;
+        const QColor text = widget->palette().color(widget->foregroundRole());
+        const double ratio = contrastRatio(rgb(text), rgb(backgroundUnder(widget)));
+        if (ratio < kReadableContrast)
+            found.push_back(caption.toStdString() + " (" + std::to_string(ratio) + ")");
+    }
+    return found;
+}
+
+// Pictures of the windows for a person to look at, when the run asks for them.
+void keepPicture(QWidget* window, const QString& name) {
+    const QString folder = qEnvironmentVariable("RELQUILL_SHOTS");
+    if (folder.isEmpty())
+        return;
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
+    window->grab().save(QStringLiteral("%1/%2-x%3.png").arg(folder, name, scale));
+}
+
+class LookTest : public test::ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        m_saved = QApplication::palette();
+    }
+    void TearDown() override {
+        ShellTest::TearDown();
+        QApplication::setPalette(m_saved);
+    }
+
+    // Every window of the program, shown; `check` looks at each.
+    void forEveryWindow(const std::function<void(QWidget*, const QString&)>& check) {
+        startProgram();
+        MainWindow& main = window();
+        main.pageParsed(); // logged in: the account panel shows
+        m_root->accountPanel().showPanel();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+        check(&main, QStringLiteral("main"));
+
+        LoginWindow& login = m_root->loginWindow();
+        login.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&login));
+        check(&login, QStringLiteral("login"));
+
+        main.showAbout();
+        ASSERT_NE(main.aboutWindow(), nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.aboutWindow()));
+        check(main.aboutWindow(), QStringLiteral("about"));
+
+        m_root->values().set("msg", Value("3/7"));
+        NewMessagePopup& popup = m_root->newMessagePopup();
+        popup.raisePopup();
+        while (popup.isRevealing())
+            popup.animationStep();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
+        check(&popup, QStringLiteral("popup"));
+
+        QWidget& chat = m_root->chatWindow();
+        chat.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&chat));
+        check(&chat, QStringLiteral("chat"));
+    }
+
+    QPalette m_saved;
+};
+
+} // namespace
+
+TEST_F(LookTest, EveryCaptionReadsOnItsBackgroundInADarkPalette) {
+    QApplication::setPalette(darkPalette());
+    forEveryWindow([](QWidget* window, const QString& name) {
+        EXPECT_TRUE(unreadableCaptions(window).empty())
+            << name.toStdString() << ": " << ::testing::PrintToString(unreadableCaptions(window));
+        keepPicture(window, name + QStringLiteral("-dark"));
+    });
+    // The popup's text is painted by hand in the panel's own text colour.
+    const QWidget* panel = m_root->newMessagePopup().findChild<QFrame*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_GE(contrastRatio(rgb(panel->palette().color(QPalette::ButtonText)),
+                            rgb(panel->palette().color(QPalette::Window))),
+              kReadableContrast);
+}
+
+TEST_F(LookTest, TheClassicColoursStayInALightPalette) {
+    forEveryWindow(
+        [](QWidget* window, const QString& name) { keepPicture(window, name + QStringLiteral("-light")); });
+    MainWindow& main = window();
+    // The program icon (window and tray) is drawn for the screen's scale, not a blown-up bitmap.
+    const QPixmap sharp = main.windowIcon().pixmap(QSize(32, 32), 2.0);
+    EXPECT_EQ(sharp.size(), QSize(64, 64));
+    EXPECT_EQ(sharp.devicePixelRatio(), 2.0);
+    EXPECT_EQ(main.windowIcon().pixmap(QSize(256, 256)).size(), QSize(256, 256));
+    EXPECT_EQ(main.palette().color(QPalette::Window), QColor(0xA6, 0xCA, 0xF0));
+    EXPECT_EQ(main.palette().color(QPalette::WindowText), QColor(Qt::black));
+    EXPECT_EQ(m_root->loginWindow().palette().color(QPalette::Window), QColor(0xA6, 0xCA, 0xF0));
+    const auto* uploaded = m_root->accountPanel().findChildren<QLabel*>().value(0);
+    ASSERT_NE(uploaded, nullptr);
+    // The figures keep their colours on a light panel (green, red, blue, teal).
+    QStringList colours;
+    for (const QLabel* label : m_root->accountPanel().findChildren<QLabel*>())
+        colours << label->palette().color(QPalette::WindowText).name();
+    EXPECT_TRUE(colours.contains(QStringLiteral("#008000")));
+    EXPECT_TRUE(colours.contains(QStringLiteral("#ff0000")));
+    EXPECT_TRUE(colours.contains(QStringLiteral("#0000ff")));
+    EXPECT_TRUE(colours.contains(QStringLiteral("#008080")));
+}

@@ -1,0 +1,71 @@
+#include "support/test_notifications/test_notification_service.h"
+
+#include <QDBusMessage>
+
+namespace relquill::test {
+
+namespace {
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+} // namespace
+
+PrivateBus::PrivateBus() {
+    m_daemon.start(QStringLiteral("dbus-daemon"),
+                   {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                    QStringLiteral("--print-address")});
+    if (!m_daemon.waitForStarted(5000))
+        return;
+    for (int i = 0; i < 50 && !m_daemon.canReadLine(); ++i)
+        m_daemon.waitForReadyRead(100);
+    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+}
+
+PrivateBus::~PrivateBus() {
+    for (const QString& name : m_names)
+        QDBusConnection::disconnectFromBus(name);
+    m_daemon.kill();
+    m_daemon.waitForFinished(5000);
+}
+
+QDBusConnection PrivateBus::connect(const QString& name) const {
+    const_cast<QStringList&>(m_names) << name;
+    return QDBusConnection::connectToBus(m_address, name);
+}
+
+TestNotificationService::TestNotificationService(const QDBusConnection& bus)
+    : m_bus(bus) {}
+
+TestNotificationService::~TestNotificationService() {
+    unregisterService();
+}
+
+bool TestNotificationService::registerService() {
+    return m_bus.registerObject(kPath, this, QDBusConnection::ExportAllSlots) &&
+           m_bus.registerService(kService);
+}
+
+void TestNotificationService::unregisterService() {
+    m_bus.unregisterService(kService);
+    m_bus.unregisterObject(kPath);
+}
+
+void TestNotificationService::invokeAction(uint id, const QString& action) {
+    QDBusMessage signal = QDBusMessage::createSignal(kPath, kService, QStringLiteral("ActionInvoked"));
+    signal << id << action;
+    m_bus.send(signal);
+}
+
+uint TestNotificationService::Notify(const QString& appName, uint, const QString& appIcon,
+                                     const QString& summary, const QString& body, const QStringList& actions,
+                                     const QVariantMap& hints, int) {
+    calls.push_back({appName, appIcon, summary, body, actions, hints});
+    if (!m_answering)
+        setDelayedReply(true); // and never reply
+    return m_nextId++;
+}
+
+QStringList TestNotificationService::GetCapabilities() {
+    return {QStringLiteral("actions"), QStringLiteral("body")};
+}
+
+} // namespace relquill::test
