@@ -59,9 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RELQUILL_FUZZ_CHECK(std::all_of(encoded.begin() + 2, encoded.end(), isQueryByte));
     RELQUILL_FUZZ_CHECK(percentDecode(std::string_view(encoded).substr(2)) == utf8ToCp1251(value));
 
-    // The requests that the captured ids would make.
-    const std::string formId = formIds.blocks.empty() ? std::string() : formIds.blocks.front();
-    const std::string sessionId = sessionIds.blocks.empty() ? std::string() : sessionIds.blocks.front();
+    // The requests that the captured ids would make: only ids of the forum's shape get that far.
+    const std::string formId = firstForumId(formIds).value_or("");
+    const std::string sessionId = firstForumId(sessionIds).value_or("");
+    for (const std::string& id : {formId, sessionId})
+        RELQUILL_FUZZ_CHECK(id.empty() ||
+                            (isForumId(id) && id.find_first_of("\r\n \"") == std::string::npos));
     const std::string request = logInSubmissionRequest("member", value, formId);
     const std::size_t headEnd = request.find("\r\n\r\n");
     RELQUILL_FUZZ_CHECK(headEnd != std::string::npos);
@@ -70,6 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RELQUILL_FUZZ_CHECK(request.find("Content-Length: " + std::to_string(body.size()) + "\r\n") !=
                         std::string::npos);
     RELQUILL_FUZZ_CHECK(forumIndexRequest(sessionId).ends_with("\r\n\r\n"));
+    RELQUILL_FUZZ_CHECK(forumIndexRequest(sessionId).find("\r\n\r\n") ==
+                        forumIndexRequest(sessionId).size() - 4);
     RELQUILL_FUZZ_CHECK(forumPageRequest("viewforum.php?f=1", sessionId).ends_with("\r\n\r\n"));
     return 0;
 }
