@@ -1,7 +1,7 @@
 // Post text and preview: BBCode conversion of a large post against the cost of copying it once per
 // table row, template expansion of a large template, and the time from "просмотр" to the page shown.
 #include "core/named_values.h"
-#include "generator/release_values.h"
+#include "core/release_values.h"
 #include "platform/webengine_html_view.h"
 #include "post/bbcode_converter.h"
 #include "post/preview_window.h"

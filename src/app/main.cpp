@@ -1,3 +1,4 @@
+#include "core/file_io.h"
 #include "platform/icmp_pinger.h"
 #include "platform/keychain_secret_store.h"
 #include "platform/module_html_view.h"
@@ -5,6 +6,7 @@
 #include "platform/qt_desktop_services.h"
 #include "platform/qt_sound_player.h"
 #include "shell/composition_root.h"
+#include "shell/program_layout.h"
 
 #include <QApplication>
 
@@ -12,7 +14,9 @@ int main(int argc, char** argv) {
     // The web engine, loaded with the first page shown, wants this before the application object.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("relquill"));
+    QApplication::setApplicationName(QStringLiteral("relquill")); // also the X11 window class
+    // Wayland's app id: the compositor finds relquill.desktop, and so the icon, by it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("relquill"));
     // The tray keeps the program alive while its window is hidden.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -30,11 +34,19 @@ int main(int argc, char** argv) {
                                 secretStore,  sound, pinger,    htmlViews};
 
     const QStringList arguments = QApplication::arguments().mid(1);
-    auto root = relquill::CompositionRoot::create(platform, QApplication::applicationDirPath(), arguments);
+    // Portable beside its data, or installed with a data folder of the member's own.
+    const relquill::ProgramLayout layout = relquill::ProgramLayout::prepare(
+        relquill::pathFromUtf8(QApplication::applicationDirPath().toStdString()),
+        relquill::ProgramLayout::defaultDataHome());
+    auto root = relquill::CompositionRoot::create(
+        platform, QString::fromStdString(relquill::pathToUtf8(layout.programFolder)), arguments);
     if (!root)
         return 0;
     root->setEndHandler([] { QCoreApplication::exit(0); });
     if (!root->start(arguments) || root->hasEnded())
         return 0;
+    if (const std::string problem = layout.problemText(); !problem.empty())
+        messageBoxes.inform(QString::fromStdString(problem), QStringLiteral("relquill"),
+                            relquill::MessageBoxes::Icon::Error);
     return app.exec();
 }

@@ -5,6 +5,7 @@
 #include "chat/chat_user_model.h"
 #include "core/text.h"
 #include "platform/html_view.h"
+#include "widgets/desktop_look.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -60,7 +61,7 @@ ChatWindow::ChatWindow(NamedValues& values, MessageBoxes& messageBoxes, HtmlView
     // Closing only hides the chat; it must never end the program, even when it is the last window shown
     // while the main window sits in the tray.
     setAttribute(Qt::WA_QuitOnClose, false);
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(classicFont());
     QPalette background = palette();
     background.setColor(QPalette::Window, background.color(QPalette::Button));
     setPalette(background);

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/release_values.h"
 #include "generator/release_form_model.h"
-#include "generator/release_values.h"
 
 #include <string>
 #include <vector>

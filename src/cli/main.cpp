@@ -8,9 +8,12 @@
 #include "generator/release_file.h"
 #include "generator/release_form_model.h"
 #include "generator/section_catalogue.h"
+#include "post/bbcode_check.h"
 #include "post/bbcode_converter.h"
+#include "post/bbcode_tags.h"
 #include "post/template_expansion.h"
 #include "relquill/build_config.h"
+#include "shell/program_layout.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -43,8 +46,11 @@ constexpr const char* kUsage =
     "  title FILE.rql                the topic title of a release\n"
     "  preview FILE.rql TEMPLATE     the preview page of a release with a template\n"
     "  bbcode [FILE|-]               the preview page of a post text as it stands\n"
+    "  check [FILE|-]                the BBCode problems of a post text, LINE:COLUMN: message\n"
+    "                                one a line; status 1 when there is any\n"
     "\n"
-    "  --root DIR    the program folder (default: the folder of this program)\n"
+    "  --root DIR    the program folder (default: the folder of this program, or when installed\n"
+    "                the member's relquill data folder)\n"
     "  --cp1251      read and write windows-1251 instead of UTF-8\n"
     "  --help        this text\n"
     "  --version     the version\n";
@@ -179,6 +185,15 @@ int run(const Options& options) {
         write(options, converter.convert(post));
         return 0;
     }
+    if (command == "check" && arguments <= 1) {
+        const std::string post = readInput(options, arguments == 1 ? words[1] : std::string("-"));
+        const BbcodeKnownTags tags = BbcodeKnownTags::fromTable(BbcodeConverter(root).tagTable());
+        const std::vector<BbcodeProblem> problems = checkBbcode(post, tags);
+        for (const BbcodeProblem& problem : problems)
+            write(options, std::to_string(problem.line) + ":" + std::to_string(problem.column) + ": " +
+                               problem.message + "\n");
+        return problems.empty() ? 0 : kFailed;
+    }
     return kUsageError;
 }
 
@@ -217,8 +232,10 @@ int main(int argc, char** argv) {
             options.words.emplace_back(arg);
         }
     }
-    if (!rootGiven)
-        options.root = programFolder(argv[0]);
+    if (!rootGiven) // installed: the member's own data folder, as relquill uses it
+        options.root = relquill::ProgramLayout::locate(programFolder(argv[0]),
+                                                       relquill::ProgramLayout::defaultDataHome())
+                           .programFolder;
     try {
         const int status = run(options);
         if (status == kUsageError)

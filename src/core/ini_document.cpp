@@ -51,7 +51,25 @@ std::string withoutLineBreaks(std::string_view text) {
     return out;
 }
 
+// Every character survives the trip through windows-1251, and none of them ends a line.
+bool isPlainName(std::string_view name) {
+    if (name.empty() || name.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
+        return false;
+    return cp1251ToUtf8(utf8ToCp1251(name)) == name;
+}
+
 } // namespace
+
+bool IniDocument::isWritableSectionName(std::string_view section) {
+    const std::string_view name = trimBlanks(section);
+    return isPlainName(name) && name.find(']') == std::string_view::npos;
+}
+
+bool IniDocument::isWritableKeyName(std::string_view key) {
+    const std::string_view name = trimBlanks(key);
+    return isPlainName(name) && name.find('=') == std::string_view::npos && name.front() != '[' &&
+           name.front() != ';';
+}
 
 IniDocument IniDocument::parse(std::string_view bytes) {
     IniDocument doc;
@@ -129,7 +147,9 @@ std::vector<std::string> IniDocument::sectionNames() const {
     return names;
 }
 
-void IniDocument::writeString(std::string_view section, std::string_view key, std::string_view value) {
+bool IniDocument::writeString(std::string_view section, std::string_view key, std::string_view value) {
+    if (!isWritableSectionName(section) || !isWritableKeyName(key))
+        return false;
     const std::string line = utf8ToCp1251(std::string(trimBlanks(key)) + "=" + withoutLineBreaks(value));
     if (const Section* found = findSection(section)) {
         auto it = found->keys.find(foldCase(trimBlanks(key)));
@@ -142,6 +162,7 @@ void IniDocument::writeString(std::string_view section, std::string_view key, st
         m_lines.push_back(line);
     }
     reindex();
+    return true;
 }
 
 std::string IniDocument::serialize() const {

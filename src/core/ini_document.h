@@ -29,8 +29,17 @@ public:
 
     // Changes only that key's line; adds the key at the end of its section, or the section at the end
     // of the file. Every other line stays as it was. CR and LF in the value would break the line and
-    // are dropped.
-    void writeString(std::string_view section, std::string_view key, std::string_view value);
+    // are dropped. A name that would not read back as itself is refused (false, nothing changes): see
+    // isWritableSectionName and isWritableKeyName.
+    bool writeString(std::string_view section, std::string_view key, std::string_view value);
+
+    // Whether a name, written out, reads back as that same name and as nothing else. Names come from
+    // data files members pass around, so a name must not be able to break its line (CR, LF, NUL), end
+    // its header early ("]" in a section name), split its key line ("=" in a key name), turn its line
+    // into a header or a comment (a key name starting with "[" or ";"), vanish (empty after the
+    // blanks around it go) or become another name in the file (a character windows-1251 lacks).
+    static bool isWritableSectionName(std::string_view section);
+    static bool isWritableKeyName(std::string_view key);
 
     // The file's bytes: every line followed by CR LF.
     std::string serialize() const;

@@ -105,12 +105,15 @@ std::vector<std::string> sectionNames(const std::filesystem::path& file) {
 
 bool writeString(const std::filesystem::path& file, std::string_view section, std::string_view key,
                  std::string_view value) {
+    if (!IniDocument::isWritableSectionName(section) || !IniDocument::isWritableKeyName(key))
+        return false; // before the file is touched: a refused name must not create it
     const auto bytes = readFileBytes(file);
     std::error_code error;
     if (!bytes && std::filesystem::exists(file, error))
         return false; // there but unreadable: never replace what we could not read
     IniDocument document = IniDocument::parse(bytes ? *bytes : std::string());
-    document.writeString(section, key, value);
+    if (!document.writeString(section, key, value))
+        return false;
     cache().forget(file);
     return writeFileAtomically(file, document.serialize());
 }

@@ -24,7 +24,8 @@ bool hasKey(const std::filesystem::path& file, std::string_view section, std::st
 std::vector<std::string> sectionNames(const std::filesystem::path& file);
 
 // Writes one key, creating the file and the section as needed; the file is replaced atomically.
-// Returns false when the file cannot be written (the file on disk is then unchanged).
+// Returns false when the file cannot be written or a name is refused (IniDocument::writeString); the
+// file on disk is then unchanged.
 bool writeString(const std::filesystem::path& file, std::string_view section, std::string_view key,
                  std::string_view value);
 

@@ -4,6 +4,8 @@
 #include "core/text.h"
 #include "relquill/build_config.h"
 
+#include <algorithm>
+
 namespace relquill {
 
 namespace {
@@ -32,6 +34,23 @@ Capture captureFormIds(std::string_view replyBytes) {
 Capture captureSessionIds(std::string_view replyBytes) {
     const std::string start = std::string("url=http://") + build::kForumHost + "/index.php?sid=";
     return capture(cp1251ToUtf8(replyBytes), start, "\"");
+}
+
+bool isForumId(std::string_view text) {
+    constexpr std::size_t kLongest = 64;
+    const auto latinLetterOrDigit = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    };
+    return !text.empty() && text.size() <= kLongest &&
+           std::all_of(text.begin(), text.end(), latinLetterOrDigit);
+}
+
+std::optional<std::string> firstForumId(const Capture& capture) {
+    const auto found = std::find_if(capture.blocks.begin(), capture.blocks.end(),
+                                    [](const std::string& block) { return isForumId(block); });
+    if (found == capture.blocks.end())
+        return std::nullopt;
+    return *found;
 }
 
 ForumPage readForumPage(std::string_view replyBytes) {

@@ -20,6 +20,13 @@ Capture captureFormIds(std::string_view replyBytes);
 // The session ids of the redirect the forum answers a good log-in with.
 Capture captureSessionIds(std::string_view replyBytes);
 
+// The forum's form ids and session ids are 1 to 64 Latin letters and digits. Anything else in their
+// place (line breaks, spaces, quotes, a megabyte of text) is not an id and never reaches a request.
+bool isForumId(std::string_view text);
+// The first block of a capture that is a forum id, if any. A reply steers at most one request, however
+// many blocks it holds.
+std::optional<std::string> firstForumId(const Capture& capture);
+
 // What one forum page says. A figure that the page does not hold stays unset; each marker found
 // replaces what an earlier one of the same kind gave, and every name found is listed in order.
 struct ForumPage {

@@ -94,21 +94,23 @@ void ForumSession::handleReply(const QByteArray& reply) {
     switch (m_values.number("step")) {
     case 0: {
         const Capture found = captureFormIds(bytesOf(reply));
-        for (const std::string& formId : found.blocks) {
-            m_values.set("refer_sid", formId);
+        const std::optional<std::string> formId = firstForumId(found);
+        if (formId) {
+            m_values.set("refer_sid", *formId);
             advance();
         }
-        if (found.failed)
+        if (!formId || found.failed)
             failLogIn(QString::fromUtf8(kNoFormIdText));
         break;
     }
     case 1: {
         const Capture found = captureSessionIds(bytesOf(reply));
-        for (const std::string& sessionId : found.blocks) {
-            m_values.set("sid", sessionId);
+        const std::optional<std::string> sessionId = firstForumId(found);
+        if (sessionId) {
+            m_values.set("sid", *sessionId);
             advance();
         }
-        if (found.failed)
+        if (!sessionId || found.failed)
             failLogIn(QString::fromUtf8(kNoSessionIdText));
         break;
     }

@@ -1,8 +1,7 @@
 #include "forum/login_window.h"
 
 #include "core/named_values.h"
-#include "shell/desktop_look.h"
-#include "shell/settings_store.h"
+#include "widgets/desktop_look.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -10,10 +9,9 @@
 
 namespace relquill {
 
-LoginWindow::LoginWindow(NamedValues& values, SettingsStore& settings, QWidget* parent)
+LoginWindow::LoginWindow(NamedValues& values, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_values(values)
-    , m_settings(settings)
     , m_userName(new QLineEdit(this))
     , m_password(new QLineEdit(this))
     , m_save(new QCheckBox(QString::fromUtf8("сохранить пароль"), this))
@@ -25,7 +23,7 @@ LoginWindow::LoginWindow(NamedValues& values, SettingsStore& settings, QWidget* 
     QPalette colours = palette();
     colours.setColor(QPalette::Window, QColor(0xA6, 0xCA, 0xF0));
     setPalette(colours);
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(classicFont());
 
     m_userName->setGeometry(10, 10, 150, 20);
     m_userName->setToolTip(QString::fromUtf8("логин от форума"));
@@ -79,7 +77,7 @@ void LoginWindow::logInNow() {
         m_values.set("username", std::string());
         m_values.set("password", std::string());
     }
-    m_settings.save(SettingsGroup::D);
+    emit settingsChanged();
     hide();
 }
 

@@ -11,7 +11,6 @@ class QPushButton;
 namespace relquill {
 
 class NamedValues;
-class SettingsStore;
 
 // Where the member types the forum user name and password and starts the log-in. Built hidden;
 // closing it from its frame only hides it and the fields keep their texts.
@@ -22,7 +21,7 @@ public:
     static constexpr int kClientWidth = 171;
     static constexpr int kClientHeight = 134;
 
-    LoginWindow(NamedValues& values, SettingsStore& settings, QWidget* parent = nullptr);
+    explicit LoginWindow(NamedValues& values, QWidget* parent = nullptr);
 
     // Takes the user name, password and automatic log-in switch from the loaded settings. Only the
     // first call does anything.
@@ -44,13 +43,15 @@ public:
 
 signals:
     void logInRequested();
+    // The user name, password and the automatic log-in switch in the named values changed and belong
+    // in config.ini (the composition root has the settings store write them).
+    void settingsChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     NamedValues& m_values;
-    SettingsStore& m_settings;
     QLineEdit* m_userName;
     QLineEdit* m_password;
     QCheckBox* m_save;

@@ -1,6 +1,7 @@
 #include "generator/field_panel.h"
 
 #include "core/file_io.h"
+#include "widgets/desktop_look.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -34,8 +35,11 @@ FieldPanel::FieldPanel(QWidget* parent)
     : QWidget(parent)
     , m_caption(new QLabel(QStringLiteral("Caption"), this))
     , m_help(new QLabel(QStringLiteral("Hint"), this)) {
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(classicFont());
     QWidget::hide();
+    // Captions and hints come from shared section packs: shown as written, never as markup.
+    m_caption->setTextFormat(Qt::PlainText);
+    m_help->setTextFormat(Qt::PlainText);
     m_caption->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     m_caption->setGeometry(0, 0, width(), kCaptionHeight);
     m_help->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -165,6 +169,10 @@ void FieldPanel::setValue(const QString& value) {
 void FieldPanel::setPicked(const QString& value) {
     if (m_field.kind == FieldKind::Combobox)
         m_combo->setEditText(value);
+}
+
+void FieldPanel::replaceValue(const QString& value) {
+    setControlText(value);
 }
 
 QString FieldPanel::value() const {

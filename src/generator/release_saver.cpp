@@ -2,8 +2,8 @@
 
 #include "core/file_io.h"
 #include "core/named_values.h"
+#include "core/release_values.h"
 #include "generator/release_file.h"
-#include "generator/release_values.h"
 #include "platform/file_dialogs.h"
 #include "platform/message_boxes.h"
 

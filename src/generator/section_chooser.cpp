@@ -2,6 +2,7 @@
 
 #include "core/file_io.h"
 #include "generator/section_catalogue.h"
+#include "widgets/desktop_look.h"
 
 #include <QComboBox>
 #include <QMouseEvent>
@@ -17,7 +18,7 @@ SectionChooser::SectionChooser(QString programFolder, QWidget* parent)
     setFixedSize(271, 60);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(classicFont());
 
     m_list->setEditable(false);
     m_list->setGeometry(10, 20, 170, 21);

@@ -3,6 +3,7 @@
 #include "core/file_io.h"
 #include "generator/field_definition.h"
 #include "generator/value_picker_rules.h"
+#include "widgets/desktop_look.h"
 
 #include <QCloseEvent>
 #include <QListWidget>
@@ -26,7 +27,7 @@ ValuePicker::ValuePicker(QWidget* parent)
     setSizeGripEnabled(true);
     move(35, 105); // where the frame goes
     resize(232, 227);
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(classicFont());
 
     m_list->setObjectName(QStringLiteral("values"));
     // A click toggles one value; Shift and Ctrl make no ranges.

@@ -5,7 +5,7 @@
 #include "monitor/poll_intervals.h"
 #include "monitor/tracker_search.h"
 #include "platform/shell_opener.h"
-#include "shell/settings_store.h"
+#include "widgets/desktop_look.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,15 +33,13 @@ void setTextColour(QWidget* widget, const QString& colour) {
 
 } // namespace
 
-AccountPanel::AccountPanel(NamedValues& values, SettingsStore& settings, ShellOpener& shell,
-                           QString forumHost, QWidget* parent)
+AccountPanel::AccountPanel(NamedValues& values, ShellOpener& shell, QString forumHost, QWidget* parent)
     : QWidget(parent)
     , m_values(values)
-    , m_settings(settings)
     , m_shell(shell)
     , m_forumHost(std::move(forumHost)) {
     setFixedSize(kWidth, kHeight);
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(classicFont());
     QPalette look = palette();
     look.setColor(QPalette::Window, look.color(QPalette::Button));
     setPalette(look);
@@ -135,7 +133,7 @@ void AccountPanel::chooseInterval(int row) {
     const int milliseconds = kPollIntervals[static_cast<std::size_t>(row)].milliseconds;
     emit intervalChosen(milliseconds);
     m_values.set("update_time", Value(milliseconds));
-    m_settings.save(SettingsGroup::E); // a failed write leaves the running interval in force
+    emit settingsChanged();
 }
 
 void AccountPanel::search(const QString& typed) {

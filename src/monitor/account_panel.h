@@ -10,7 +10,6 @@ class QMenu;
 namespace relquill {
 
 class NamedValues;
-class SettingsStore;
 class ShellOpener;
 
 // The strip of the main window that greets the logged-in member and shows the figures of the last
@@ -23,10 +22,8 @@ public:
     static constexpr int kWidth = 271;
     static constexpr int kHeight = 95;
 
-    // `values`: `msg` is read, `update_time` written. `settings` saves the chosen interval to
-    // config.ini. `shell` opens the search address on `forumHost`.
-    AccountPanel(NamedValues& values, SettingsStore& settings, ShellOpener& shell, QString forumHost,
-                 QWidget* parent = nullptr);
+    // `values`: `msg` is read, `update_time` written. `shell` opens the search address on `forumHost`.
+    AccountPanel(NamedValues& values, ShellOpener& shell, QString forumHost, QWidget* parent = nullptr);
 
     // Inputs.
     void showPanel();
@@ -53,6 +50,9 @@ public:
 
 signals:
     void intervalChosen(int milliseconds);
+    // `update_time` changed and belongs in config.ini (the composition root has the settings store
+    // write it; a failed write leaves the running interval in force).
+    void settingsChanged();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -65,7 +65,6 @@ private:
     void buildMenu();
 
     NamedValues& m_values;
-    SettingsStore& m_settings;
     ShellOpener& m_shell;
     QString m_forumHost;
     QLabel* m_caption = nullptr;

@@ -3,6 +3,7 @@
 #include "core/named_values.h"
 #include "monitor/popup_layout.h"
 #include "platform/sound_player.h"
+#include "widgets/desktop_look.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -71,9 +72,7 @@ public:
         : QFrame(parent) {
         setFrameShape(QFrame::Panel);
         setFrameShadow(QFrame::Raised);
-        QFont bold(QStringLiteral("MS Sans Serif"), 8);
-        bold.setBold(true);
-        setFont(bold);
+        setFont(classicFont(true));
         QPalette look = palette();
         look.setColor(QPalette::Window, look.color(QPalette::Button));
         setPalette(look);

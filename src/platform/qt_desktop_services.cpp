@@ -6,6 +6,8 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QMimeDatabase>
+#include <QProcess>
 #include <QUrl>
 
 namespace relquill {
@@ -26,11 +28,13 @@ QMessageBox::Icon toQtIcon(MessageBoxes::Icon icon) {
 
 void QtMessageBoxes::inform(const QString& text, const QString& caption, Icon icon) {
     QMessageBox box(toQtIcon(icon), caption, text, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText); // a box may name an address from a data file
     box.exec();
 }
 
 bool QtMessageBoxes::askYesNo(const QString& text, const QString& caption, Icon icon) {
     QMessageBox box(toQtIcon(icon), caption, text, QMessageBox::Yes | QMessageBox::No);
+    box.setTextFormat(Qt::PlainText);
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -40,6 +44,25 @@ void QtShellOpener::openUrl(const QString& address) {
 
 void QtShellOpener::openDocument(const QString& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::current().absoluteFilePath(path)));
+}
+
+bool QtShellOpener::canOpenDocument(const QString& path) {
+#if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"),
+                {QStringLiteral("query"), QStringLiteral("default"), type.name()});
+    if (!query.waitForFinished(5000)) {
+        query.kill();
+        query.waitForFinished();
+        return false; // no answer, or no xdg-mime: nothing says the document would open
+    }
+    return query.exitStatus() == QProcess::NormalExit && query.exitCode() == 0 &&
+           !query.readAllStandardOutput().trimmed().isEmpty();
+#else
+    (void)path;
+    return true;
+#endif
 }
 
 void QtClipboard::setText(const QString& text) {

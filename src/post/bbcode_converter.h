@@ -11,6 +11,9 @@ namespace relquill {
 
 // Turns a post text (BBCode, lines separated by CR LF) into the preview page: code blocks protected,
 // "<" escaped, line breaks as "<br>", the tag table's rows, then the page template around the result.
+// The page is at most pageSizeLimit() long: a template holding "%1" many times over would otherwise
+// copy a large body that many times, so a "%1" whose body would pass the limit is left out.
+std::size_t pageSizeLimit(std::size_t pageTemplateSize, std::size_t postTextSize);
 std::string convertBbcode(std::string_view postText, const TagTable& table, std::string_view pageTemplate);
 
 // The body alone: the first four steps of the conversion.

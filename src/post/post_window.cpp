@@ -1,11 +1,11 @@
 #include "post/post_window.h"
 
 #include "core/named_values.h"
-#include "generator/release_values.h"
+#include "core/release_values.h"
 #include "platform/clipboard.h"
-#include "platform/shell_opener.h"
+#include "platform/data_opener.h"
 #include "post/template_expansion.h"
-#include "shell/desktop_look.h"
+#include "widgets/desktop_look.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -69,15 +69,16 @@ qsizetype readableLength(const QString& content) {
 
 } // namespace
 
-PostWindow::PostWindow(NamedValues& named, Clipboard& clipboard, ShellOpener& shell,
+PostWindow::PostWindow(NamedValues& named, Clipboard& clipboard, ShellOpener& shell, MessageBoxes& boxes,
                        std::filesystem::path programFolder, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_named(named)
     , m_clipboard(clipboard)
     , m_shell(shell)
+    , m_boxes(boxes)
     , m_programFolder(std::move(programFolder)) {
     setWindowTitle(QStringLiteral("Код для вставки"));
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(classicFont());
     move(35, 105);
     resize(722, 467);
 
@@ -186,7 +187,7 @@ void PostWindow::copyPost() {
 
 void PostWindow::openNewTopic() {
     if (!m_newTopicAddress.isEmpty())
-        m_shell.openUrl(m_newTopicAddress);
+        openWebAddressFromData(m_shell, m_boxes, m_newTopicAddress);
 }
 
 void PostWindow::preview() {

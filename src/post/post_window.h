@@ -14,6 +14,7 @@ namespace relquill {
 class Clipboard;
 class NamedValues;
 class ReleaseValues;
+class MessageBoxes;
 class ShellOpener;
 
 // The generated post: the topic title in a one-line box, the post text in an editor, and a tag
@@ -23,7 +24,7 @@ class PostWindow : public QWidget {
     Q_OBJECT
 public:
     // `programFolder` is where template paths resolve (empty: the current folder).
-    PostWindow(NamedValues& named, Clipboard& clipboard, ShellOpener& shell,
+    PostWindow(NamedValues& named, Clipboard& clipboard, ShellOpener& shell, MessageBoxes& boxes,
                std::filesystem::path programFolder = {}, QWidget* parent = nullptr);
 
     // The editor's text with CR LF between lines and a final line break dropped when its line is
@@ -60,6 +61,7 @@ private:
     NamedValues& m_named;
     Clipboard& m_clipboard;
     ShellOpener& m_shell;
+    MessageBoxes& m_boxes;
     std::filesystem::path m_programFolder;
     QString m_newTopicAddress;
     QLineEdit* m_title = nullptr;

@@ -1,8 +1,8 @@
 #include "shell/about_window.h"
 
 #include "platform/shell_opener.h"
-#include "shell/desktop_look.h"
 #include "shell/shell_resources.h"
+#include "widgets/desktop_look.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -28,7 +28,9 @@ AboutWindow::AboutWindow(const QString& title, const QString& forumHost, ShellOp
     setPalette(background);
     setFont(classicFont(true));
 
-    m_title = new QLabel(title, this);
+    m_title = new QLabel(this);
+    m_title->setTextFormat(Qt::PlainText); // the version comes from config.ini
+    m_title->setText(title);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setGeometry(0, 0, kClientWidth, 19);
     fitFontToWidth(m_title);

@@ -18,10 +18,10 @@
 #include "post/post_window.h"
 #include "post/preview_window.h"
 #include "relquill/build_config.h"
-#include "shell/desktop_look.h"
 #include "shell/main_window.h"
 #include "shell/shell_resources.h"
 #include "shell/single_instance_relay.h"
+#include "widgets/desktop_look.h"
 
 #include <QApplication>
 #include <QDir>
@@ -82,14 +82,14 @@ void CompositionRoot::build(const QString& relayFolder) {
     const QString forumHost = QString::fromUtf8(build::kForumHost);
     m_mainWindow =
         std::make_unique<MainWindow>(m_values, m_platform.messageBoxes, m_platform.shell, *m_tray, forumHost);
-    m_login = std::make_unique<LoginWindow>(m_values, m_settings); // 1
+    m_login = std::make_unique<LoginWindow>(m_values); // 1
     // 2. the exit question is a message box of the main window's (MainWindow::askToExit)
     m_session = std::make_unique<ForumSession>(m_values, m_platform.messageBoxes, *m_login); // 3
     m_popup = std::make_unique<NewMessagePopup>(m_values, m_platform.sound);                 // 4
     // 5. the title text is the main window's (MainWindow::setTitleFromVersion)
     m_chooser = new SectionChooser(m_programFolder); // 6
     m_mainWindow->setChooserPanel(m_chooser);
-    m_account = new AccountPanel(m_values, m_settings, m_platform.shell, forumHost); // 7
+    m_account = new AccountPanel(m_values, m_platform.shell, forumHost); // 7
     m_mainWindow->setAccountPanel(m_account);
     // 8. the status panel is built by the main window
     m_availability = std::make_unique<AvailabilityMonitor>(m_values, m_platform.pinger, forumHost); // 9
@@ -121,6 +121,8 @@ void CompositionRoot::connectAll() {
 
     // The forum.
     QObject::connect(m_login.get(), &LoginWindow::logInRequested, session, &ForumSession::logIn);
+    QObject::connect(m_login.get(), &LoginWindow::settingsChanged, main,
+                     [this] { m_settings.save(SettingsGroup::D); });
     QObject::connect(session, &ForumSession::loggedIn, main, [this] {
         m_mainWindow->grow();
         m_mainWindow->enableService();
@@ -129,6 +131,8 @@ void CompositionRoot::connectAll() {
     QObject::connect(session, &ForumSession::figures, m_account, &AccountPanel::showFigures);
     QObject::connect(session, &ForumSession::pageParsed, main, &MainWindow::pageParsed);
     QObject::connect(m_account, &AccountPanel::intervalChosen, main, &MainWindow::intervalChosen);
+    QObject::connect(m_account, &AccountPanel::settingsChanged, main,
+                     [this] { m_settings.save(SettingsGroup::E); });
     QObject::connect(m_popup.get(), &NewMessagePopup::openInbox, main, [this] {
         m_platform.shell.openUrl(QString::fromStdString(inboxAddress(build::kForumHost)));
     });
@@ -192,6 +196,7 @@ void CompositionRoot::generate(ReleaseForm& form) {
     form.makeCurrent();
     if (!m_post) {
         m_post = std::make_unique<PostWindow>(m_values, m_platform.clipboard, m_platform.shell,
+                                              m_platform.messageBoxes,
                                               pathFromUtf8(m_programFolder.toStdString()));
         QObject::connect(m_post.get(), &PostWindow::previewRequested, m_preview.get(), &PreviewWindow::show);
         QObject::connect(m_post.get(), &PostWindow::captionRequested, m_preview.get(),

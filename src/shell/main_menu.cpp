@@ -1,6 +1,6 @@
 #include "shell/main_menu.h"
 
-#include "shell/desktop_look.h"
+#include "widgets/desktop_look.h"
 
 namespace relquill {
 

@@ -6,11 +6,11 @@
 #include "platform/shell_opener.h"
 #include "platform/tray_icon.h"
 #include "shell/about_window.h"
-#include "shell/desktop_look.h"
 #include "shell/indicator_light.h"
 #include "shell/main_menu.h"
 #include "shell/shell_resources.h"
 #include "shell/status_panel.h"
+#include "widgets/desktop_look.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -264,8 +264,11 @@ void MainWindow::openForumRules() {
     m_shell.openUrl(QStringLiteral("http://") + m_forumHost + QStringLiteral("/viewtopic.php?f=361&t=6571"));
 }
 
+// help.chm wants a viewer of its own, which many Linux desktops lack; then the same help, as plain
+// HTML beside it, opens in the browser.
 void MainWindow::openHelp() {
-    m_shell.openDocument(QStringLiteral("help.chm"));
+    const QString compiled = QStringLiteral("help.chm");
+    m_shell.openDocument(m_shell.canOpenDocument(compiled) ? compiled : QStringLiteral("help/index.htm"));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -1,7 +1,7 @@
 #include "shell/status_panel.h"
 
-#include "shell/desktop_look.h"
 #include "shell/indicator_light.h"
+#include "widgets/desktop_look.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -27,6 +27,7 @@ StatusPanel::StatusPanel(QWidget* parent)
 
     m_title = new QLabel(QStringLiteral("relquill"), this);
     m_title->setFont(classicFont(true));
+    m_title->setTextFormat(Qt::PlainText); // the version comes from config.ini
     m_title->setGeometry(5, kSecondRowTop, 62, 17);
 
     m_forumAvailable = addLight(QStringLiteral("доступность трекера"), 205);

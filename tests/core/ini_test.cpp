@@ -2,6 +2,7 @@
 #include "core/file_io.h"
 #include "core/ini_document.h"
 #include "core/ini_file.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,28 +12,9 @@
 
 using namespace relquill;
 namespace fs = std::filesystem;
+using relquill::test::TempFolder;
 
 namespace {
-
-class TempFolder {
-public:
-    TempFolder() {
-        static int counter = 0;
-        m_path = fs::temp_directory_path() /
-                 ("relquill-ini-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::create_directories(m_path);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(m_path, ignored);
-    }
-    fs::path file(const std::string& name) const { return m_path / name; }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 void put(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
@@ -89,6 +71,61 @@ TEST(IniDocument, WriteChangesOnlyItsLine) {
                                "[net]\r\nusername=a\r\n[new]\r\nkey=vx\r\n");
 }
 
+// A name comes from data members pass around: written out it must read back as that name and as
+// nothing else, so a name that could not is refused and the document stays as it was.
+TEST(IniDocument, NamesThatWouldNotReadBackAreRefused) {
+    const std::string original = "[net]\r\nusername=a\r\n";
+    const struct {
+        std::string section;
+        std::string key;
+    } refused[] = {
+        {"net", "x\r\n[general]\r\nautoconnect"}, // would add a section and a key nobody wrote
+        {"net", "x\rautoconnect"},
+        {"net", "x\nautoconnect"},
+        {"net", std::string("user\0name", 9)},
+        {"net\r\n[general", "autoconnect"},
+        {"net\n", "k"},
+        {std::string("n\0t", 3), "k"},
+        {"a]b", "k"},         // the header would end at the first "]"
+        {"net", "a=b"},       // the key line would split at the first "="
+        {"net", "[general]"}, // a key line that reads as a header
+        {"net", " ;note"},    // ... or as a comment
+        {"net", ""},          // nothing to read back
+        {"net", " \t "},
+        {"", "k"},
+        {"  ", "k"},
+        {"net", "日本"},   // windows-1251 lacks it: it would be written as another name, "??"
+        {"\xFF\xFE", "k"}, // not UTF-8
+    };
+    for (const auto& c : refused) {
+        auto doc = IniDocument::parse(original);
+        EXPECT_FALSE(doc.writeString(c.section, c.key, "1")) << c.section << "/" << c.key;
+        EXPECT_EQ(doc.serialize(), original) << c.section << "/" << c.key;
+    }
+}
+
+TEST(IniDocument, UnusualNamesReadBackAsWritten) {
+    const struct {
+        const char* section;
+        const char* key;
+    } accepted[] = {
+        {"[net", "k"},         {";net", "k"},  {"net", "a]"},    {"net", "a;b"},
+        {"Фильмы ёЁ", "Ключ"}, {"a b", "c d"}, {"net", "\"q\""}, {"=", "k"},
+    };
+    for (const auto& c : accepted) {
+        auto doc = IniDocument::parse("[net]\r\nusername=a\r\n");
+        ASSERT_TRUE(doc.writeString(c.section, c.key, "value")) << c.section << "/" << c.key;
+        const auto again = IniDocument::parse(doc.serialize());
+        EXPECT_EQ(again.serialize(), doc.serialize()) << c.section << "/" << c.key;
+        EXPECT_EQ(again.readString(c.section, c.key), "value") << c.section << "/" << c.key;
+        EXPECT_EQ(again.readString("net", "username"), "a") << c.section << "/" << c.key;
+        auto expected = std::vector<std::string>{"net"};
+        if (std::string(c.section) != "net")
+            expected.push_back(c.section);
+        EXPECT_EQ(again.sectionNames(), expected) << c.section << "/" << c.key;
+    }
+}
+
 TEST(IniFile, MissingFileReadsEmptyAndWriteCreatesIt) {
     TempFolder folder;
     const auto file = folder.file("config.ini");
@@ -111,6 +148,16 @@ TEST(IniFile, AFolderThatCannotBeWrittenKeepsTheOldFile) {
     fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_FALSE(ini::writeString(file, "general", "autoconnect", "1"));
     EXPECT_EQ(get(file), "[general]\r\nautoconnect=0\r\n");
+}
+
+TEST(IniFile, ARefusedNameTouchesNoFile) {
+    TempFolder folder;
+    const auto file = folder.file("config.ini");
+    EXPECT_FALSE(ini::writeString(file, "net", "a\r\nb", "c"));
+    EXPECT_FALSE(fs::exists(file));
+    put(file, "[net]\r\nusername=a\r\n");
+    EXPECT_FALSE(ini::writeString(file, "net]\r\n[x", "b", "c"));
+    EXPECT_EQ(get(file), "[net]\r\nusername=a\r\n");
 }
 
 TEST(IniFile, AWriteThatFailsLeavesNoHalfFile) {

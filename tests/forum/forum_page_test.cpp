@@ -40,6 +40,27 @@ TEST(SessionIdCapture, NeedsTheForumHostInTheRedirect) {
     EXPECT_TRUE(elsewhere.failed);
 }
 
+TEST(ForumIds, OnlyShortRunsOfLatinLettersAndDigitsAndTheFirstOfThemCounts) {
+    struct Case {
+        std::vector<std::string> blocks;
+        std::optional<std::string> first;
+    };
+    const Case cases[] = {
+        {{"f0rm1d"}, "f0rm1d"},
+        {{"one", "two"}, "one"},
+        {{"", "ok"}, "ok"},
+        {{"a b", "a\"b", "a\r\nHost: x", "id\n", "\xD0\xB8\xD0\xB4", "a-b", "a%0D"}, std::nullopt},
+        {{std::string(64, 'z')}, std::string(64, 'z')},
+        {{std::string(65, 'z'), "Z9"}, "Z9"},
+        {{}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        Capture capture;
+        capture.blocks = c.blocks;
+        EXPECT_EQ(firstForumId(capture), c.first) << (c.blocks.empty() ? "" : c.blocks.front());
+    }
+}
+
 std::string portal(const std::string& inner) {
     return "<html><body>" + inner + "</body></html>";
 }

@@ -140,15 +140,16 @@ TEST_F(SessionTest, ASilentForumShowsTheReferBox) {
     EXPECT_EQ(fields.reads, 0);
 }
 
-TEST_F(SessionTest, TwoHiddenSidFieldsSendTheSubmissionAndTheIndexAtOnce) {
+TEST_F(SessionTest, TwoHiddenSidFieldsSendOneSubmissionWithTheFirst) {
     forum.setTwoFormIds(true);
     session.logIn();
     ASSERT_TRUE(waitForPages(1));
-    EXPECT_EQ(requestLines(), (QByteArrayList{"GET /ucp.php?mode=login", "POST /ucp.php?sid=f0rm1d",
-                                              "GET /index.php?sid=", "GET /portal.php?&sid="}));
-    EXPECT_EQ(values.text("refer_sid"), "f0rm1db");
-    // No session id was ever captured, so the page is the guest page: nothing read, still reported.
-    EXPECT_EQ(events, (QStringList{"figures |||", "page parsed"}));
+    EXPECT_EQ(requestLines(),
+              (QByteArrayList{"GET /ucp.php?mode=login", "POST /ucp.php?sid=f0rm1d",
+                              "GET /index.php?sid=5e5510n1d", "GET /portal.php?&sid=5e5510n1d"}));
+    EXPECT_EQ(values.text("refer_sid"), "f0rm1d");
+    EXPECT_EQ(events,
+              (QStringList{"logged in member", "figures member|12.5 GB|3.1 GB|4.032", "page parsed"}));
 }
 
 TEST_F(SessionTest, ASecondLogInRunsTheWholeSequenceAgain) {
@@ -195,6 +196,81 @@ TEST_F(SessionTest, FaultyPagesKeepWhatWasReadAndNeverStopThePolling) {
         // Let a late report of this poll go by before the next case.
         QTest::qWait(1100);
         events.clear();
+    }
+}
+
+// A hostile forum's log-in page or log-in answer may hold any number of id blocks, or an id with line
+// breaks that would become header lines of the next request.
+TEST_F(SessionTest, IdBlocksOfAReplySteerOneRequestAtMostAndOnlyCleanIds) {
+    const QByteArray formField = "<input type=\"hidden\" name=\"sid\" value=\"";
+    const QByteArray redirect = "url=http://127.0.0.1/index.php?sid=";
+    const QByteArray injected = "f0rm1d\r\nX-Injected: 1\r\n";
+    const auto blocks = [](const QByteArray& marker, int count) {
+        QByteArray reply;
+        for (int i = 0; i < count; ++i)
+            reply += marker + "id" + QByteArray::number(i) + "\" />\n";
+        return reply;
+    };
+    const QByteArray kLogInPage = "GET /ucp.php?mode=login";
+    const QByteArray kLogInAnswer = "POST /ucp.php";
+    struct Case {
+        const char* name;
+        QByteArray hostileRequest; // the request the hostile page answers
+        QByteArray page;
+        QByteArrayList requests; // every request of the log-in
+        const QString* box;      // the failure box, if the log-in stops
+    };
+    const Case cases[] = {
+        {"10 000 form ids",
+         kLogInPage,
+         blocks(formField, 10000),
+         {kLogInPage, "POST /ucp.php?sid=id0", "GET /index.php?sid=5e5510n1d",
+          "GET /portal.php?&sid=5e5510n1d"},
+         nullptr},
+        {"10 000 session ids",
+         kLogInAnswer,
+         blocks(redirect, 10000),
+         {kLogInPage, "POST /ucp.php?sid=f0rm1d", "GET /index.php?sid=id0", "GET /portal.php?&sid=id0"},
+         nullptr},
+        {"CR LF in the only form id", kLogInPage, formField + injected + "\" />", {kLogInPage}, &kNoFormId},
+        {"CR LF in the only session id",
+         kLogInAnswer,
+         redirect + injected + "\" />",
+         {kLogInPage, "POST /ucp.php?sid=f0rm1d"},
+         &kNoSessionId},
+        {"a clean form id after a dirty one",
+         kLogInPage,
+         formField + injected + "\" />" + formField + "f0rm1d\" />",
+         {kLogInPage, "POST /ucp.php?sid=f0rm1d", "GET /index.php?sid=5e5510n1d",
+          "GET /portal.php?&sid=5e5510n1d"},
+         nullptr},
+        {"a 65-character form id",
+         kLogInPage,
+         formField + QByteArray(65, 'a') + "\" />",
+         {kLogInPage},
+         &kNoFormId},
+    };
+    for (const Case& c : cases) {
+        TestForum hostile;
+        ASSERT_TRUE(hostile.listen());
+        values.set("port", hostile.port());
+        hostile.setPageFor(c.hostileRequest, c.page);
+        boxes.shown.clear();
+        events.clear();
+        session.logIn();
+        if (c.box) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.shown.empty(); }, 8000)) << c.name;
+            EXPECT_EQ(boxes.shown[0].text, *c.box) << c.name;
+        } else {
+            ASSERT_TRUE(waitForPages(1)) << c.name;
+            EXPECT_TRUE(boxes.shown.empty()) << c.name;
+        }
+        QByteArrayList lines;
+        for (const auto& request : hostile.requests()) {
+            lines << request.method + ' ' + request.target;
+            EXPECT_FALSE(request.bytes.contains("X-Injected")) << c.name;
+        }
+        EXPECT_EQ(lines, c.requests) << c.name;
     }
 }
 

@@ -26,10 +26,15 @@ QString u(const char* text) {
     return QString::fromUtf8(text);
 }
 
-// A login window over a real config.ini in a temporary folder and a fake secret store.
+// A login window over a real config.ini in a temporary folder and a fake secret store, its settings
+// wired to the store as the composition root wires them.
 class LoginWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        QObject::connect(&window, &LoginWindow::settingsChanged, &window,
+                         [this] { settings.save(SettingsGroup::D); });
+    }
     void writeConfig(const QByteArray& content) {
         QFile file(configPath);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -49,7 +54,7 @@ protected:
     FakeSecretStore secrets;
     NamedValues values;
     SettingsStore settings{values, secrets, configPath};
-    LoginWindow window{values, settings};
+    LoginWindow window{values};
 };
 
 TEST_F(LoginWindowTest, LooksAsDesigned) {
@@ -127,7 +132,7 @@ TEST_F(LoginWindowTest, FillsOnceFromTheLoadedSettings) {
             caseSecrets.passwords.insert(QStringLiteral("bob"), QStringLiteral("pw"));
         NamedValues caseValues;
         SettingsStore caseSettings(caseValues, caseSecrets, path);
-        LoginWindow caseWindow(caseValues, caseSettings);
+        LoginWindow caseWindow(caseValues);
         caseSettings.loadAtStartUp();
         caseWindow.fillFromSettings();
         EXPECT_EQ(caseWindow.userName(), c.user) << c.config.constData();

@@ -1,5 +1,7 @@
 #include "form_fixture.h"
 
+#include "core/ini_file.h"
+
 #include "generator/field_panel.h"
 #include "generator/release_file.h"
 #include "generator/release_form.h"
@@ -10,6 +12,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -49,6 +52,7 @@ protected:
         folder.writeText("release/music/null.ini", "[artist]\r\nName=Artist\r\nType=word\r\n");
         folder.writeText("release/music/tpl/only.tpl", "x");
         folder.writeText("release/plain.txt", "not a folder");
+        folder.writeText("rules.txt", "rules");
         values.set("curdir", folder.pathText());
     }
 
@@ -233,7 +237,8 @@ TEST_F(ReleaseFormTest, ButtonsRulesSaveCancel) {
     EXPECT_EQ(shell.urls, QStringList{"http://rules/"});
     auto music = open(QStringLiteral("Музыка"));
     QTest::mouseClick(music->rulesButton(), Qt::LeftButton);
-    EXPECT_EQ(shell.documents, QStringList{"rules.txt"});
+    EXPECT_EQ(shell.documents, QStringList{QString::fromStdString(
+                                   std::filesystem::canonical(folder.path() / "rules.txt").string())});
     auto empty = open(QStringLiteral("Empty"));
     QTest::mouseClick(empty->rulesButton(), Qt::LeftButton);
     EXPECT_EQ(shell.urls.size() + shell.documents.size(), 2);
@@ -251,6 +256,75 @@ TEST_F(ReleaseFormTest, ButtonsRulesSaveCancel) {
     EXPECT_FALSE(films->isVisible());
     values.set("index", 0);
     EXPECT_EQ(films->fieldValue(), "kept");
+}
+
+TEST_F(ReleaseFormTest, RulesOpenOnlyWebPagesAndDocumentsInsideTheProgramFolder) {
+    folder.writeText("help/rules.htm", "<p>rules</p>");
+    folder.writeText("run.sh", "#!/bin/sh");
+    const std::string inside = folder.pathText();
+    struct Case {
+        std::string rules;
+        QString url;      // what the browser gets
+        QString document; // what the viewer gets, relative to the program folder
+    };
+    const Case cases[] = {
+        {"http://tarnhall.example/rules", "http://tarnhall.example/rules", {}},
+        {"www.tarnhall.example/rules", "http://www.tarnhall.example/rules", {}},
+        {"help/rules.htm", {}, "help/rules.htm"},
+        {"release/../rules.txt", {}, "rules.txt"},
+        {"file:///etc/passwd", {}, {}},
+        {"smb://server/share/rules.txt", {}, {}},
+        {"/etc/passwd", {}, {}},
+        {"../../../../etc/hosts", {}, {}},
+        {inside + "/config.ini", {}, {}},
+        {"config.ini", {}, {}},
+        {"run.sh", {}, {}},
+        {"missing.txt", {}, {}},
+    };
+    for (const Case& c : cases) {
+        folder.writeText("release/conf.ini", "[Правила]\r\nDir=music\r\nRules=" + c.rules + "\r\n");
+        ini::forget(folder.path() / "release/conf.ini");
+        shell.urls.clear();
+        shell.documents.clear();
+        boxes.shown.clear();
+        auto form = open(QString::fromUtf8("Правила"));
+        QTest::mouseClick(form->rulesButton(), Qt::LeftButton);
+        EXPECT_EQ(shell.urls, c.url.isEmpty() ? QStringList() : QStringList{c.url}) << c.rules;
+        const QStringList documents =
+            c.document.isEmpty()
+                ? QStringList()
+                : QStringList{QString::fromStdString(
+                      std::filesystem::canonical(folder.path() / c.document.toStdString()).string())};
+        EXPECT_EQ(shell.documents, documents) << c.rules;
+        const bool refused = c.url.isEmpty() && c.document.isEmpty();
+        ASSERT_EQ(boxes.shown.size(), refused ? 1u : 0u) << c.rules;
+        if (refused) {
+            EXPECT_TRUE(boxes.shown[0].text.contains(QString::fromStdString(c.rules))) << c.rules;
+        }
+    }
+}
+
+TEST_F(ReleaseFormTest, MarkupInASectionPackIsShownAsWritten) {
+    // Taken as rich text, the picture would be read from /dev/zero until memory runs out.
+    const std::string picture = "<img src=\"/dev/zero\">";
+    folder.writeText("release/conf.ini", "[Markup]\r\nDir=markup\r\nAuthor=" + picture + "\r\n");
+    folder.writeText("release/markup/null.ini",
+                     "[a]\r\nName=" + picture + "\r\nType=word\r\nHint=<b>bold</b>" + picture + "\r\n");
+    ini::forget(folder.path() / "release/conf.ini");
+    auto form = open(QStringLiteral("Markup"));
+    ASSERT_EQ(form->fieldCount(), 1);
+    const QLabel* status = nullptr;
+    for (const QLabel* label : form->findChildren<QLabel*>())
+        status = label->text() == form->statusText() ? label : status;
+    const QList<const QLabel*> labels = {form->panel(0)->captionLabel(), form->panel(0)->helpLabel()};
+    EXPECT_EQ(form->statusText(), QString::fromStdString("модуль by " + picture));
+    EXPECT_EQ(labels[0]->text(), QString::fromStdString(picture));
+    EXPECT_EQ(labels[1]->text(), QString::fromStdString("<b>bold</b>" + picture));
+    for (const QLabel* label : labels + QList<const QLabel*>{status}) {
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+    }
+    form->grab(); // painted as plain text: nothing is loaded
 }
 
 TEST_F(ReleaseFormTest, BrokenSectionsGiveEmptyForms) {

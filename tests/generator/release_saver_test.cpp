@@ -1,9 +1,9 @@
 #include "core/file_io.h"
 #include "core/named_values.h"
+#include "core/release_values.h"
 #include "generator/release_file.h"
 #include "generator/release_file_opener.h"
 #include "generator/release_saver.h"
-#include "generator/release_values.h"
 #include "support/fake_platform.h"
 #include "support/test_files.h"
 

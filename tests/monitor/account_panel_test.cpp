@@ -22,13 +22,19 @@ namespace {
 constexpr const char* kTail = "&terms=all&author=&sc=1&sf=titleonly&sk=t&sd=d&sr=topics&st=0&ch=300&t=0"
                               "&submit=%D0%9F%D0%BE%D0%B8%D1%81%D0%BA";
 
+// The panel's settings wired to a real store as the composition root wires them.
 struct AccountPanelFixture : ::testing::Test {
+    AccountPanelFixture() {
+        QObject::connect(&panel, &AccountPanel::settingsChanged, &panel,
+                         [this] { settings.save(SettingsGroup::E); });
+    }
+
     QTemporaryDir dir;
     NamedValues values;
     test::FakeSecretStore secrets;
     test::FakeShellOpener shell;
     SettingsStore settings{values, secrets, dir.filePath("config.ini")};
-    AccountPanel panel{values, settings, shell, QStringLiteral("tarnhall.example")};
+    AccountPanel panel{values, shell, QStringLiteral("tarnhall.example")};
 
     std::string configFile() const {
         return cp1251ToUtf8(
@@ -144,7 +150,8 @@ TEST_F(AccountPanelFixture, RightReleaseOpensTheIntervalMenuAndAChoiceIsAppliedA
 
 TEST_F(AccountPanelFixture, AnUnwritableConfigStillEmitsTheInterval) {
     SettingsStore broken{values, secrets, dir.filePath("no/such/folder/config.ini")};
-    AccountPanel other{values, broken, shell, QStringLiteral("tarnhall.example")};
+    AccountPanel other{values, shell, QStringLiteral("tarnhall.example")};
+    QObject::connect(&other, &AccountPanel::settingsChanged, &other, [&] { broken.save(SettingsGroup::E); });
     QSignalSpy chosen(&other, &AccountPanel::intervalChosen);
     other.chooseInterval(6);
     ASSERT_EQ(chosen.size(), 1);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -77,6 +78,94 @@ TEST(RelquillCli, BbcodeFromFileAndStandardInput) {
     EXPECT_EQ(runCli(rooted({"bbcode", file.fileName()})).out, page);
 }
 
+// The bundled sections with only the fields a release cannot do without: the title and every
+// template's post come out clean (no empty brackets, dangling separators or doubled blank lines).
+// The expected texts are windows-1251 files beside each section's release file.
+TEST(RelquillCli, BundledSectionsGiveCleanTitlesAndPostsWithOnlyRequiredFields) {
+    const QString data = QStringLiteral(RELQUILL_DATA_DIR);
+    const QString bundled = QStringLiteral(RELQUILL_FIXTURES "/bundled/");
+    const struct {
+        const char* example;
+        QString section;
+    } sections[] = {
+        {"films", QStringLiteral("Фильмы")},
+        {"music", QStringLiteral("Музыка")},
+        {"games", QStringLiteral("Игры")},
+        {"soft", QStringLiteral("Программы")},
+    };
+    const auto expected = [&](const QString& name) {
+        QFile file(bundled + name);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        return file.readAll();
+    };
+    for (const auto& s : sections) {
+        const QString folder = QString::fromUtf8(s.example) + QLatin1Char('/');
+        const QString release = bundled + QString::fromUtf8(s.example) + QStringLiteral(".rql");
+        const CliRun title = runCli({"--root", data, "--cp1251", "title", release});
+        EXPECT_EQ(title.status, 0) << s.example << title.err.toStdString();
+        EXPECT_EQ(title.out, expected(folder + QStringLiteral("title.txt"))) << s.example;
+
+        const CliRun listed = runCli({"--root", data, "templates", s.section});
+        const QStringList templates =
+            QString::fromUtf8(listed.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_FALSE(templates.isEmpty()) << s.example;
+        for (const QString& name : templates) {
+            const CliRun post = runCli({"--root", data, "--cp1251", "post", release, name});
+            EXPECT_EQ(post.status, 0) << s.example << post.err.toStdString();
+            EXPECT_EQ(post.out, expected(folder + name)) << s.example << " " << name.toStdString();
+            // A blank separator (a line of one space) stands between two lines of text, never twice
+            // in a row, never first or last.
+            const QList<QByteArray> lines = post.out.split('\n');
+            for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+                const bool blank = lines[i] == " \r";
+                EXPECT_FALSE(blank && (i == 0 || i + 2 == lines.size() || lines[i + 1] == " \r"))
+                    << s.example << " " << name.toStdString() << " line " << i + 1;
+            }
+        }
+    }
+}
+
+TEST(RelquillCli, CheckPrintsProblemsAndFailsOnAny) {
+    QTemporaryDir empty;
+    const struct {
+        const char* name;
+        QStringList arguments;
+        QByteArray post;
+        QByteArray out;
+        int status;
+    } cases[] = {
+        {"clean post", rooted({"check"}), "[b]Hi[/b] [2008] [PC]\r\n[code][x][/code]", "", 0},
+        {"empty post", rooted({"check", "-"}), "", "", 0},
+        {"problems in text order", rooted({"check"}), "[b]Hi\r\n[url]page.htm[/url] [/i]\nёж[/b][/b]",
+         "2:6: адрес должен начинаться с http://, https:// или ftp://\n"
+         "2:21: неизвестный тег [/i]\n"
+         "3:7: закрывающий тег [/b] без открывающего\n",
+         1},
+        {"windows-1251 in and out", rooted({"--cp1251", "check"}), "\xB8\xE6[b]",
+         "1:3: \xF2\xE5\xE3 [b] \xED\xE5 \xE7\xE0\xEA\xF0\xFB\xF2\n", 1},
+        {"program folder without a tag table",
+         {"--root", empty.path(), "check"},
+         "[b]x[/b] [code]y[/code]",
+         "1:1: неизвестный тег [b]\n1:5: неизвестный тег [/b]\n",
+         1},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = runCli(c.arguments, c.post);
+        EXPECT_EQ(run.status, c.status) << c.name << run.err.toStdString();
+        EXPECT_EQ(run.out, c.out) << c.name;
+    }
+
+    // A file gives what standard input gives.
+    QTemporaryDir dir;
+    QFile file(dir.filePath("post.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x\r\n [b]");
+    file.close();
+    const CliRun fromFile = runCli(rooted({"check", file.fileName()}));
+    EXPECT_EQ(fromFile.status, 1);
+    EXPECT_EQ(fromFile.out, QByteArray("2:2: тег [b] не закрыт\n"));
+}
+
 TEST(RelquillCli, ExitStatuses) {
     QTemporaryDir empty;
     const struct {
@@ -90,6 +179,8 @@ TEST(RelquillCli, ExitStatuses) {
         {"missing section", rooted({"templates", "Нет такого"}), 1},
         {"missing title file", rooted({"title", "/nonexistent/x.rql"}), 1},
         {"missing bbcode file", rooted({"bbcode", "/nonexistent/post.txt"}), 1},
+        {"missing file to check", rooted({"check", "/nonexistent/post.txt"}), 1},
+        {"two files to check", rooted({"check", "a.txt", "b.txt"}), 2},
         {"no catalogue", {"--root", empty.path(), "sections"}, 1},
         {"release of a section the catalogue lacks", {"--root", empty.path(), "title", kRelease}, 1},
         {"no command", rooted({}), 2},

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/named_values.h"
-#include "generator/release_values.h"
+#include "core/release_values.h"
 
 #include <string>
 #include <utility>

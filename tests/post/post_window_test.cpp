@@ -49,7 +49,7 @@ protected:
     NamedValues named;
     FakePlatform fakes;
     FakeRelease release;
-    PostWindow window{named, fakes.clipboard, fakes.shell, RELQUILL_FIXTURES "/post"};
+    PostWindow window{named, fakes.clipboard, fakes.shell, fakes.messageBoxes, RELQUILL_FIXTURES "/post"};
 };
 
 TEST_F(PostWindowTest, BuiltHiddenWithItsControls) {
@@ -170,6 +170,38 @@ TEST_F(PostWindowTest, NewTopicOpensTheSectionAddress) {
     window.generate(release);
     click("создать тему");
     EXPECT_EQ(fakes.shell.urls, QStringList{QStringLiteral("http://127.0.0.1/posting.php?mode=post&f=5")});
+}
+
+TEST_F(PostWindowTest, NewTopicOpensOnlyWebAddressesAndNamesWhatItRefuses) {
+    struct Case {
+        const char* url;
+        const char* opened; // nullptr: refused with a box naming the address
+    };
+    const Case cases[] = {
+        {"https://127.0.0.1/posting.php?mode=post&f=5", "https://127.0.0.1/posting.php?mode=post&f=5"},
+        {"www.tarnhall.example/posting.php", "http://www.tarnhall.example/posting.php"},
+        {"file:///etc/passwd", nullptr},
+        {"/usr/bin/xterm", nullptr},
+        {"ms-settings:privacy", nullptr},
+        {"\\\\server\\share\\run.exe", nullptr},
+        {"javascript:alert(1)", nullptr},
+    };
+    for (const Case& c : cases) {
+        fakes.shell.urls.clear();
+        fakes.messageBoxes.shown.clear();
+        release.url = c.url;
+        window.generate(release);
+        click("создать тему");
+        if (c.opened) {
+            EXPECT_EQ(fakes.shell.urls, QStringList{QString::fromUtf8(c.opened)}) << c.url;
+            EXPECT_TRUE(fakes.messageBoxes.shown.empty()) << c.url;
+        } else {
+            EXPECT_TRUE(fakes.shell.urls.isEmpty()) << c.url;
+            ASSERT_EQ(fakes.messageBoxes.shown.size(), 1u) << c.url;
+            EXPECT_TRUE(fakes.messageBoxes.shown[0].text.contains(QString::fromUtf8(c.url))) << c.url;
+        }
+        EXPECT_TRUE(fakes.shell.documents.isEmpty()) << c.url;
+    }
 }
 
 TEST_F(PostWindowTest, PreviewSendsBodyThenCaption) {

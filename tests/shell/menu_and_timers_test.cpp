@@ -56,8 +56,14 @@ TEST_F(ShellTest, MenuActionsReachTheDesktopAndTheRoutedSignals) {
     EXPECT_EQ(m_fakes.shell.urls,
               QStringList{QStringLiteral("http://%1/viewtopic.php?f=361&t=6571").arg(build::kForumHost)});
 
+    // "справка": help.chm where the desktop can show it, else the same help as HTML in the browser.
     menu->item(MainMenu::Help)->trigger();
-    EXPECT_EQ(m_fakes.shell.documents, QStringList{QStringLiteral("help.chm")});
+    EXPECT_EQ(m_fakes.shell.asked, QStringList{QStringLiteral("help.chm")});
+    m_fakes.shell.documentsOpen = false;
+    menu->item(MainMenu::Help)->trigger();
+    EXPECT_EQ(m_fakes.shell.documents,
+              QStringList({QStringLiteral("help.chm"), QStringLiteral("help/index.htm")}));
+    m_fakes.shell.documents.clear();
 
     menu->item(MainMenu::UnloadAllForms)->trigger();
     EXPECT_EQ(unload.count(), 1);

@@ -287,9 +287,7 @@ TEST_F(RoadsTest, ReleasePostFromChooserToClipboardAndPreviewMatchesTheCli) {
                                  QStringLiteral("Кристофер Нолан"), QStringLiteral("2.18 GB"), m_genres}) {
         EXPECT_TRUE(postText.contains(typed)) << typed.toStdString();
     }
-    EXPECT_EQ(
-        QString::fromUtf8(cliTitle.out),
-        QStringLiteral("Тёмный рыцарь / The Dark Knight (Кристофер Нолан) [2008, %1, BDRip]").arg(m_genres));
+    EXPECT_EQ(QString::fromUtf8(cliTitle.out), QStringLiteral("Тёмный рыцарь / The Dark Knight (2008)"));
 
     // The editor holds the expansion byte for byte (one line-break character per CR LF); the title box
     // holds the title.

@@ -45,8 +45,14 @@ class FakeShellOpener : public ShellOpener {
 public:
     void openUrl(const QString& address) override { urls << address; }
     void openDocument(const QString& path) override { documents << path; }
+    bool canOpenDocument(const QString& path) override {
+        asked << path;
+        return documentsOpen;
+    }
     QStringList urls;
     QStringList documents;
+    QStringList asked;         // canOpenDocument's questions
+    bool documentsOpen = true; // its answer
 };
 
 class FakeClipboard : public Clipboard {

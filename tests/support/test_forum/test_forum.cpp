@@ -170,6 +170,10 @@ void TestForum::deliver(QTcpSocket* socket, const QByteArray& response) {
 
 QByteArray TestForum::pageFor(const Request& request) const {
     const QByteArray& target = request.target;
+    for (auto it = m_pagesFor.cbegin(); it != m_pagesFor.cend(); ++it) {
+        if ((request.method + ' ' + target).startsWith(it.key()))
+            return page(it.value());
+    }
     if (request.method == "POST" && target.startsWith("/ucp.php"))
         return logInResult(request.body);
     if (target.startsWith("/ucp.php?mode=login"))

@@ -57,6 +57,11 @@ public:
     void setMemberName(const QString& name) { m_memberName = name; }
     // Leaves the upload figure out of the portal page.
     void setUploadShown(bool shown) { m_uploadShown = shown; }
+    // Serves `content` as the page for every request whose method and target start with
+    // `requestLinePrefix` (e.g. "GET /ucp.php"), in place of the forum's own: a hostile forum.
+    void setPageFor(const QByteArray& requestLinePrefix, const QByteArray& content) {
+        m_pagesFor[requestLinePrefix] = content;
+    }
 
     QString formId() const { return m_formId; }
     QString secondFormId() const { return m_formId + QStringLiteral("b"); }
@@ -103,6 +108,7 @@ private:
     int m_unreadMessages = 0;
     bool m_uploadShown = true;
     bool m_twoFormIds = false;
+    QHash<QByteArray, QByteArray> m_pagesFor;
     Fault m_fault = Fault::None;
 };
 

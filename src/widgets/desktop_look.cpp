@@ -1,4 +1,4 @@
-#include "shell/desktop_look.h"
+#include "widgets/desktop_look.h"
 
 #include <QApplication>
 #include <QCheckBox>
