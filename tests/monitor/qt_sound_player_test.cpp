@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,17 @@ QByteArray silentWav() {
 
 } // namespace
 
+// Records what the player hands its output.
+struct RecordingOutput {
+    QtSoundPlayer::Output output() {
+        return [this](const QUrl& file) {
+            asked << file;
+            return true;
+        };
+    }
+    QList<QUrl> asked;
+};
+
 TEST(QtSoundPlayer, MissingOrBrokenFilesGiveSilence) {
     QTemporaryDir dir;
     QFile broken(dir.filePath("broken.wav"));
@@ -48,15 +61,25 @@ TEST(QtSoundPlayer, MissingOrBrokenFilesGiveSilence) {
     broken.write("not a sound");
     broken.close();
 
-    QtSoundPlayer player;
+    RecordingOutput recorded;
+    QtSoundPlayer player(recorded.output());
     player.play(dir.filePath("missing.wav"));
     player.play(dir.path()); // a folder
+    player.play(QString());
+    EXPECT_TRUE(recorded.asked.isEmpty()) << "the output was asked without a file";
+
+    // A file that is no sound reaches the output, which plays nothing of it; the real one must not
+    // fail on it either, with or without an audio device.
     player.play(broken.fileName());
+    EXPECT_EQ(recorded.asked, QList<QUrl>{QUrl::fromLocalFile(broken.fileName())});
+    QtSoundPlayer real;
+    real.play(broken.fileName());
     QTest::qWait(100); // whatever loads in the background finishes without harm
 }
 
-TEST(QtSoundPlayer, PlaysARealFileWithOrWithoutAnAudioDevice) {
+TEST(QtSoundPlayer, ARelativeNameIsResolvedInTheCurrentFolderAndHandedToTheOutput) {
     QTemporaryDir dir;
+    const QString saved = QDir::currentPath();
     QDir::setCurrent(dir.path());
     ASSERT_TRUE(QDir().mkpath("sounds"));
     QFile wav(dir.filePath("sounds/incoming.wav"));
@@ -64,8 +87,19 @@ TEST(QtSoundPlayer, PlaysARealFileWithOrWithoutAnAudioDevice) {
     wav.write(silentWav());
     wav.close();
 
-    QtSoundPlayer player;
+    RecordingOutput recorded;
+    QtSoundPlayer player(recorded.output());
     player.play(QStringLiteral("sounds/incoming.wav")); // relative to the current folder
     player.play(QStringLiteral("sounds/incoming.wav"));
+    const QUrl expected = QUrl::fromLocalFile(QDir(dir.path()).canonicalPath() + "/sounds/incoming.wav");
+    ASSERT_EQ(recorded.asked.size(), 2);
+    EXPECT_EQ(QUrl::fromLocalFile(QFileInfo(recorded.asked[0].toLocalFile()).canonicalFilePath()), expected);
+    EXPECT_EQ(recorded.asked[1], recorded.asked[0]);
+
+    // The real output plays it on a device, or stays silent where there is none.
+    QtSoundPlayer real;
+    real.play(QStringLiteral("sounds/incoming.wav"));
+    real.play(QStringLiteral("sounds/incoming.wav"));
     QTest::qWait(200);
+    QDir::setCurrent(saved);
 }
