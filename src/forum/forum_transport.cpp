@@ -28,7 +28,6 @@ ForumTransport::~ForumTransport() {
 }
 
 void ForumTransport::send(const QByteArray& request) {
-    m_request = request;
     m_items.clear();
     m_bufferBytes = 0;
     openWindow();
@@ -37,7 +36,8 @@ void ForumTransport::send(const QByteArray& request) {
     if (m_socket.state() != QAbstractSocket::ConnectedState)
         return;
     // The socket keeps writing in the background until every byte is out; an error ends it silently.
-    m_socket.write(m_request);
+    // No copy is kept here: a log-in submission carries the password.
+    m_socket.write(request);
 }
 
 void ForumTransport::connectToForum() {

@@ -50,7 +50,6 @@ private:
     NamedValues& m_values;
     QTcpSocket m_socket;
     QTimer m_window;
-    QByteArray m_request;
     QByteArrayList m_items;
     qsizetype m_bufferBytes = 0;
 };
