@@ -10,5 +10,14 @@ if(RELQUILL_SANITIZE)
                                                     -fno-sanitize-recover=undefined)
     target_link_options(relquill_flags INTERFACE -fsanitize=address,undefined)
 endif()
+if(RELQUILL_FUZZ)
+    # Coverage for every file of ours; the fuzzer's own main is linked into the fuzz targets alone.
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "RELQUILL_FUZZ needs clang (libFuzzer): configure with CMAKE_CXX_COMPILER=clang++-16")
+    endif()
+    target_compile_options(relquill_flags INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                                                    -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_link_options(relquill_flags INTERFACE -fsanitize=address,undefined)
+endif()
 target_include_directories(relquill_flags INTERFACE ${PROJECT_SOURCE_DIR}/src
                                                     ${PROJECT_BINARY_DIR}/generated)

@@ -28,6 +28,7 @@ FieldDefinition readFieldDefinition(const std::filesystem::path& programFolder, 
         field.listFile = "release/" + releaseDir + "/" + ini::readString(file, identifier, "File");
     field.multiple = ini::readInt(file, identifier, "Multiple", 0) == 1;
     field.hint = replaceAll(ini::readString(file, identifier, "Hint"), "/r/n", "\r\n");
+    field.media = ini::readString(file, identifier, "Media");
     return field;
 }
 

@@ -22,6 +22,7 @@ struct FieldDefinition {
     std::string hint;              // Hint with every "/r/n" turned into CR LF
     bool multiple = false;         // Multiple is exactly 1: the "+" button is shown
     std::string listFile;          // "release/" + release_dir + "/" + File; combobox fields only
+    std::string media{};           // Media: what a dropped media file fills in (media_template.h)
 
     bool operator==(const FieldDefinition&) const = default;
 };

@@ -33,6 +33,8 @@ public:
 
     void setValue(const QString& value);
     void setPicked(const QString& value);
+    // Replaces whatever the input control holds (a memo too, which `setValue` appends to).
+    void replaceValue(const QString& value);
     QString value() const;
 
     const FieldDefinition& definition() const { return m_field; }

@@ -4,6 +4,7 @@ target_sources(relquill_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/section_catalogue.cpp
     ${CMAKE_CURRENT_LIST_DIR}/field_definition.cpp
     ${CMAKE_CURRENT_LIST_DIR}/field_model.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/media_fill.cpp
     ${CMAKE_CURRENT_LIST_DIR}/release_form_model.cpp)
 
 if(RELQUILL_BUILD_UI)
@@ -12,6 +13,8 @@ if(RELQUILL_BUILD_UI)
         ${CMAKE_CURRENT_LIST_DIR}/section_chooser.h
         ${CMAKE_CURRENT_LIST_DIR}/field_panel.cpp
         ${CMAKE_CURRENT_LIST_DIR}/field_panel.h
+        ${CMAKE_CURRENT_LIST_DIR}/media_drop.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/media_drop.h
         ${CMAKE_CURRENT_LIST_DIR}/release_form.cpp
         ${CMAKE_CURRENT_LIST_DIR}/release_form.h)
 endif()

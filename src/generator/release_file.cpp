@@ -4,6 +4,7 @@
 #include "core/cp1251.h"
 #include "core/file_io.h"
 #include "core/hex.h"
+#include "core/ini_document.h"
 #include "core/ini_file.h"
 
 namespace relquill {
@@ -27,8 +28,12 @@ std::string readReleaseValue(const std::filesystem::path& file, const std::strin
 std::string serializeRelease(const std::string& section,
                              const std::vector<std::pair<std::string, std::string>>& values) {
     std::string out = "[main]\r\nType=" + hexEncodeText(section) + "\r\n[Values]\r\n";
-    for (const auto& [identifier, value] : values)
-        out += utf8ToCp1251(identifier) + "=" + hexEncodeText(value) + "\r\n";
+    for (const auto& [identifier, value] : values) {
+        // Identifiers are section names of a shared field file: one that cannot stand as a key (such
+        // as "[x" or "a=b") could never be read back and would break the lines after it.
+        if (IniDocument::isWritableKeyName(identifier))
+            out += utf8ToCp1251(identifier) + "=" + hexEncodeText(value) + "\r\n";
+    }
     return out;
 }
 

@@ -23,7 +23,7 @@ std::string readReleaseSection(const std::filesystem::path& file);
 std::string readReleaseValue(const std::filesystem::path& file, const std::string& identifier);
 
 // The complete file: "[main]", "Type=...", "[Values]", then "key=value" per field in order, every line
-// ending in CR LF, nothing else.
+// ending in CR LF, nothing else. A field whose identifier cannot be an INI key is left out.
 std::string serializeRelease(const std::string& section,
                              const std::vector<std::pair<std::string, std::string>>& values);
 

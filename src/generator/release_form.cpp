@@ -2,11 +2,16 @@
 
 #include "core/file_io.h"
 #include "generator/field_panel.h"
+#include "generator/media_drop.h"
+#include "generator/media_fill.h"
 #include "generator/release_file.h"
 #include "generator/release_saver.h"
 #include "generator/value_picker.h"
 #include "platform/data_opener.h"
+#include "platform/message_boxes.h"
+#include "platform/shell_opener.h"
 #include "widgets/desktop_look.h"
+#include "widgets/window_sizing.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -61,13 +66,14 @@ ReleaseForm::ReleaseForm(NamedValues& values, ShellOpener& shell, FileDialogs& d
     , m_splitter(new FieldSplitter(Qt::Horizontal, this))
     , m_fieldList(new QListWidget(m_splitter))
     , m_panelArea(new QWidget(m_splitter))
-    , m_status(new QLabel(this)) {
+    , m_status(new QLabel(this))
+    , m_media(new MediaDrop(this)) {
     m_status->setTextFormat(Qt::PlainText); // the author line comes from a shared section pack
     setFont(classicFont());
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
     move(35, 105); // where the frame goes
-    resize(523, 386);
+    setOuterSize(*this, {523, 386}, WindowFrame::Sizeable);
 
     m_buttonBar->setFixedHeight(kButtonBarHeight);
     m_templates->setEditable(false);
@@ -84,12 +90,13 @@ ReleaseForm::ReleaseForm(NamedValues& values, ShellOpener& shell, FileDialogs& d
     m_splitter->setChildrenCollapsible(false);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({200, 523 - 200 - 2});
+    m_splitter->setSizes({200, width() - 200 - 2});
     m_panelArea->installEventFilter(this);
 
     auto* statusBar = new QStatusBar(this);
     statusBar->setSizeGripEnabled(true);
     statusBar->addWidget(m_status, 1);
+    m_statusBar = statusBar;
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -118,6 +125,10 @@ ReleaseForm::ReleaseForm(NamedValues& values, ShellOpener& shell, FileDialogs& d
         emit generateRequested();
         showMinimized();
     });
+    connect(m_media, &MediaDrop::started, this, [this](const QString& name) {
+        m_statusBar->showMessage(QStringLiteral("MediaInfo: читаю %1…").arg(name));
+    });
+    connect(m_media, &MediaDrop::finished, this, &ReleaseForm::fillFromMedia);
 }
 
 ReleaseForm::~ReleaseForm() = default;
@@ -160,6 +171,7 @@ void ReleaseForm::openForSection(const QString& section) {
 
     m_model.setNavigationPosition(0);
     moveTo(0);
+    m_media->watch(this);
 }
 
 void ReleaseForm::clearFields() {
@@ -255,6 +267,33 @@ bool ReleaseForm::eventFilter(QObject* watched, QEvent* event) {
             panel->setGeometry(m_panelArea->rect());
     }
     return QWidget::eventFilter(watched, event);
+}
+
+QString ReleaseForm::mediaStatus() const {
+    return m_statusBar->currentMessage();
+}
+
+void ReleaseForm::fillFromMedia(const MediaReading& reading) {
+    QString status = QString::fromStdString(mediaStatusText(reading));
+    // A folder without video or sound still has a size to give.
+    const bool sizeOnly = reading.failure == MediaFailure::FolderWithoutMedia;
+    if (reading.failure != MediaFailure::None && !sizeOnly) {
+        m_statusBar->showMessage(status);
+        return;
+    }
+    const std::vector<MediaFill> fills = mediaFills(m_model.fields(), reading.properties);
+    if (fills.empty() && !sizeOnly)
+        status += QStringLiteral(" — в разделе нет полей для этих данных");
+    std::vector<std::string> values;
+    for (const FieldPanel* panel : m_panels)
+        values.push_back(panel->value().toStdString());
+    bool replaceFilled = true;
+    if (mediaFillsReplaceFilled(fills, values))
+        replaceFilled = m_boxes.askYesNo(QStringLiteral("Заменить заполненные поля?"),
+                                         QStringLiteral("MediaInfo"), MessageBoxes::Icon::Question);
+    for (const MediaFill& fill : mediaFillsToApply(fills, values, replaceFilled))
+        m_panels[fill.field]->replaceValue(QString::fromStdString(fill.value));
+    m_statusBar->showMessage(status);
 }
 
 } // namespace relquill

@@ -3,6 +3,7 @@
 #include "core/named_values.h"
 #include "core/release_values.h"
 #include "generator/release_form_model.h"
+#include "media/media_properties.h"
 
 #include <QString>
 #include <QWidget>
@@ -15,11 +16,13 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QSplitter;
+class QStatusBar;
 
 namespace relquill {
 
 class FieldPanel;
 class FileDialogs;
+class MediaDrop;
 class MessageBoxes;
 class ReleaseSaver;
 class ShellOpener;
@@ -68,6 +71,9 @@ public:
     QPushButton* generateButton() const { return m_generate; }
     QSplitter* splitter() const { return m_splitter; }
     ValuePicker* valuePicker() const { return m_picker; }
+    // Dropped media files and folders fill the fields that have Media= in the field definitions.
+    MediaDrop* mediaDrop() const { return m_media; }
+    QString mediaStatus() const;
 
 signals:
     void generateRequested();
@@ -82,6 +88,7 @@ private:
     void clearFields();
     void openRules();
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void fillFromMedia(const MediaReading& reading);
 
     NamedValues& m_values;
     ShellOpener& m_shell;
@@ -105,6 +112,8 @@ private:
     QListWidget* m_fieldList;
     QWidget* m_panelArea;
     QLabel* m_status;
+    QStatusBar* m_statusBar = nullptr;
+    MediaDrop* m_media;
 };
 
 } // namespace relquill

@@ -19,6 +19,9 @@ class QtShellOpener : public ShellOpener {
 public:
     void openUrl(const QString& address) override;
     void openDocument(const QString& path) override;
+    // Linux: asks xdg-mime for the default program of the file's type; elsewhere every document
+    // kind this program opens has one.
+    bool canOpenDocument(const QString& path) override;
 };
 
 class QtClipboard : public Clipboard {

@@ -43,9 +43,15 @@ std::string convertBbcodeBody(std::string_view postText, const TagTable& table) 
     return table.apply(std::move(text), budget, limit);
 }
 
+std::size_t pageSizeLimit(std::size_t pageTemplateSize, std::size_t postTextSize) {
+    return pageTemplateSize + TagTable::sizeLimit(postTextSize);
+}
+
 std::string convertBbcode(std::string_view postText, const TagTable& table, std::string_view pageTemplate) {
     // "%%" is one "%", "%1" not followed by a digit is the body; any other "%" stays as it is.
     const std::string body = convertBbcodeBody(postText, table);
+    // The body alone stays within the table's bound, so the first "%1" always takes it.
+    std::size_t bodyRoom = pageSizeLimit(pageTemplate.size(), postText.size()) - pageTemplate.size();
     std::string page;
     page.reserve(pageTemplate.size() + body.size());
     std::size_t i = 0;
@@ -61,7 +67,10 @@ std::string convertBbcode(std::string_view postText, const TagTable& table, std:
             page += '%';
             i = percent + 2;
         } else if (rest.starts_with('1') && (rest.size() == 1 || rest[1] < '0' || rest[1] > '9')) {
-            page += body;
+            if (body.size() <= bodyRoom) {
+                page += body;
+                bodyRoom -= body.size();
+            }
             i = percent + 2;
         } else {
             page += '%';
@@ -84,8 +93,12 @@ const std::string& PageTemplateFile::read() {
     return m_content;
 }
 
+std::filesystem::path tagTableFile(const std::filesystem::path& programFolder) {
+    return programFolder / "preview" / "bbtags.tbl";
+}
+
 BbcodeConverter::BbcodeConverter(const std::filesystem::path& programFolder)
-    : m_table(TagTable::load(programFolder / "preview" / "bbtags.tbl"))
+    : m_table(TagTable::load(tagTableFile(programFolder)))
     , m_page(programFolder / "preview" / "style.htm") {}
 
 std::string BbcodeConverter::convert(std::string_view postText) {

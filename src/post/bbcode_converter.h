@@ -11,6 +11,9 @@ namespace relquill {
 
 // Turns a post text (BBCode, lines separated by CR LF) into the preview page: code blocks protected,
 // "<" escaped, line breaks as "<br>", the tag table's rows, then the page template around the result.
+// The page is at most pageSizeLimit() long: a template holding "%1" many times over would otherwise
+// copy a large body that many times, so a "%1" whose body would pass the limit is left out.
+std::size_t pageSizeLimit(std::size_t pageTemplateSize, std::size_t postTextSize);
 std::string convertBbcode(std::string_view postText, const TagTable& table, std::string_view pageTemplate);
 
 // The body alone: the first four steps of the conversion.
@@ -28,6 +31,9 @@ private:
     std::filesystem::path m_file;
     std::string m_content;
 };
+
+// The tag table of a program folder: preview/bbtags.tbl.
+std::filesystem::path tagTableFile(const std::filesystem::path& programFolder);
 
 // The conversion as the Preview window runs it: the tag table read once, at construction, the page
 // template re-read at every conversion. Both files lie in the preview folder of the program folder.

@@ -63,7 +63,7 @@ bool BbcodeTokenizer::readTag(std::size_t start, Tag& tag, std::size_t& resume) 
     return true;
 }
 
-void BbcodeTokenizer::emit(BbcodeToken& token, BbcodeTokenKind kind, std::size_t end) {
+void BbcodeTokenizer::take(BbcodeToken& token, BbcodeTokenKind kind, std::size_t end) {
     m_counter.advanceTo(m_position);
     token = BbcodeToken{};
     token.kind = kind;
@@ -80,12 +80,12 @@ bool BbcodeTokenizer::next(BbcodeToken& token) {
     if (m_insideCode) {
         const std::size_t end = m_text.find(kCodeEnd, m_position);
         if (end == std::string_view::npos) {
-            emit(token, BbcodeTokenKind::Code, m_text.size());
+            take(token, BbcodeTokenKind::Code, m_text.size());
             return true;
         }
         m_insideCode = false;
         if (end > m_position) {
-            emit(token, BbcodeTokenKind::Code, end);
+            take(token, BbcodeTokenKind::Code, end);
             return true;
         }
     }
@@ -101,7 +101,7 @@ bool BbcodeTokenizer::next(BbcodeToken& token) {
     }
     m_hasPending = false;
     if (found) {
-        emit(token, tag.kind, tag.end);
+        take(token, tag.kind, tag.end);
         token.name = tag.name;
         token.argument = tag.argument;
         token.hasArgument = tag.hasArgument;
@@ -115,14 +115,14 @@ bool BbcodeTokenizer::next(BbcodeToken& token) {
     while (true) {
         i = m_text.find('[', i);
         if (i == std::string_view::npos) {
-            emit(token, BbcodeTokenKind::Text, m_text.size());
+            take(token, BbcodeTokenKind::Text, m_text.size());
             return true;
         }
         if (readTag(i, tag, resume)) {
             m_pending = tag;
             m_pendingStart = i;
             m_hasPending = true;
-            emit(token, BbcodeTokenKind::Text, i);
+            take(token, BbcodeTokenKind::Text, i);
             return true;
         }
         i = resume;

@@ -69,7 +69,7 @@ private:
     };
     // The tag starting at `start` (a "["); on failure `resume` is where the search for "[" goes on.
     bool readTag(std::size_t start, Tag& tag, std::size_t& resume) const;
-    void emit(BbcodeToken& token, BbcodeTokenKind kind, std::size_t end);
+    void take(BbcodeToken& token, BbcodeTokenKind kind, std::size_t end);
 
     std::string_view m_text;
     std::size_t m_position = 0;

@@ -4,14 +4,20 @@
 #include "core/release_values.h"
 #include "platform/clipboard.h"
 #include "platform/data_opener.h"
+#include "post/bbcode_converter.h"
+#include "post/bbcode_highlighter.h"
 #include "post/template_expansion.h"
 #include "widgets/desktop_look.h"
+#include "widgets/editor_text.h"
+#include "widgets/window_sizing.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace relquill {
@@ -80,7 +86,7 @@ PostWindow::PostWindow(NamedValues& named, Clipboard& clipboard, ShellOpener& sh
     setWindowTitle(QStringLiteral("Код для вставки"));
     setFont(classicFont());
     move(35, 105);
-    resize(722, 467);
+    setOuterSize(*this, {722, 467}, WindowFrame::Sizeable);
 
     m_title = new QLineEdit(this);
     m_title->setFixedHeight(kTitleHeight);
@@ -91,6 +97,10 @@ PostWindow::PostWindow(NamedValues& named, Clipboard& clipboard, ShellOpener& sh
 
     m_editor = new QPlainTextEdit(this);
     m_editor->installEventFilter(this);
+    m_editor->viewport()->installEventFilter(this); // tooltips over marked problems
+    m_highlighter = new BbcodeHighlighter(
+        m_editor->document(), BbcodeKnownTags::fromTable(TagTable::load(tagTableFile(m_programFolder))));
+    followPalette();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -138,7 +148,7 @@ QPushButton* PostWindow::button(const QString& caption) const {
 }
 
 QString PostWindow::postText() const {
-    QString content = m_editor->toPlainText();
+    QString content = editorText(*m_editor); // keeps no-break spaces
     content.truncate(readableLength(content));
     content.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     return content;
@@ -202,7 +212,25 @@ void PostWindow::selectAll() {
     m_editor->setTextCursor(cursor);
 }
 
+void PostWindow::followPalette() {
+    m_highlighter->setDarkBackground(m_editor->palette().color(QPalette::Base).lightness() < 128);
+}
+
+bool PostWindow::showProblemTip(const QHelpEvent& event) {
+    const QTextCursor cursor = m_editor->cursorForPosition(event.pos());
+    const QString message = m_highlighter->problemAt(cursor.block(), cursor.positionInBlock());
+    if (message.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(event.globalPos(), message, m_editor->viewport());
+    return true;
+}
+
 bool PostWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_editor->viewport() && event->type() == QEvent::ToolTip)
+        return showProblemTip(*static_cast<QHelpEvent*>(event));
+    if (watched == m_editor && event->type() == QEvent::PaletteChange)
+        followPalette();
     if (watched == m_editor && event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_A && key->modifiers().testFlag(Qt::ControlModifier))

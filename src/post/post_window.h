@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+class QHelpEvent;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -16,6 +17,7 @@ class NamedValues;
 class ReleaseValues;
 class MessageBoxes;
 class ShellOpener;
+class BbcodeHighlighter;
 
 // The generated post: the topic title in a one-line box, the post text in an editor, and a tag
 // toolbar that wraps the selection in BBCode tags, copies the post, opens the section's new-topic page
@@ -35,6 +37,8 @@ public:
     QLineEdit* titleBox() const { return m_title; }
     QPlainTextEdit* editor() const { return m_editor; }
     QPushButton* button(const QString& caption) const;
+    // Colours the editor's BBCode and marks its problems (the tag table of the program folder).
+    BbcodeHighlighter& highlighter() const { return *m_highlighter; }
 
 public slots:
     // Expands the release's chosen template into the editor and the title box, then shows the window.
@@ -57,6 +61,8 @@ private:
     void openNewTopic();
     void preview();
     void selectAll();
+    bool showProblemTip(const QHelpEvent& event);
+    void followPalette();
 
     NamedValues& m_named;
     Clipboard& m_clipboard;
@@ -66,6 +72,7 @@ private:
     QString m_newTopicAddress;
     QLineEdit* m_title = nullptr;
     QPlainTextEdit* m_editor = nullptr;
+    BbcodeHighlighter* m_highlighter = nullptr;
 };
 
 } // namespace relquill

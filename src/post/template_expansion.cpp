@@ -23,7 +23,20 @@ std::size_t sizeLimit(std::size_t textSize, const std::vector<std::string>& valu
     std::size_t total = textSize;
     for (const std::string& value : values)
         total += value.size();
-    return 16 * total + (std::size_t{64} << 20);
+    return 4 * total + (std::size_t{1} << 20);
+}
+
+// Every block of a line's condition accepts its output once more, so a long condition of "{blank}"s
+// could repeat a long output quadratically often. The accepted lines stay within this bound of the
+// template's size; an output that would pass it ends the line's blocks. No sensible template comes
+// near it.
+std::size_t selectionLimit(std::size_t templateSize) {
+    return 4 * templateSize + (std::size_t{1} << 20);
+}
+
+// At least two characters, without counting all of a long value.
+bool hasTwoCharacters(std::string_view utf8) {
+    return utf8Left(utf8, 1).size() < utf8.size();
 }
 
 } // namespace
@@ -74,6 +87,14 @@ std::vector<std::string> TemplateExpansion::selectLines(std::string_view templat
         positions[identifiers[i]].push_back(i);
 
     std::vector<std::string> accepted;
+    std::size_t room = selectionLimit(templateText.size());
+    const auto accept = [&](std::string_view output) {
+        if (output.size() + kCrLf.size() > room)
+            return false;
+        room -= output.size() + kCrLf.size();
+        accepted.emplace_back(output);
+        return true;
+    };
     for (std::string_view line : splitLinesAtCr(templateText)) {
         const std::size_t equals = line.find('=');
         if (line.empty() || equals == std::string_view::npos)
@@ -82,7 +103,7 @@ std::vector<std::string> TemplateExpansion::selectLines(std::string_view templat
         const std::string_view output = line.substr(equals + 1);
 
         std::size_t pos = 0;
-        for (;;) {
+        for (bool fits = true; fits;) {
             const std::size_t open = condition.find('{', pos);
             if (open == std::string_view::npos)
                 break;
@@ -92,7 +113,7 @@ std::vector<std::string> TemplateExpansion::selectLines(std::string_view templat
             const std::string_view name = condition.substr(open + 1, close - open - 1);
             pos = close;
             if (name == kBlank) {
-                accepted.emplace_back(output);
+                fits = accept(output);
                 continue;
             }
             const auto found = positions.find(name);
@@ -100,8 +121,8 @@ std::vector<std::string> TemplateExpansion::selectLines(std::string_view templat
                 continue;
             for (std::size_t position : found->second) {
                 // A single character counts as not filled in.
-                if (utf8Length(readValue(position)) >= 2)
-                    accepted.emplace_back(output);
+                if (hasTwoCharacters(readValue(position)) && !(fits = accept(output)))
+                    break;
             }
         }
     }

@@ -13,6 +13,10 @@ class ReleaseValues;
 // A filled-in release and a post template become a post text (BBCode, every line ending in CR LF,
 // never an empty line) and a topic title. Field values are read through the release values, with the
 // named value `index` set to the field's position just before every read.
+//
+// Hostile templates and values cannot grow the texts without end: the accepted lines stay within
+// 4 x the template's size + 1 MiB, and each text within 4 x (its size + the values' sizes) + 1 MiB
+// after substitution; a line or a field that would pass its bound is left out.
 class TemplateExpansion {
 public:
     struct Result {

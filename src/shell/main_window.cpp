@@ -195,7 +195,20 @@ void MainWindow::newMessageTick() {
         return;
     if (m_newMessageCheck)
         m_newMessageCheck();
-    m_tray.setToolTip(titleText().left(kTrayTipLimit));
+    m_tray.setToolTip(trayToolTip());
+}
+
+QString MainWindow::trayToolTip() const {
+    QString tip = titleText();
+    if (!m_trayNote.isEmpty())
+        tip += QLatin1Char('\n') + m_trayNote;
+    return tip.left(kTrayTipLimit);
+}
+
+void MainWindow::setTrayNote(const QString& note) {
+    m_trayNote = note;
+    if (!m_ending)
+        m_tray.setToolTip(trayToolTip());
 }
 
 void MainWindow::pollTick() {
@@ -264,8 +277,11 @@ void MainWindow::openForumRules() {
     m_shell.openUrl(QStringLiteral("http://") + m_forumHost + QStringLiteral("/viewtopic.php?f=361&t=6571"));
 }
 
+// help.chm wants a viewer of its own, which many Linux desktops lack; then the same help, as plain
+// HTML beside it, opens in the browser.
 void MainWindow::openHelp() {
-    m_shell.openDocument(QStringLiteral("help.chm"));
+    const QString compiled = QStringLiteral("help.chm");
+    m_shell.openDocument(m_shell.canOpenDocument(compiled) ? compiled : QStringLiteral("help/index.htm"));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

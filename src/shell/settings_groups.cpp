@@ -35,6 +35,7 @@ const SettingsGroupDefinition& settingsGroup(SettingsGroup group) {
     static const SettingsGroupDefinition kC{"general", {"autoconnect"}};
     static const SettingsGroupDefinition kD{"net", {"username", "password"}};
     static const SettingsGroupDefinition kE{"general", {"update_time"}};
+    static const SettingsGroupDefinition kF{"net", {"https", "cafile"}};
     switch (group) {
     case SettingsGroup::A:
         return kA;
@@ -46,6 +47,8 @@ const SettingsGroupDefinition& settingsGroup(SettingsGroup group) {
         return kD;
     case SettingsGroup::E:
         return kE;
+    case SettingsGroup::F:
+        return kF;
     }
     return kA;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace relquill {
 
@@ -18,8 +19,13 @@ class SettingsStore {
 public:
     SettingsStore(NamedValues& values, SecretStore& secrets, QString configPath);
 
-    // Start-up: group A, then group B.
+    // Start-up: group A, then group B, then the forum connection (group F).
     void loadAtStartUp();
+    // The same, but the password is read from the secret store without waiting for it: it is in the
+    // named values when `passwordArrived` runs (at once, or later on this thread).
+    void loadAtStartUp(std::function<void()> passwordArrived);
+    // True from that start until the secret store has answered or given up.
+    bool passwordPending() const { return m_passwordPending; }
     void load(SettingsGroup group);
     // Failures are silent; the values in memory keep what they hold.
     void save(SettingsGroup group);
@@ -33,7 +39,7 @@ public:
     }
 
 private:
-    void loadPassword();
+    void loadPassword(bool wait = true);
     void savePassword();
 
     NamedValues& m_values;
@@ -42,6 +48,9 @@ private:
     QString m_storedUser; // whose password the secret store holds for us
     std::function<void()> m_passwordNotStored;
     bool m_toldPasswordNotStored = false;
+    bool m_passwordPending = false;
+    std::function<void()> m_passwordArrived;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0); // answers that come after this store go nowhere
 };
 
 } // namespace relquill

@@ -71,6 +71,22 @@ TEST(ReleaseFile, ValuesComeBackAsTheyWereWritten) {
     EXPECT_EQ(readReleaseValue(file, "missing"), "");
 }
 
+// Identifiers come from the section names of a shared field file. One that cannot be a key would turn
+// its line into a header or a comment, or split it, and lose the values after it: it is left out.
+TEST(ReleaseFile, IdentifiersThatCannotBeKeysAreLeftOut) {
+    const Values values = {
+        {"[x", "header"}, {"title", "kept"}, {";note", "comment"}, {"year", "2008"},
+        {"a=b", "split"}, {"", "nameless"},  {"genre", "Драма"},
+    };
+    EXPECT_EQ(serializeRelease("S", values),
+              "[main]\r\nType=53\r\n[Values]\r\ntitle=6B657074\r\nyear=32303038\r\ngenre=C4F0E0ECE0\r\n");
+    QTemporaryDir dir;
+    const fs::path file = inDir(dir, "r.rql");
+    ASSERT_TRUE(writeRelease(file, "S", values));
+    for (const auto& [key, value] : Values{{"title", "kept"}, {"year", "2008"}, {"genre", "Драма"}})
+        EXPECT_EQ(readReleaseValue(file, key), value) << key;
+}
+
 TEST(ReleaseFile, DecodingIsForgiving) {
     struct Case {
         const char* stored;

@@ -14,6 +14,13 @@
 namespace relquill {
 namespace {
 
+std::string repeat(std::string_view text, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
 void writeFile(const QString& path, const QByteArray& bytes) {
     ASSERT_FALSE(test::writeTestFile(path, bytes).isEmpty()) << path.toStdString();
 }
@@ -72,6 +79,31 @@ TEST(BbcodeConversion, PageTemplateMarkers) {
     const TagTable none;
     EXPECT_EQ(convertBbcode("x", none, "100%% %1 %12 %1a %%1 %2 %"), "100% x %12 xa %1 %2 %");
     EXPECT_EQ(convertBbcode("x", none, ""), "");
+}
+
+// Hostile page templates and posts: the page stays within pageSizeLimit, the first "%1" always takes
+// the body, and a "%1" that would pass the limit is left out.
+TEST(BbcodeConversion, PagesStayWithinTheirBound) {
+    const TagTable none;
+    const struct {
+        const char* name;
+        std::string post;
+        const TagTable& table;
+        std::string pageTemplate;
+        std::size_t bodies; // how many times the body is on the page
+    } cases[] = {
+        // 20000 "<" make a body of 120000 bytes; the bound lets 37 of them in.
+        {"many markers, large escaped body", std::string(20000, '<'), none, repeat("%1", 20000), 37},
+        {"many markers, small body", "x", none, repeat("%1", 20000), 20000},
+        {"one marker, large body", std::string(60000, '<'), none, "%1", 1},
+    };
+    for (const auto& c : cases) {
+        const std::string body = convertBbcodeBody(c.post, c.table);
+        const std::string page = convertBbcode(c.post, c.table, c.pageTemplate);
+        EXPECT_LE(page.size(), pageSizeLimit(c.pageTemplate.size(), c.post.size())) << c.name;
+        EXPECT_TRUE(page.starts_with(body)) << c.name;
+        EXPECT_EQ(page.size(), c.bodies * body.size()) << c.name;
+    }
 }
 
 TEST(BbcodeConversion, PageTemplateIsReadAgainAndLastGoodContentKept) {

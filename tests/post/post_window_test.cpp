@@ -1,17 +1,23 @@
 #include "core/named_values.h"
 #include "fake_release.h"
+#include "post/bbcode_highlighter.h"
 #include "post/post_window.h"
 #include "support/fake_platform.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
+#include <QToolTip>
 
 namespace relquill {
 namespace {
@@ -56,6 +62,7 @@ TEST_F(PostWindowTest, BuiltHiddenWithItsControls) {
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Код для вставки"));
     EXPECT_TRUE(window.isWindow());
+    EXPECT_EQ(window.size(), QSize(714, 440)) << "722 x 467 with a sizing frame";
 
     struct Expected {
         const char* caption;
@@ -166,6 +173,18 @@ TEST_F(PostWindowTest, CopyPutsThePostText) {
     EXPECT_EQ(fakes.clipboard.text, QString());
 }
 
+TEST_F(PostWindowTest, NoBreakSpacesAndOtherRareCharactersSurviveCopyAndPreview) {
+    const QString written = QString::fromUtf8("100\u00A0%\tа\u00ADб\nc\u2009d\u00A0\n");
+    const QString read = QString::fromUtf8("100\u00A0%\tа\u00ADб\r\nc\u2009d\u00A0");
+    setText(written);
+    click("копировать");
+    EXPECT_EQ(fakes.clipboard.text, read);
+    QStringList bodies;
+    QObject::connect(&window, &PostWindow::previewRequested, [&](const QString& body) { bodies << body; });
+    click("просмотр");
+    EXPECT_EQ(bodies, QStringList{read});
+}
+
 TEST_F(PostWindowTest, NewTopicOpensTheSectionAddress) {
     window.generate(release);
     click("создать тему");
@@ -243,6 +262,36 @@ TEST_F(PostWindowTest, CtrlAOnKeyReleaseSelectsThePostText) {
             EXPECT_FALSE(cursor.hasSelection()) << c.name;
         }
     }
+}
+
+// The editor of a window whose program folder has a tag table ([b], [url], [code]).
+TEST_F(PostWindowTest, ProblemsUnderlinedAndExplainedOnHoverTextUntouched) {
+    PostWindow checked{named, fakes.clipboard, fakes.shell, fakes.messageBoxes,
+                       RELQUILL_FIXTURES "/post/app"};
+    QPlainTextEdit* editor = checked.editor();
+    checked.show();
+    QCoreApplication::processEvents();
+    editor->setPlainText(QStringLiteral("[b]Hi\n[url]http://127.0.0.1[/url] [2008]"));
+    EXPECT_TRUE(checked.highlighter().checkTimer().isActive());
+    EXPECT_EQ(checked.highlighter().checkTimer().interval(), BbcodeHighlighter::kCheckPause);
+    checked.highlighter().checkNow();
+
+    auto hover = [&](int line, int position) {
+        QTextCursor cursor(editor->document()->findBlockByNumber(line));
+        cursor.setPosition(cursor.position() + position);
+        const QPoint at = editor->cursorRect(cursor).center();
+        QHelpEvent help(QEvent::ToolTip, at, editor->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(editor->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(hover(1, 8), QString());
+    EXPECT_EQ(hover(0, 1), QStringLiteral("тег [b] не закрыт"));
+
+    const QTextLayout* layout = editor->document()->firstBlock().layout();
+    ASSERT_FALSE(layout->formats().isEmpty());
+    EXPECT_EQ(layout->formats().first().format.underlineStyle(), QTextCharFormat::WaveUnderline);
+    EXPECT_EQ(checked.postText(), QStringLiteral("[b]Hi\r\n[url]http://127.0.0.1[/url] [2008]"));
+    EXPECT_FALSE(editor->document()->isUndoAvailable());
 }
 
 } // namespace

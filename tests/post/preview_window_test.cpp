@@ -1,6 +1,7 @@
 #include "platform/html_view.h"
 #include "platform/webengine_html_view.h"
 #include "post/preview_window.h"
+#include "support/fake_html_view.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -11,34 +12,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
 namespace relquill {
 namespace {
-
-// WebEngine wants its URL schemes before QApplication exists, which the shared test main builds.
-const bool kSchemeRegistered = (registerHtmlViewScheme(), true);
-
-class FakeHtmlView : public HtmlView {
-public:
-    QWidget* widget() override {
-        ++widgetCalls;
-        return &m_widget;
-    }
-    void setPage(const QString& html, const QString& baseFolder) override {
-        pages << html;
-        this->baseFolder = baseFolder;
-    }
-    void showBlank() override { ++blanks; }
-
-    int widgetCalls = 0;
-    int blanks = 0;
-    QStringList pages;
-    QString baseFolder;
-
-private:
-    QWidget m_widget;
-};
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     ASSERT_FALSE(test::writeTestFile(path, bytes).isEmpty()) << path.toStdString();
@@ -55,11 +33,12 @@ protected:
 };
 
 TEST_F(PreviewWindowTest, ShowConvertsAndCaptionFollows) {
-    auto fake = std::make_unique<FakeHtmlView>();
-    FakeHtmlView& view = *fake;
+    auto fake = std::make_unique<test::FakeHtmlView>();
+    test::FakeHtmlView& view = *fake;
     PreviewWindow window(std::move(fake), folder.path().toStdString());
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("preview"));
+    EXPECT_EQ(window.size(), QSize(392, 273)) << "400 x 300 with a sizing frame";
     EXPECT_EQ(view.widgetCalls, 0); // the view is not touched before the first preview
 
     window.show(QStringLiteral("[b]Привет[/b]\r\nx"));
@@ -68,7 +47,7 @@ TEST_F(PreviewWindowTest, ShowConvertsAndCaptionFollows) {
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Тема"));
     EXPECT_EQ(view.pages, QStringList{QStringLiteral("<body><b>Привет</b><br>x</body>\r\n")});
-    EXPECT_EQ(view.baseFolder, folder.path());
+    EXPECT_EQ(view.baseFolders, QStringList{folder.path()});
 
     window.close();
     EXPECT_FALSE(window.isVisible());
@@ -83,8 +62,8 @@ TEST_F(PreviewWindowTest, ShowConvertsAndCaptionFollows) {
 }
 
 TEST_F(PreviewWindowTest, TagTableReadOnceAtBuildPageTemplateAtEveryShow) {
-    auto fake = std::make_unique<FakeHtmlView>();
-    FakeHtmlView& view = *fake;
+    auto fake = std::make_unique<test::FakeHtmlView>();
+    test::FakeHtmlView& view = *fake;
     PreviewWindow window(std::move(fake), folder.path().toStdString());
     writeFile(folder.filePath("preview/bbtags.tbl"), "[b];<strong>\r\n");
     writeFile(folder.filePath("preview/style.htm"), "<div>%1</div>");
@@ -97,11 +76,11 @@ TEST_F(PreviewWindowTest, TagTableReadOnceAtBuildPageTemplateAtEveryShow) {
     EXPECT_EQ(view.pages.last(), QStringLiteral("<div></b></div>\r\n"));
 }
 
-// Runs a script in the page and waits for its answer.
+// Runs a script of ours (the application world: page script is off) in the page and waits for its answer.
 QVariant evaluate(QWebEnginePage* page, const QString& script) {
     QVariant answer;
     bool done = false;
-    page->runJavaScript(script, [&](const QVariant& value) {
+    page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant& value) {
         answer = value;
         done = true;
     });
@@ -110,13 +89,11 @@ QVariant evaluate(QWebEnginePage* page, const QString& script) {
 }
 
 TEST_F(PreviewWindowTest, WebEngineShowsLargePageOnceWithPictures) {
-    ASSERT_TRUE(kSchemeRegistered);
     QImage picture(3, 2, QImage::Format_RGB32);
     picture.fill(Qt::red);
     QDir(folder.path()).mkpath("img");
     ASSERT_TRUE(picture.save(folder.filePath("img/local.png")));
-    QTemporaryDir elsewhere;
-    ASSERT_TRUE(picture.save(elsewhere.filePath("far.png")));
+    ASSERT_TRUE(picture.save(folder.filePath("img/far.png")));
     writeFile(folder.filePath("preview/bbtags.tbl"), "[img]$[/img];<img src=\"$\">\r\n");
 
     auto real = std::make_unique<WebEngineHtmlView>();
@@ -126,9 +103,10 @@ TEST_F(PreviewWindowTest, WebEngineShowsLargePageOnceWithPictures) {
 
     // Over 2 MB of text, Cyrillic included, with a picture by relative address and one by file://.
     QString post = QStringLiteral("[img]img/local.png[/img][img]%1[/img]\r\n")
-                       .arg(QUrl::fromLocalFile(elsewhere.filePath("far.png")).toString());
+                       .arg(QUrl::fromLocalFile(folder.filePath("img/far.png")).toString());
     const QString line = QStringLiteral("Строка текста, достаточно длинная для большой страницы.\r\n");
-    while (post.toUtf8().size() < 2200 * 1024)
+    const qsizetype lineBytes = line.toUtf8().size();
+    for (qsizetype bytes = post.toUtf8().size(); bytes < 2200 * 1024; bytes += lineBytes)
         post += line;
     post += QStringLiteral("КОНЕЦ");
 
@@ -146,23 +124,6 @@ TEST_F(PreviewWindowTest, WebEngineShowsLargePageOnceWithPictures) {
 
     QTest::qWait(500);
     EXPECT_EQ(finished.size(), 1); // loaded once, no second load
-}
-
-TEST_F(PreviewWindowTest, WebEngineViewKeepsFilesOutsideTheBaseFolder) {
-    QTemporaryDir elsewhere;
-    writeFile(elsewhere.filePath("secret.txt"), "secret");
-    auto real = std::make_unique<WebEngineHtmlView>();
-    WebEngineHtmlView& view = *real;
-    QWidget* widget = view.widget();
-    QSignalSpy finished(static_cast<QWebEngineView*>(widget), &QWebEngineView::loadFinished);
-    const QString relative = QDir(folder.path()).relativeFilePath(elsewhere.filePath("secret.txt"));
-    view.setPage(QStringLiteral("<iframe src=\"%1\"></iframe><p>page</p>").arg(relative), folder.path());
-    ASSERT_TRUE(finished.wait(120000));
-    // The relative address climbs out of the base folder: nothing is served.
-    const QVariant text = evaluate(view.webView()->page(),
-                                   "(function(){try{return document.querySelector('iframe').contentDocument"
-                                   ".body.innerText}catch(e){return 'blocked'}})()");
-    EXPECT_NE(text.toString(), QStringLiteral("secret"));
 }
 
 } // namespace

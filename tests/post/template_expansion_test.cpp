@@ -89,6 +89,54 @@ TEST(TemplateExpansion, LineSelectionAndSubstitutionCases) {
     }
 }
 
+// Hostile templates and values stay within the expansion's bounds instead of growing the post
+// quadratically (every block of a condition accepts the output once more) or exponentially (values
+// that hold a later field's placeholder twice); what is kept is still whole lines.
+TEST(TemplateExpansion, HostileTemplatesStayBounded) {
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    const std::string output(32000, 'x');
+    std::string blanks, fields, doubled;
+    for (int i = 0; i < 4600; ++i) {
+        blanks += "{blank}";
+        fields += "{v}";
+    }
+    std::vector<std::pair<std::string, std::string>> doubling;
+    for (int i = 0; i < 12; ++i) {
+        const std::string next = "%f" + std::to_string(i + 1) + "%";
+        doubling.emplace_back("f" + std::to_string(i), next + next);
+    }
+    for (int i = 0; i < 3000; ++i)
+        doubled += "%f0%";
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> fields;
+        std::string templateText;
+        std::string line; // every line of the post
+    } cases[] = {
+        {"blank blocks", {}, blanks + "=" + output, output},
+        {"field blocks", {{"v", "filled"}}, fields + "=" + output, output},
+        {"a repeated field", {{"v", "ab"}, {"v", "cd"}, {"v", "ef"}}, fields + "=" + output, output},
+        {"values doubling field by field", doubling, "{blank}=" + doubled, ""},
+    };
+    for (const auto& c : cases) {
+        NamedValues named;
+        FakeRelease release(named, c.fields);
+        TemplateExpansion expansion(release, named);
+        const std::string post = expansion.expandContent(c.templateText).postText;
+        std::size_t values = 0;
+        for (const auto& field : c.fields)
+            values += field.second.size();
+        const std::size_t selected = 4 * c.templateText.size() + kMiB;
+        EXPECT_LE(post.size(), 4 * (selected + values) + kMiB) << c.name;
+        EXPECT_GT(post.size(), kMiB / 2) << c.name;
+        if (!c.line.empty()) {
+            EXPECT_LE(post.size(), selected) << c.name;
+            EXPECT_EQ(post.size() % (c.line.size() + 2), 0u) << c.name;
+            EXPECT_TRUE(post.starts_with(c.line + "\r\n" + c.line + "\r\n")) << c.name;
+        }
+    }
+}
+
 TEST(TemplateExpansion, TitleGetsSubstitutionOnly) {
     NamedValues named;
     FakeRelease release(named, {{"a", "x{br}y"}, {"b", ""}});

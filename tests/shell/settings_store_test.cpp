@@ -145,3 +145,16 @@ TEST_F(SettingsFixture, AFileThatCannotBeWrittenKeepsValuesInMemory) {
     EXPECT_EQ(values.text("update_time"), "60000");
     EXPECT_TRUE(QFileInfo(config).isDir());
 }
+
+TEST_F(SettingsFixture, TheForumConnectionIsReadAtStartAndNeverWritten) {
+    write("[net]\r\nusername=vasya\r\nhttps=1\r\ncafile=/etc/relquill/forum-ca.pem\r\n");
+    store.loadAtStartUp();
+    EXPECT_EQ(values.text("https"), "1");
+    EXPECT_EQ(values.text("cafile"), "/etc/relquill/forum-ca.pem");
+    values.set("password", "s3cret");
+    store.save(SettingsGroup::D);
+    store.save(SettingsGroup::C);
+    EXPECT_EQ(file(),
+              "[net]\r\nusername=vasya\r\nhttps=1\r\ncafile=/etc/relquill/forum-ca.pem\r\npassword=\r\n"
+              "[general]\r\nautoconnect=\r\n");
+}

@@ -45,8 +45,14 @@ class FakeShellOpener : public ShellOpener {
 public:
     void openUrl(const QString& address) override { urls << address; }
     void openDocument(const QString& path) override { documents << path; }
+    bool canOpenDocument(const QString& path) override {
+        asked << path;
+        return documentsOpen;
+    }
     QStringList urls;
     QStringList documents;
+    QStringList asked;         // canOpenDocument's questions
+    bool documentsOpen = true; // its answer
 };
 
 class FakeClipboard : public Clipboard {
@@ -77,6 +83,10 @@ private:
 class FakeSecretStore : public SecretStore {
 public:
     std::optional<QString> readPassword(const QString& user) override;
+    // Answers at once, as a store that knows.
+    void readPasswordLater(const QString& user, std::function<void(std::optional<QString>)> done) override {
+        done(readPassword(user));
+    }
     bool writePassword(const QString& user, const QString& password) override;
     bool removePassword(const QString& user) override;
     QMap<QString, QString> passwords;

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets over relquill_core with clang (a build folder of its own, no Qt) and
+# runs each one for a bounded time, starting from its seed corpus. Any finding fails the run; the log
+# then shows the finding and the reproducer (the input in base64, and where it was left).
+#   FUZZ_SECONDS  seconds per target (default 30)
+#   FUZZ_TARGETS  the targets to run, e.g. "ini_document bbcode" (default: all)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=build-fuzz
+seconds=${FUZZ_SECONDS:-30}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-16 \
+    -DRELQUILL_BUILD_UI=OFF -DRELQUILL_BUILD_TESTS=OFF -DRELQUILL_BUILD_BENCH=OFF -DRELQUILL_FUZZ=ON \
+    -DRELQUILL_FORUM_HOST=127.0.0.1 -DRELQUILL_CHAT_HOST=127.0.0.1
+cmake --build "$build" -j "$(nproc)" --target relquill_fuzz_targets
+
+targets=${FUZZ_TARGETS:-$(ls tests/fuzz/corpus)}
+findings="$build/findings"
+rm -rf "$findings"
+mkdir -p "$findings"
+failed=()
+for target in $targets; do
+    # New inputs go to a scratch corpus, so the seeds in the tree stay small.
+    work="$build/corpus/$target"
+    mkdir -p "$work"
+    log="$findings/$target.log"
+    echo "== fuzzing $target for ${seconds} s"
+    if "$build/tests/fuzz/${target}_fuzz" -max_total_time="$seconds" -rss_limit_mb=256 -timeout=1 \
+        -max_len=65536 -dict="tests/fuzz/$target.dict" -artifact_prefix="$findings/$target-" \
+        -print_final_stats=1 "$work" "tests/fuzz/corpus/$target" >"$log" 2>&1; then
+        grep -E '^(#[0-9]+.*DONE|stat::number_of_executed_units)' "$log" || true
+        continue
+    fi
+    # libFuzzer's time-out counts wall-clock time: on a busy machine even an empty input can pass 1 s.
+    # A time-out that does not come back when its input runs again alone is noted, not a finding.
+    timeouts=$(ls "$findings/$target"-timeout-* 2>/dev/null || true)
+    others=$(ls "$findings/$target"-* 2>/dev/null | grep -v -- '-timeout-' || true)
+    if [ -n "$timeouts" ] && [ -z "$others" ]; then
+        again=0
+        for reproducer in $timeouts; do
+            "$build/tests/fuzz/${target}_fuzz" -timeout=1 -rss_limit_mb=256 "$reproducer" >/dev/null 2>&1 || again=1
+        done
+        if [ "$again" = 0 ]; then
+            echo "note: $target stopped on a time-out that did not repeat alone (a busy machine); not a finding"
+            rm -f "$findings/$target"-timeout-*
+            continue
+        fi
+    fi
+    failed+=("$target")
+    echo "!! $target: finding"
+    grep -v -E '^#[0-9]+ +(NEW|REDUCE|pulse|INITED)' "$log" | tail -n 60
+    for reproducer in "$findings/$target"-*; do
+        [ -f "$reproducer" ] || continue
+        echo "-- reproducer $reproducer (base64; run: $build/tests/fuzz/${target}_fuzz FILE):"
+        base64 "$reproducer"
+    done
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "fuzzing found faults in: ${failed[*]}"
+    exit 1
+fi
+echo "fuzzing: no finding in $(echo $targets | wc -w) targets"

@@ -1,0 +1,67 @@
+#include "generator/media_fill.h"
+
+#include <gtest/gtest.h>
+
+using namespace relquill;
+
+namespace {
+
+FieldDefinition field(const char* identifier, std::optional<FieldKind> kind, const char* media) {
+    FieldDefinition definition;
+    definition.identifier = identifier;
+    definition.kind = kind;
+    definition.media = media;
+    return definition;
+}
+
+MediaProperties film() {
+    MediaProperties media;
+    media.general = {{"Format", "Matroska"}, {"FileSize", "1470000000"}, {"Duration", "6137000"}};
+    media.video = {{{"Format", "AVC"}, {"Width", "720"}, {"Height", "304"}}};
+    media.audio = {{{"Format", "AC-3"}}, {{"Format", "DTS"}}};
+    media.report = "General\r\nFormat : Matroska\r\n";
+    return media;
+}
+
+} // namespace
+
+TEST(MediaFill, EveryFieldWithMediaGetsItsValue) {
+    const std::vector<FieldDefinition> fields = {
+        field("title", FieldKind::Word, ""), // no Media=: untouched
+        field("duration", FieldKind::Word, "%Duration:time%"),
+        field("audio", FieldKind::Text, "[Audio|/r/n]%Format%[/Audio]"),
+        field("audio_line", FieldKind::Combobox, "[Audio|/r/n]%Format%[/Audio]"), // one line: ", "
+        field("report", FieldKind::Text, "report"),                               // final line break dropped
+        field("odd", std::nullopt, "%Format%"),                                   // no kind: holds nothing
+        field("width", FieldKind::Word, "%Video;Width%"),
+        field("menu", FieldKind::Word, "%Menu;Format%"), // nothing: left out
+    };
+    const std::vector<MediaFill> expected = {{1, "01:42:17"},
+                                             {2, "AC-3\r\nDTS"},
+                                             {3, "AC-3, DTS"},
+                                             {4, "General\r\nFormat : Matroska"},
+                                             {6, "720"}};
+    EXPECT_EQ(mediaFills(fields, film()), expected);
+}
+
+TEST(MediaFill, FilledFieldsAreReplacedOnlyWhenAllowed) {
+    const std::vector<MediaFill> fills = {{0, "00:00:02"}, {1, "Matroska"}, {2, "1 GB"}};
+    const struct {
+        std::vector<std::string> values;
+        bool asks;
+        std::vector<MediaFill> withYes;
+        std::vector<MediaFill> withNo;
+    } cases[] = {
+        {{"", "", ""}, false, fills, fills},
+        {{"  ", "\r\n", ""}, false, fills, fills}, // blanks are not a member's work
+        {{"01:00:00", "", ""}, true, fills, {{1, "Matroska"}, {2, "1 GB"}}},
+        {{"00:00:02", "Matroska", ""}, false, {{2, "1 GB"}}, {{2, "1 GB"}}}, // same values: nothing to ask
+        {{"a", "b", "c"}, true, fills, {}},
+        {{}, false, fills, fills}, // fewer values than fields: the rest are empty
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(mediaFillsReplaceFilled(fills, c.values), c.asks);
+        EXPECT_EQ(mediaFillsToApply(fills, c.values, true), c.withYes);
+        EXPECT_EQ(mediaFillsToApply(fills, c.values, false), c.withNo);
+    }
+}
