@@ -68,10 +68,16 @@ void LoginWindow::passwordArrived() {
 }
 
 void LoginWindow::logInNow() {
+    // The password leaves the box once handed over, so the widget holds no copy of it; a later press
+    // with the box left empty uses it again.
+    if (!m_password->text().isEmpty()) {
+        m_handedPassword = m_password->text();
+        m_password->clear();
+    }
     emit logInRequested();
     if (m_save->isChecked()) {
         m_values.set("username", m_userName->text().toStdString());
-        m_values.set("password", m_password->text().toStdString());
+        m_values.set("password", password().toStdString());
     } else {
         m_values.set("username", std::string());
         m_values.set("password", std::string());
@@ -85,7 +91,8 @@ QString LoginWindow::userName() const {
 }
 
 QString LoginWindow::password() const {
-    return m_password->text();
+    // What the member typed after the press counts, as the box is read when the submission is built.
+    return m_password->text().isEmpty() ? m_handedPassword : m_password->text();
 }
 
 void LoginWindow::showEvent(QShowEvent* event) {

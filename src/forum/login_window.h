@@ -54,6 +54,8 @@ private:
     QCheckBox* m_autoLogIn;
     QPushButton* m_logIn;
     bool m_filled = false;
+    // The password handed over by the last press; the box itself is emptied then.
+    QString m_handedPassword;
 };
 
 } // namespace relquill

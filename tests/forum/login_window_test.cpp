@@ -173,6 +173,18 @@ TEST_F(LoginWindowTest, PressWithSaveTickedStoresUserNameInTheFileAndPasswordInT
     EXPECT_TRUE(file.contains("password=\r\n") || file.endsWith("password=")) << file.constData();
     EXPECT_FALSE(file.contains("pa55word"));
     EXPECT_EQ(values.text("username"), "bob");
+    // Handed over, the password leaves the box; the log-in still reads it, and a second press too.
+    EXPECT_EQ(window.passwordField()->text(), QString());
+    EXPECT_EQ(window.password(), QStringLiteral("pa55word"));
+    window.logInNow();
+    EXPECT_EQ(window.password(), QStringLiteral("pa55word"));
+    EXPECT_EQ(secrets.passwords.value(QStringLiteral("bob")), QStringLiteral("pa55word"));
+    // A password typed anew counts from then on.
+    QTest::keyClicks(window.passwordField(), QStringLiteral("n3w"));
+    EXPECT_EQ(window.password(), QStringLiteral("n3w"));
+    window.logInNow();
+    EXPECT_EQ(window.passwordField()->text(), QString());
+    EXPECT_EQ(secrets.passwords.value(QStringLiteral("bob")), QStringLiteral("n3w"));
 }
 
 TEST_F(LoginWindowTest, PressWithSaveUntickedClearsTheStoredCredentialsButKeepsTheFields) {

@@ -177,6 +177,18 @@ TEST(ReleaseFile, FailedWritesLeaveNothingBehind) {
     EXPECT_EQ(names, (std::vector<std::string>{"folder.rql", "plain"})) << "no temporary file left";
 }
 
+TEST(ReleaseFile, ARewriteKeepsTheFilesMode) {
+    QTemporaryDir dir;
+    const fs::path file = inDir(dir, "private.rql");
+    ASSERT_TRUE(writeRelease(file, "S", {{"a", "1"}}));
+    for (const auto mode : {fs::perms::owner_read | fs::perms::owner_write, static_cast<fs::perms>(0640)}) {
+        fs::permissions(file, mode);
+        ASSERT_TRUE(writeRelease(file, "S", {{"a", "2"}}));
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::mask, mode);
+        EXPECT_EQ(readReleaseValue(file, "a"), "2");
+    }
+}
+
 TEST(ReleaseFile, NamesMatchTheMaskWithoutRegardToCase) {
     struct Case {
         const char* path;
