@@ -15,6 +15,8 @@ public:
     virtual QWidget* widget() = 0;
     // Loads a whole page; `baseFolder` is where relative and file:// addresses resolve.
     virtual void setPage(const QString& html, const QString& baseFolder) = 0;
+    // Replaces the page keeping the reader's scroll position.
+    virtual void updatePage(const QString& html, const QString& baseFolder) = 0;
     virtual void showBlank() = 0; // "about:blank"
 };
 

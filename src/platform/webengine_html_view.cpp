@@ -4,10 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMimeDatabase>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
@@ -107,6 +110,8 @@ void WebEngineHtmlView::ensureView() {
     page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
     page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     m_view->setPage(page);
+    QObject::connect(page, &QWebEnginePage::loadStarted, page, [this] { m_loading = true; });
+    QObject::connect(page, &QWebEnginePage::loadFinished, page, [this] { m_loading = false; });
 }
 
 QWidget* WebEngineHtmlView::widget() {
@@ -118,11 +123,34 @@ void WebEngineHtmlView::setPage(const QString& html, const QString& baseFolder) 
     ensureView();
     // A new address for every page, so the view never answers from its cache.
     ++m_generation;
+    m_baseFolder = baseFolder;
     m_handler->setPage(html.toUtf8(), baseFolder, m_generation);
     QUrl url;
     url.setScheme(QString::fromLatin1(kScheme));
     url.setPath(QStringLiteral("/%1/%2").arg(m_generation).arg(QLatin1String(kPageName)));
     m_view->setUrl(url);
+}
+
+// The new page goes into the document that is shown, in one step: no blank moment, and the reader
+// stays where they were. The swap is a script of the view's own world; the page's scripts stay out:
+// script elements that come in through a parsed document never run.
+void WebEngineHtmlView::updatePage(const QString& html, const QString& baseFolder) {
+    if (!m_view || m_loading || baseFolder != m_baseFolder ||
+        m_view->url().scheme() != QLatin1String(kScheme)) {
+        setPage(html, baseFolder);
+        return;
+    }
+    m_handler->setPage(html.toUtf8(), baseFolder, m_generation); // what a reload shows
+    const QByteArray text = QJsonDocument(QJsonArray{html}).toJson(QJsonDocument::Compact);
+    const QString swap = QStringLiteral("(function (html) {"
+                                        "  var x = window.scrollX, y = window.scrollY;"
+                                        "  var next = new DOMParser().parseFromString(html, 'text/html');"
+                                        "  document.head.replaceWith(document.adoptNode(next.head));"
+                                        "  document.body.replaceWith(document.adoptNode(next.body));"
+                                        "  window.scrollTo(x, y);"
+                                        "})(%1[0]);")
+                             .arg(QString::fromUtf8(text));
+    m_view->page()->runJavaScript(swap, QWebEngineScript::ApplicationWorld);
 }
 
 void WebEngineHtmlView::showBlank() {

@@ -30,6 +30,7 @@ public:
 
     QWidget* widget() override;
     void setPage(const QString& html, const QString& baseFolder) override;
+    void updatePage(const QString& html, const QString& baseFolder) override;
     void showBlank() override;
 
     // The web view, null before first use (for tests).
@@ -42,6 +43,8 @@ private:
     std::unique_ptr<QWebEngineProfile> m_profile;
     QPointer<QWebEngineView> m_view;
     int m_generation = 0;
+    QString m_baseFolder;
+    bool m_loading = false;
 };
 
 } // namespace relquill

@@ -29,6 +29,11 @@ public:
         baseFolders << baseFolder;
         shown << html;
     }
+    void updatePage(const QString& html, const QString& baseFolder) override {
+        updates << html;
+        baseFolders << baseFolder;
+        shown << html;
+    }
     void showBlank() override { shown << QStringLiteral("about:blank"); }
 
     QString lastPage() const { return pages.isEmpty() ? QString() : pages.last(); }
@@ -36,6 +41,7 @@ public:
     QStringList pages;       // every page set, in order
     QStringList baseFolders; // the base folder of each page
     QStringList shown;       // pages and "about:blank", in the order they were shown
+    QStringList updates;     // pages replaced keeping the scroll position, in order
     int widgetCalls = 0;
 
 private:
