@@ -4,6 +4,8 @@
 include(GNUInstallDirs)
 set(RELQUILL_APP_DIR ${PROJECT_BINARY_DIR}/app)
 set(RELQUILL_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/relquill)
+# Modules the program loads itself (not GNUInstallDirs' multiarch folder: the program looks here).
+set(RELQUILL_INSTALL_MODULEDIR lib/relquill)
 
 function(relquill_put_in_app_folder target)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${RELQUILL_APP_DIR})

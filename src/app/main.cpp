@@ -1,18 +1,17 @@
 #include "core/file_io.h"
 #include "platform/icmp_pinger.h"
 #include "platform/keychain_secret_store.h"
+#include "platform/module_html_view.h"
 #include "platform/platform.h"
 #include "platform/qt_desktop_services.h"
 #include "platform/qt_sound_player.h"
-#include "platform/webengine_html_view.h"
-#include "platform/webengine_html_view_factory.h"
 #include "shell/composition_root.h"
 #include "shell/program_layout.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    relquill::registerHtmlViewScheme(); // before the application object, as WebEngine requires
+    // The web engine, loaded with the first page shown, wants this before the application object.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("relquill")); // also the X11 window class
@@ -28,7 +27,9 @@ int main(int argc, char** argv) {
     relquill::KeychainSecretStore secretStore;
     relquill::QtSoundPlayer sound;
     relquill::IcmpPinger pinger;
-    relquill::WebEngineHtmlViewFactory htmlViews;
+    relquill::ModuleHtmlViewFactory htmlViews(
+        messageBoxes, shell,
+        relquill::ModuleHtmlViewFactory::defaultModuleFiles(QApplication::applicationDirPath()));
     relquill::Platform platform{messageBoxes, shell, clipboard, fileDialogs,
                                 secretStore,  sound, pinger,    htmlViews};
 

@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "platform/html_view.h"
 #include "widgets/desktop_look.h"
+#include "widgets/window_sizing.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -66,7 +67,7 @@ ChatWindow::ChatWindow(NamedValues& values, MessageBoxes& messageBoxes, HtmlView
     background.setColor(QPalette::Window, background.color(QPalette::Button));
     setPalette(background);
     setAutoFillBackground(true);
-    resize(575, 377);
+    setOuterSize(*this, {575, 377}, WindowFrame::Sizeable);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -88,6 +89,8 @@ ChatWindow::ChatWindow(NamedValues& values, MessageBoxes& messageBoxes, HtmlView
     m_log.setPageReady([this](const std::string& page) {
         ensureView();
         m_view.setPage(QString::fromStdString(page), m_programFolder);
+        // The page's own onload scrolling does not run (the view runs no page script): the view scrolls.
+        m_view.scrollToEnd();
     });
     connectClient();
 }
@@ -104,15 +107,14 @@ void ChatWindow::buildMessagePanel() {
     m_messageBox = new QPlainTextEdit(m_messagePanel);
     m_messageBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_messageBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    m_messageBox->setFixedHeight(55);
-    m_messageBox->setMinimumWidth(100);
-    m_messageBox->resize(470, 55);
+    m_messageBox->setFixedSize(470, 55); // keeps its size when the window grows
     m_messageBox->installEventFilter(this);
-    layout->addWidget(m_messageBox, 1);
+    layout->addWidget(m_messageBox);
 
     m_sendButton = new QPushButton(QStringLiteral("отправить"), m_messagePanel);
     m_sendButton->setFixedSize(70, 55);
     layout->addWidget(m_sendButton);
+    layout->addStretch(1);
     QObject::connect(m_sendButton, &QPushButton::clicked, this, &ChatWindow::sendMessage);
 }
 

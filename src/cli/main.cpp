@@ -5,9 +5,11 @@
 #include "core/cp1251.h"
 #include "core/file_io.h"
 #include "core/named_values.h"
+#include "generator/media_fill.h"
 #include "generator/release_file.h"
 #include "generator/release_form_model.h"
 #include "generator/section_catalogue.h"
+#include "media/mediainfo_reader.h"
 #include "post/bbcode_check.h"
 #include "post/bbcode_converter.h"
 #include "post/bbcode_tags.h"
@@ -48,6 +50,7 @@ constexpr const char* kUsage =
     "  bbcode [FILE|-]               the preview page of a post text as it stands\n"
     "  check [FILE|-]                the BBCode problems of a post text, LINE:COLUMN: message\n"
     "                                one a line; status 1 when there is any\n"
+    "  fill FILE.rql MEDIA           fills the release's Media= fields from a media file or folder\n"
     "\n"
     "  --root DIR    the program folder (default: the folder of this program, or when installed\n"
     "                the member's relquill data folder)\n"
@@ -137,6 +140,34 @@ CliRelease load(const std::filesystem::path& root, const std::string& file, cons
     return release;
 }
 
+// Fills every field with Media= from a media file or folder, as a drop onto the Release form does
+// when filled fields may be replaced, and saves the release file in place.
+int fill(const Options& options, const std::string& file, const std::string& media) {
+    const std::filesystem::path path = pathFromUtf8(file);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        throw Failure{"no such file: " + file};
+    sectionOf(options.root, readReleaseSection(path));
+    LoadedRelease release = loadReleaseFileAsForm(options.root, path);
+    const MediaReading reading = readMedia(pathFromUtf8(media));
+    const std::string status = mediaStatusText(reading);
+    if (reading.failure != MediaFailure::None && reading.failure != MediaFailure::FolderWithoutMedia)
+        throw Failure{status};
+    const std::vector<MediaFill> fills = mediaFills(release.fields, reading.properties);
+    if (fills.empty())
+        throw Failure{
+            status + (reading.failure == MediaFailure::None ? " — в разделе нет полей для этих данных" : "")};
+    for (const MediaFill& filled : fills)
+        release.values[filled.field] = filled.value;
+    std::vector<std::pair<std::string, std::string>> values;
+    for (std::size_t i = 0; i < release.identifiers.size(); ++i)
+        values.emplace_back(release.identifiers[i], release.values[i]);
+    if (!writeRelease(path, release.section.name, values))
+        throw Failure{"cannot write: " + file};
+    write(options, status + "\n");
+    return 0;
+}
+
 int run(const Options& options) {
     const std::vector<std::string>& words = options.words;
     if (words.empty())
@@ -179,6 +210,8 @@ int run(const Options& options) {
         write(options, expansion.expand().title);
         return 0;
     }
+    if (command == "fill" && arguments == 2)
+        return fill(options, words[1], words[2]);
     if (command == "bbcode" && arguments <= 1) {
         const std::string post = readInput(options, arguments == 1 ? words[1] : std::string("-"));
         BbcodeConverter converter(options.root);

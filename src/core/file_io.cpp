@@ -33,30 +33,45 @@ std::optional<std::string> readFileBytes(const std::filesystem::path& path) {
     return bytes;
 }
 
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, NewFileAccess access) {
+    namespace fs = std::filesystem;
     static std::atomic<unsigned> counter{0};
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    std::filesystem::path temp = path;
+    fs::path temp = path;
     temp += ".tmp" + std::to_string(stamp) + "-" + std::to_string(counter++);
+    std::error_code error;
+    const fs::file_status target = fs::status(path, error);
+    std::optional<fs::perms> mode;
+    if (fs::is_regular_file(target))
+        mode = target.permissions();
+    else if (access == NewFileAccess::OwnerOnly)
+        mode = fs::perms::owner_read | fs::perms::owner_write;
+    const auto discard = [&temp] {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        return false;
+    };
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out)
             return false;
+        if (!mode)
+            mode = fs::status(temp, error).permissions();
+        // Nobody else reads along while the bytes go in.
+        fs::permissions(temp, fs::perms::owner_read | fs::perms::owner_write, error);
+        if (error)
+            return discard();
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            return false;
-        }
+        if (!out)
+            return discard();
     }
-    std::error_code error;
-    std::filesystem::rename(temp, path, error);
-    if (error) {
-        std::filesystem::remove(temp, error);
-        return false;
-    }
+    fs::permissions(temp, *mode, error);
+    if (error)
+        return discard();
+    fs::rename(temp, path, error);
+    if (error)
+        return discard();
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/file_io.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -23,11 +25,11 @@ long long readInt(const std::filesystem::path& file, std::string_view section, s
 bool hasKey(const std::filesystem::path& file, std::string_view section, std::string_view key);
 std::vector<std::string> sectionNames(const std::filesystem::path& file);
 
-// Writes one key, creating the file and the section as needed; the file is replaced atomically.
-// Returns false when the file cannot be written or a name is refused (IniDocument::writeString); the
-// file on disk is then unchanged.
+// Writes one key, creating the file (with `access`) and the section as needed; the file is replaced
+// atomically and keeps its permissions. Returns false when the file cannot be written or a name is
+// refused (IniDocument::writeString); the file on disk is then unchanged.
 bool writeString(const std::filesystem::path& file, std::string_view section, std::string_view key,
-                 std::string_view value);
+                 std::string_view value, NewFileAccess access = NewFileAccess::Default);
 
 // Drops the cached parse of a file that was just replaced by other means than writeString: a file
 // rewritten within the file system's time-stamp granularity with the same size looks unchanged.

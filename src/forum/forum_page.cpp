@@ -64,6 +64,7 @@ ForumPage readForumPage(std::string_view replyBytes) {
         page.messages = replaceAll(block, "</strong>, Непрочитанных сообщений: <strong>", "/");
     for (const std::string_view block : blockSearch(text, "/> Выход [ ", " ]").blocks)
         page.names.emplace_back(block);
+    page.logInForm = text.find("type=\"password\"") != std::string::npos;
     return page;
 }
 

@@ -35,6 +35,7 @@ struct ForumPage {
     std::optional<std::string> ratio;
     std::optional<std::string> messages; // "new/unread", e.g. "2/5"
     std::vector<std::string> names;
+    bool logInForm = false; // the page asks for a password: the forum sees nobody logged in
 };
 
 // The page is read as UTF-8 narrowed to windows-1251: bytes that are not UTF-8 and characters the

@@ -6,6 +6,8 @@
 #include "forum/login_fields.h"
 #include "platform/message_boxes.h"
 
+#include <chrono>
+
 namespace relquill {
 
 namespace {
@@ -16,6 +18,16 @@ const char* const kNoFormIdText =
 const char* const kNoSessionIdText =
     "Не могу получить SID\r\nНеправильно введено имя\r\nпользователя или пароль?";
 const char* const kErrorCaption = "Error";
+const char* const kInsecureText = "Не удалось установить защищённое соединение с форумом:\r\n%1.\r\n"
+                                  "Вход остановлен, пароль не отправлен.";
+const char* const kTrustFileText = "Сертификаты из файла cafile не добавлены к доверенным:\r\n%1.";
+
+// Why the figures were not refreshed, as the account panel and the tray tell it.
+const char* const kNoAnswerReason = "нет ответа";
+const char* const kRefusedReason = "соединение отклонено";
+const char* const kInsecureReason = "нет защищённого соединения";
+const char* const kLoggedOutReason = "не выполнен вход";
+const char* const kNoFiguresReason = "на странице нет данных";
 
 QByteArray wire(const std::string& request) {
     return QByteArray(request.data(), static_cast<qsizetype>(request.size()));
@@ -35,9 +47,17 @@ ForumSession::ForumSession(NamedValues& values, MessageBoxes& boxes, const Login
     , m_fields(fields)
     , m_transport(values) {
     connect(&m_transport, &ForumTransport::reply, this, &ForumSession::handleReply);
+    connect(&m_transport, &ForumTransport::secureConnectionFailed, this,
+            &ForumSession::secureConnectionFailed);
+    m_clock = [] {
+        return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count());
+    };
 }
 
 void ForumSession::logIn() {
+    tellTrustFileProblem();
     m_transport.close();
     m_stepCount = 0;
     setStep(0);
@@ -132,8 +152,44 @@ void ForumSession::failLogIn(const QString& text) {
     m_transport.close();
 }
 
+// Once for each problem: the log-in goes on with the system's certificates alone.
+void ForumSession::tellTrustFileProblem() {
+    const QString problem = m_transport.trustFileProblem();
+    if (problem.isEmpty() || problem == m_toldTrustFileProblem || m_showingFailure)
+        return;
+    m_toldTrustFileProblem = problem;
+    m_showingFailure = true;
+    m_boxes.inform(QString::fromUtf8(kTrustFileText).arg(problem), QString::fromUtf8(kErrorCaption),
+                   MessageBoxes::Icon::Error);
+    m_showingFailure = false;
+}
+
+void ForumSession::secureConnectionFailed(const QString& reason) {
+    if (m_showingFailure)
+        return;
+    if (m_values.number("step") == 3) {
+        emit pollFailed(QString::fromUtf8(kInsecureReason));
+        return;
+    }
+    failLogIn(QString::fromUtf8(kInsecureText).arg(reason));
+}
+
+void ForumSession::logInAgainIfAllowed() {
+    if (m_values.text("password").empty())
+        return;
+    const qint64 now = m_clock();
+    if (m_lastAutomaticLogIn && now - *m_lastAutomaticLogIn < kRelogInGapMs)
+        return;
+    m_lastAutomaticLogIn = now;
+    logIn();
+}
+
 void ForumSession::readPage(const QByteArray& reply) {
     const ForumPage page = readForumPage(bytesOf(reply));
+    // The forum's log-in form, or no name where an earlier page showed one.
+    const bool loggedOut =
+        !reply.isEmpty() && page.names.empty() && (page.logInForm || !m_memberName.isEmpty());
+    const bool figuresFound = page.uploaded || page.downloaded || page.ratio || !page.names.empty();
     if (page.uploaded)
         m_uploaded = QString::fromStdString(*page.uploaded);
     if (page.downloaded)
@@ -148,7 +204,19 @@ void ForumSession::readPage(const QByteArray& reply) {
         emit loggedIn(m_memberName);
     }
     emit figures(m_memberName, m_uploaded, m_downloaded, m_ratio);
+    if (reply.isEmpty())
+        emit pollFailed(QString::fromUtf8(m_transport.lastFailure() == ForumTransport::Failure::Refused
+                                              ? kRefusedReason
+                                              : kNoAnswerReason));
+    else if (loggedOut)
+        emit pollFailed(QString::fromUtf8(kLoggedOutReason));
+    else if (figuresFound)
+        emit pollSucceeded();
+    else
+        emit pollFailed(QString::fromUtf8(kNoFiguresReason));
     emit pageParsed();
+    if (loggedOut)
+        logInAgainIfAllowed();
 }
 
 } // namespace relquill

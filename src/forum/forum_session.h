@@ -5,6 +5,9 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 namespace relquill {
 
 class LoginFields;
@@ -14,10 +17,17 @@ class NamedValues;
 // Logs the member in to the forum and reads the forum page at every poll. A step machine drives the
 // requests: 0 log-in page, 1 log-in submission, 2 forum index, 3 forum page. The named value `step`
 // says what the next reply answers; the step count is what advancing moves on from.
+//
+// Every poll ends in `pollSucceeded` or `pollFailed`, so the figures can be shown for what they are.
+// A page that shows the member logged out while a password is saved logs in again by itself, at most
+// once every kRelogInGapMs, so that a wrong password cannot hammer the forum.
 class ForumSession : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kPolledPage = "portal.php?";
+    static constexpr qint64 kRelogInGapMs = qint64(5) * 60 * 1000;
+    // Milliseconds on a clock that only moves forward.
+    using Clock = std::function<qint64()>;
 
     ForumSession(NamedValues& values, MessageBoxes& boxes, const LoginFields& fields,
                  QObject* parent = nullptr);
@@ -33,6 +43,8 @@ public:
     QString newMessages() const;
 
     ForumTransport& transport() { return m_transport; }
+    // Tests drive time through this instead of waiting five minutes.
+    void setClock(Clock clock) { m_clock = std::move(clock); }
     // Handles one reported reply according to `step`; public so tests can feed replies directly.
     void handleReply(const QByteArray& reply);
 
@@ -41,6 +53,10 @@ signals:
     void figures(const QString& memberName, const QString& uploaded, const QString& downloaded,
                  const QString& ratio);
     void pageParsed();
+    // The page just read carried the member's figures.
+    void pollSucceeded();
+    // A poll brought no figures; `reason` says why, in the member's words.
+    void pollFailed(const QString& reason);
 
 private:
     void advance();
@@ -48,6 +64,9 @@ private:
     void sendRequestOfStep(int step);
     void failLogIn(const QString& text);
     void readPage(const QByteArray& reply);
+    void secureConnectionFailed(const QString& reason);
+    void tellTrustFileProblem();
+    void logInAgainIfAllowed();
 
     NamedValues& m_values;
     MessageBoxes& m_boxes;
@@ -55,6 +74,9 @@ private:
     ForumTransport m_transport;
     int m_stepCount = 0;
     bool m_showingFailure = false;
+    Clock m_clock;
+    std::optional<qint64> m_lastAutomaticLogIn;
+    QString m_toldTrustFileProblem;
     QString m_memberName;
     QString m_uploaded;
     QString m_downloaded;

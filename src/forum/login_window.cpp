@@ -2,6 +2,7 @@
 
 #include "core/named_values.h"
 #include "widgets/desktop_look.h"
+#include "widgets/window_sizing.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -18,7 +19,7 @@ LoginWindow::LoginWindow(NamedValues& values, QWidget* parent)
     , m_autoLogIn(new QCheckBox(QString::fromUtf8("автозаход"), this))
     , m_logIn(new QPushButton(QString::fromUtf8("войти"), this)) {
     setWindowTitle(QString::fromUtf8("вход"));
-    setFixedSize(kClientWidth, kClientHeight);
+    setOuterSize(*this, {177, 156}, WindowFrame::Tool);
     setAutoFillBackground(true);
     QPalette colours = palette();
     colours.setColor(QPalette::Window, QColor(0xA6, 0xCA, 0xF0));
@@ -61,6 +62,11 @@ void LoginWindow::fillFromSettings() {
         m_autoLogIn->setChecked(true);
     if (!m_userName->text().isEmpty())
         m_save->setChecked(true);
+}
+
+void LoginWindow::passwordArrived() {
+    if (m_password->text().isEmpty())
+        m_password->setText(QString::fromStdString(m_values.text("password")));
 }
 
 void LoginWindow::logInNow() {

@@ -17,10 +17,6 @@ class NamedValues;
 class LoginWindow : public QWidget, public LoginFields {
     Q_OBJECT
 public:
-    // The client area that gives the window its 177 x 156 outer size with a tool-window title bar.
-    static constexpr int kClientWidth = 171;
-    static constexpr int kClientHeight = 134;
-
     explicit LoginWindow(NamedValues& values, QWidget* parent = nullptr);
 
     // Takes the user name, password and automatic log-in switch from the loaded settings. Only the
@@ -28,6 +24,9 @@ public:
     void fillFromSettings();
     // Exactly what pressing "войти" does; the window need not be visible.
     void logInNow();
+    // The password read from the secret store after start-up: fills the password field unless the
+    // member has typed one meanwhile.
+    void passwordArrived();
 
     QString userName() const override;
     QString password() const override;

@@ -2,6 +2,7 @@
 
 #include "core/file_io.h"
 #include "widgets/desktop_look.h"
+#include "widgets/editor_text.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -10,7 +11,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringListModel>
-#include <QTextDocument>
 
 #include <limits>
 
@@ -27,6 +27,11 @@ constexpr int kNoLengthLimit = std::numeric_limits<int>::max();
 
 bool isEnter(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// Shift+Tab arrives as Backtab; in a field it moves on like Tab.
+bool isTab(int key) {
+    return key == Qt::Key_Tab || key == Qt::Key_Backtab;
 }
 
 } // namespace
@@ -128,12 +133,8 @@ QString FieldPanel::controlText() const {
         return m_edit->text();
     case FieldKind::Combobox:
         return m_combo->currentText();
-    case FieldKind::Text: {
-        // toPlainText() would also turn no-break spaces into spaces; only the line breaks change here.
-        QString text = m_memo->document()->toRawText();
-        text.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
-        return text;
-    }
+    case FieldKind::Text:
+        return editorText(*m_memo);
     }
     return {};
 }
@@ -207,7 +208,7 @@ bool FieldPanel::eventFilter(QObject* watched, QEvent* event) {
     case FieldKind::Word:
         if (watched != m_edit)
             break;
-        if (k == Qt::Key_Down || isEnter(k) || k == Qt::Key_Tab)
+        if (k == Qt::Key_Down || isEnter(k) || isTab(k))
             raise = &FieldPanel::nextField;
         else if (k == Qt::Key_Up)
             raise = &FieldPanel::previousField;
@@ -216,7 +217,7 @@ bool FieldPanel::eventFilter(QObject* watched, QEvent* event) {
         // The combo box holds the focus and hands keys to its text line itself.
         if (watched != m_combo)
             break;
-        if (isEnter(k) || k == Qt::Key_Tab)
+        if (isEnter(k) || isTab(k))
             raise = &FieldPanel::nextField;
         break;
     case FieldKind::Text:
@@ -226,7 +227,7 @@ bool FieldPanel::eventFilter(QObject* watched, QEvent* event) {
             raise = &FieldPanel::nextField;
         else if (ctrl && k == Qt::Key_Up)
             raise = &FieldPanel::previousField;
-        else if (k == Qt::Key_Tab)
+        else if (isTab(k))
             raise = &FieldPanel::nextField;
         break;
     }
@@ -235,7 +236,7 @@ bool FieldPanel::eventFilter(QObject* watched, QEvent* event) {
     emit(this->*raise)();
     // Tab would otherwise move the focus away from the field just shown; every other key goes on to
     // the control as usual.
-    return k == Qt::Key_Tab;
+    return isTab(k);
 }
 
 } // namespace relquill

@@ -11,6 +11,7 @@
 #include "platform/message_boxes.h"
 #include "platform/shell_opener.h"
 #include "widgets/desktop_look.h"
+#include "widgets/window_sizing.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -72,7 +73,7 @@ ReleaseForm::ReleaseForm(NamedValues& values, ShellOpener& shell, FileDialogs& d
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
     move(35, 105); // where the frame goes
-    resize(523, 386);
+    setOuterSize(*this, {523, 386}, WindowFrame::Sizeable);
 
     m_buttonBar->setFixedHeight(kButtonBarHeight);
     m_templates->setEditable(false);
@@ -89,7 +90,7 @@ ReleaseForm::ReleaseForm(NamedValues& values, ShellOpener& shell, FileDialogs& d
     m_splitter->setChildrenCollapsible(false);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({200, 523 - 200 - 2});
+    m_splitter->setSizes({200, width() - 200 - 2});
     m_panelArea->installEventFilter(this);
 
     auto* statusBar = new QStatusBar(this);

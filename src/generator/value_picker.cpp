@@ -4,6 +4,7 @@
 #include "generator/field_definition.h"
 #include "generator/value_picker_rules.h"
 #include "widgets/desktop_look.h"
+#include "widgets/window_sizing.h"
 
 #include <QCloseEvent>
 #include <QListWidget>
@@ -15,18 +16,35 @@
 namespace relquill {
 
 namespace {
+
 constexpr int kItemHeight = 20;
-}
+
+// A press toggles the value under the mouse and nothing else: moving the mouse with the button held
+// would otherwise toggle every value it passes over.
+class ToggleList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override {
+        if (event && event->type() == QEvent::MouseMove)
+            return QItemSelectionModel::NoUpdate;
+        return QListWidget::selectionCommand(index, event);
+    }
+};
+
+} // namespace
 
 ValuePicker::ValuePicker(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , m_list(new QListWidget(this))
+    , m_list(new ToggleList(this))
     , m_ok(new QPushButton(QStringLiteral("OK"), this)) {
     setWindowTitle(QStringLiteral("выделите значения:"));
     setModal(false);
     setSizeGripEnabled(true);
     move(35, 105); // where the frame goes
-    resize(232, 227);
+    setOuterSize(*this, {232, 227}, WindowFrame::SizeableTool);
     setFont(classicFont());
 
     m_list->setObjectName(QStringLiteral("values"));

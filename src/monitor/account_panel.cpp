@@ -24,6 +24,9 @@ namespace {
 constexpr int kValueLeft = 65;
 constexpr int kValueMinWidth = 11;
 constexpr int kValueHeight = 17;
+constexpr int kFreshnessCheckMs = 5000;
+const char* const kGrey = "#808080";
+const char* const kAgedReason = "нет ответа"; // polls went by without any outcome at all
 
 void setTextColour(QWidget* widget, const QString& colour) {
     QPalette palette = widget->palette();
@@ -72,6 +75,11 @@ AccountPanel::AccountPanel(NamedValues& values, ShellOpener& shell, QString foru
 
     buildMenu();
     setVisible(false);
+
+    m_clock = [] { return QDateTime::currentDateTime(); };
+    m_freshnessTimer.setInterval(kFreshnessCheckMs);
+    connect(&m_freshnessTimer, &QTimer::timeout, this, &AccountPanel::checkFreshness);
+    m_freshnessTimer.start();
 }
 
 QLabel* AccountPanel::addLabel(const QString& text, int left, int top, int width, int height) {
@@ -88,6 +96,7 @@ QLabel* AccountPanel::addValue(int top, const QString& colour) {
     label->setFont(bold);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setTextColour(label, colour);
+    label->setProperty("freshColour", colour);
     setValue(label, QStringLiteral("0"));
     return label;
 }
@@ -165,6 +174,44 @@ bool AccountPanel::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void AccountPanel::figuresRead() {
+    m_lastRead = m_clock();
+    m_failure.clear();
+    showFreshness();
+}
+
+void AccountPanel::figuresNotRead(const QString& reason) {
+    m_failure = reason.isEmpty() ? QString::fromUtf8(kAgedReason) : reason;
+    showFreshness();
+}
+
+void AccountPanel::checkFreshness() {
+    showFreshness();
+}
+
+void AccountPanel::showFreshness() {
+    QString line;
+    // Nothing read yet: the panel is not shown, and its zeros claim nothing.
+    if (m_lastRead.isValid()) {
+        long long interval = m_values.number("update_time");
+        if (interval <= 0)
+            interval = kDefaultPollIntervalMs;
+        const bool aged = m_lastRead.msecsTo(m_clock()) > 2 * interval;
+        if (!m_failure.isEmpty() || aged)
+            line = QStringLiteral("обновлено в %1, %2")
+                       .arg(m_lastRead.toString(QStringLiteral("HH:mm")),
+                            m_failure.isEmpty() ? QString::fromUtf8(kAgedReason) : m_failure);
+    }
+    if (line == m_staleLine)
+        return;
+    m_staleLine = line;
+    for (QLabel* label : {m_uploaded, m_downloaded, m_ratio, m_messages})
+        setTextColour(label,
+                      line.isEmpty() ? label->property("freshColour").toString() : QString::fromUtf8(kGrey));
+    setToolTip(line);
+    emit freshnessChanged(line);
 }
 
 } // namespace relquill

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -16,6 +20,10 @@ class ShellOpener;
 // polled forum page. Its right-button menu chooses how often the page is polled; its search box sends
 // the typed words to the tracker search in the browser. Built hidden; shown on the first log-in for
 // the rest of the run.
+//
+// It knows when its figures were last read from a page. When the last poll failed, or no page has
+// been read for more than two poll intervals, the figures are greyed and the panel's tooltip says when
+// they were read and why the last try failed; the same line goes out through `freshnessChanged`.
 class AccountPanel : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +44,17 @@ public:
     // The tracker search for a typed text, as the search box's Enter does.
     void search(const QString& typed);
 
+    // The figures were just read from a page, or the last poll brought none (`reason` says why).
+    void figuresRead();
+    void figuresNotRead(const QString& reason);
+    // Tick of the freshness timer: figures grow stale with time alone too.
+    void checkFreshness();
+    // "обновлено в HH:MM, <why>" while the figures are stale, else empty.
+    QString staleLine() const { return m_staleLine; }
+    QTimer* freshnessTimer() { return &m_freshnessTimer; }
+    // Tests move time with this instead of waiting for it.
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+
     // Data for the main window: how much it grows to make room for the panel.
     int panelHeight() const { return kHeight; }
 
@@ -50,6 +69,8 @@ public:
 
 signals:
     void intervalChosen(int milliseconds);
+    // The figures went stale (the line that says so) or fresh again (empty).
+    void freshnessChanged(const QString& staleLine);
     // `update_time` changed and belongs in config.ini (the composition root has the settings store
     // write it; a failed write leaves the running interval in force).
     void settingsChanged();
@@ -74,6 +95,12 @@ private:
     QLabel* m_messages = nullptr;
     QLineEdit* m_searchBox = nullptr;
     QMenu* m_menu = nullptr;
+    std::function<QDateTime()> m_clock;
+    QTimer m_freshnessTimer;
+    QDateTime m_lastRead; // invalid until the first page
+    QString m_failure;    // why the last poll failed; empty when it did not
+    QString m_staleLine;
+    void showFreshness();
 };
 
 } // namespace relquill

@@ -2,16 +2,24 @@
 
 #include <QObject>
 #include <QString>
+#include <QThread>
 #include <QTimer>
+
+#include <deque>
 
 namespace relquill {
 
 class NamedValues;
 class Pinger;
+struct PingResult;
 
 // Checks with ICMP echo whether the forum host and the chat server host answer: once shortly after
 // start, then once a minute for each host that has not answered yet. A host that answered is never
-// asked again. Each check blocks the caller for the lookup plus at most kReplyTimeoutMs.
+// asked again.
+//
+// A check waits for the look-up plus at most kReplyTimeoutMs; it does that on a thread of the
+// monitor's own, one check at a time in the order they were asked for, so the window thread never
+// waits. Each answer is handled on the window thread before the next check starts.
 class AvailabilityMonitor : public QObject {
     Q_OBJECT
 public:
@@ -20,10 +28,15 @@ public:
     static constexpr int kReplyTimeoutMs = 1000;
 
     // `values` gives `chat_host_name`, read at every chat check.
+    // `pinger` is used from the monitor's thread only, and must outlive the monitor.
     AvailabilityMonitor(NamedValues& values, Pinger& pinger, QString forumHost, QObject* parent = nullptr);
+    // Waits for a check in progress (at most the look-up and one reply timeout); its answer is dropped.
+    ~AvailabilityMonitor() override;
 
     // Called once the windows are built: the first checks follow after the start delay.
     void start();
+    // Other waits than kStartDelayMs and kRetryMs, so that tests can run the timers for real.
+    void setIntervals(int startDelayMs, int retryMs);
 
     // Timer ticks, public so that tests need not wait for them.
     void startDelayTick();
@@ -34,6 +47,8 @@ public:
     bool isForumRetryRunning() const { return m_forumRetry.isActive(); }
     bool isChatRetryRunning() const { return m_chatRetry.isActive(); }
     int forumRetryRemainingMs() const { return m_forumRetry.remainingTime(); }
+    // True while a check is asked for or waits for its answer.
+    bool checking() const { return m_busy || !m_queue.empty(); }
 
 signals:
     // `address` is the replying address as dotted text.
@@ -41,8 +56,11 @@ signals:
     void chatHostAnswered(const QString& address);
 
 private:
-    void checkForumHost();
-    void checkChatHost();
+    enum class Host { Forum, Chat };
+
+    void check(Host host);
+    void runNextCheck();
+    void checked(Host host, const PingResult& result);
 
     NamedValues& m_values;
     Pinger& m_pinger;
@@ -52,6 +70,10 @@ private:
     QTimer m_chatRetry;
     bool m_forumAnswered = false;
     bool m_chatAnswered = false;
+    QThread m_thread;
+    QObject* m_worker; // lives on m_thread
+    std::deque<Host> m_queue;
+    bool m_busy = false;
 };
 
 } // namespace relquill

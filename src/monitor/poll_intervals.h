@@ -4,6 +4,9 @@
 
 namespace relquill {
 
+// How often the forum page is read until the member chooses otherwise.
+inline constexpr int kDefaultPollIntervalMs = 20000;
+
 // The rows of the account panel's interval menu: how often the forum page is read.
 struct PollInterval {
     const char* text; // UTF-8

@@ -8,16 +8,20 @@ class QWidget;
 
 namespace relquill {
 
-// An embedded HTML view. Pages are loaded from memory (no size limit); file:// pictures load.
+// An embedded HTML view. Pages are loaded from memory (no size limit) and are inert: no page script
+// runs, the page reads nothing but the pictures and style sheets it names inside its base folder, and
+// it navigates nowhere (a click on a web link goes to the member's browser).
 class HtmlView {
 public:
     virtual ~HtmlView() = default;
     virtual QWidget* widget() = 0;
     // Loads a whole page; `baseFolder` is where relative and file:// addresses resolve.
     virtual void setPage(const QString& html, const QString& baseFolder) = 0;
-    // Replaces the page keeping the reader's scroll position.
+    // Like setPage, for a new version of the page being read: the reader's scroll position stays.
     virtual void updatePage(const QString& html, const QString& baseFolder) = 0;
     virtual void showBlank() = 0; // "about:blank"
+    // Scrolls to the end of the page, once the page last set has loaded.
+    virtual void scrollToEnd() = 0;
 };
 
 // Makes HTML views; windows that show pages take theirs from here, so tests can hand out fakes.

@@ -52,6 +52,33 @@ std::optional<QString> KeychainSecretStore::readPassword(const QString& user) {
     return outcome->text;
 }
 
+void KeychainSecretStore::readPasswordLater(const QString& user,
+                                            std::function<void(std::optional<QString>)> done) {
+    // The first of the answer and the time-out is delivered; a job that never finishes stays behind
+    // (its late answer goes nowhere), as in runJob.
+    auto pending = std::make_shared<std::function<void(std::optional<QString>)>>(std::move(done));
+    auto deliver = [pending](std::optional<QString> password) {
+        if (!*pending)
+            return;
+        const auto call = std::move(*pending);
+        *pending = nullptr;
+        call(std::move(password));
+    };
+    auto* job = new QKeychain::ReadPasswordJob(m_service);
+    job->setAutoDelete(true);
+    job->setKey(user);
+    QObject::connect(job, &QKeychain::Job::finished, job, [deliver](QKeychain::Job* finished) {
+        auto* read = static_cast<QKeychain::ReadPasswordJob*>(finished);
+        deliver(read->error() == QKeychain::NoError ? std::optional<QString>(read->textData())
+                                                    : std::nullopt);
+    });
+    auto* timer = new QTimer(job);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, job, [deliver] { deliver(std::nullopt); });
+    timer->start(m_timeoutMs);
+    job->start();
+}
+
 bool KeychainSecretStore::writePassword(const QString& user, const QString& password) {
     auto* job = new QKeychain::WritePasswordJob(m_service);
     job->setKey(user);

@@ -12,6 +12,7 @@ class KeychainSecretStore : public SecretStore {
 public:
     explicit KeychainSecretStore(QString service = QStringLiteral("relquill"), int timeoutMs = 5000);
     std::optional<QString> readPassword(const QString& user) override;
+    void readPasswordLater(const QString& user, std::function<void(std::optional<QString>)> done) override;
     bool writePassword(const QString& user, const QString& password) override;
     bool removePassword(const QString& user) override;
 

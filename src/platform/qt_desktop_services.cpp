@@ -70,7 +70,14 @@ void QtClipboard::setText(const QString& text) {
 }
 
 QString QtFileDialogs::openFile(const QString& title, const QString& folder, const QString& filter) {
-    return QFileDialog::getOpenFileName(nullptr, title, folder, filter);
+    // A typed name of a file that does not exist yet is taken as it is: opening it gives an empty
+    // release, so the dialog must not insist on an existing file.
+    QFileDialog dialog(nullptr, title, folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 QString QtFileDialogs::saveFile(const QString& title, const QString& folder, const QString& filter) {

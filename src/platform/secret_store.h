@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace relquill {
@@ -13,6 +14,9 @@ public:
     virtual ~SecretStore() = default;
     // The stored password of a user, or nothing (none stored, or the store is unavailable).
     virtual std::optional<QString> readPassword(const QString& user) = 0;
+    // The same without waiting: `done` runs later on this thread (or at once, when the answer is known
+    // at once) with what readPassword would give, at the latest once the store's time is up.
+    virtual void readPasswordLater(const QString& user, std::function<void(std::optional<QString>)> done) = 0;
     virtual bool writePassword(const QString& user, const QString& password) = 0;
     virtual bool removePassword(const QString& user) = 0;
 };

@@ -1,117 +1,134 @@
 #include "platform/webengine_html_view.h"
 
-#include <QBuffer>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QMimeDatabase>
-#include <QUrl>
+#include "platform/page_scheme_handler.h"
+#include "platform/shell_opener.h"
+
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
-#include <QWebEngineUrlRequestJob>
-#include <QWebEngineUrlScheme>
-#include <QWebEngineUrlSchemeHandler>
-#include <QWebEngineView>
+#include <QWebEngineUrlRequestInterceptor>
+
+#include <functional>
 
 namespace relquill {
 
 namespace {
-
-// Plain literals: registerHtmlViewScheme may run during static initialisation, before any Qt object of
-// this file would be constructed.
-constexpr char kScheme[] = "relquill-page";
-constexpr char kPageName[] = "index.htm";
-
+constexpr char kAfterLoadScript[] = "relquill-after-load";
 } // namespace
 
 void registerHtmlViewScheme() {
-    if (QWebEngineUrlScheme::schemeByName(kScheme).name() == kScheme)
-        return;
-    QWebEngineUrlScheme scheme(QByteArray{kScheme});
-    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-    // Local like file://, and allowed to show file:// pictures.
-    scheme.setFlags(QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::LocalAccessAllowed);
-    QWebEngineUrlScheme::registerScheme(scheme);
+    registerPageScheme();
 }
 
-// Serves the current page at "/<generation>/index.htm" and, below the same folder, the files of the base
-// folder, so that relative addresses in a page find pictures beside the program.
-class PageSchemeHandler : public QWebEngineUrlSchemeHandler {
+// Every request a page makes passes here. Local files only when isPageResource allows them, web
+// addresses only for pictures and style sheets, the page scheme always (its handler judges), the rest
+// never.
+class PageRequestGuard : public QWebEngineUrlRequestInterceptor {
 public:
-    void setPage(QByteArray utf8, const QString& baseFolder, int generation) {
-        m_page = std::move(utf8);
-        m_baseFolder = baseFolder;
-        m_generation = generation;
-    }
+    explicit PageRequestGuard(const PageSchemeHandler& handler)
+        : m_handler(handler) {}
 
-    void requestStarted(QWebEngineUrlRequestJob* job) override {
-        const QString path = job->requestUrl().path();
-        const QString prefix = QStringLiteral("/%1/").arg(m_generation);
-        if (path == prefix + QLatin1String(kPageName)) {
-            reply(job, QByteArrayLiteral("text/html;charset=utf-8"), m_page);
-            return;
-        }
-        if (!path.startsWith(QLatin1Char('/')) || m_baseFolder.isEmpty()) {
-            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-            return;
-        }
-        // "/<any generation>/rest": rest is relative to the base folder and must stay inside it.
-        const qsizetype second = path.indexOf(QLatin1Char('/'), 1);
-        const QString relative = second < 0 ? QString() : path.mid(second + 1);
-        const QString base = QDir(m_baseFolder).canonicalPath();
-        const QString file = QFileInfo(QDir(base).filePath(relative)).canonicalFilePath();
-        if (relative.isEmpty() || base.isEmpty() || file.isEmpty() ||
-            !file.startsWith(base + QLatin1Char('/'))) {
-            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-            return;
-        }
-        QFile in(file);
-        if (!in.open(QIODevice::ReadOnly)) {
-            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-            return;
-        }
-        reply(job, QMimeDatabase().mimeTypeForFile(file).name().toUtf8(), in.readAll());
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+        const QUrl url = info.requestUrl();
+        const QString scheme = url.scheme().toLower();
+        const auto type = info.resourceType();
+        const bool picture = type == QWebEngineUrlRequestInfo::ResourceTypeImage ||
+                             type == QWebEngineUrlRequestInfo::ResourceTypeStylesheet;
+        bool allowed = false;
+        if (scheme == QLatin1String(kPageScheme) || scheme == QLatin1String("about") ||
+            scheme == QLatin1String("data"))
+            allowed = true;
+        else if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+            allowed = picture;
+        else if (scheme == QLatin1String("file"))
+            allowed =
+                picture && url.host().isEmpty() && isPageResource(m_handler.baseFolder(), url.toLocalFile());
+        info.block(!allowed);
     }
 
 private:
-    static void reply(QWebEngineUrlRequestJob* job, const QByteArray& type, const QByteArray& bytes) {
-        auto* buffer = new QBuffer(job); // lives as long as the job reads from it
-        buffer->setData(bytes);
-        buffer->open(QIODevice::ReadOnly);
-        job->reply(type, buffer);
-    }
-
-    QByteArray m_page;
-    QString m_baseFolder;
-    int m_generation = 0;
+    const PageSchemeHandler& m_handler;
 };
 
-WebEngineHtmlView::WebEngineHtmlView() = default;
+// A page that runs no script and goes nowhere on its own: only the address the view loads is accepted
+// (and jumps inside it); a link click is handed to the program.
+class InertPage : public QWebEnginePage {
+public:
+    InertPage(QWebEngineProfile* profile, QObject* parent, std::function<void(const QUrl&)> linkClicked)
+        : QWebEnginePage(profile, parent)
+        , m_linkClicked(std::move(linkClicked)) {
+        QWebEngineSettings* s = settings();
+        s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+        s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+        s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+        // Without it a page of the local page scheme shows no web pictures; with no page script, it
+        // grants nothing more, and PageRequestGuard keeps web requests to pictures and style sheets.
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+        s->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
+        s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+        s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+        s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+        s->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+        s->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    }
+
+    // The one address the next main-frame navigation may go to.
+    void expect(const QUrl& url) { m_expected = url; }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+        const bool sameDocument = url.adjusted(QUrl::RemoveFragment) == m_expected;
+        if (type == NavigationTypeLinkClicked) {
+            if (isMainFrame && sameDocument && url.hasFragment())
+                return true; // a jump to an anchor of the page shown
+            if (m_linkClicked)
+                m_linkClicked(url);
+            return false;
+        }
+        return isMainFrame && sameDocument;
+    }
+
+    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+
+private:
+    std::function<void(const QUrl&)> m_linkClicked;
+    QUrl m_expected;
+};
+
+WebEngineHtmlView::WebEngineHtmlView(ShellOpener* shell)
+    : m_shell(shell) {}
 
 WebEngineHtmlView::~WebEngineHtmlView() {
-    // The page must go before its profile, the profile before the handler it uses.
+    // The page must go before its profile, the profile before the handler and guard it uses.
     delete m_view.data();
     m_profile.reset();
+    m_guard.reset();
     m_handler.reset();
 }
 
 void WebEngineHtmlView::ensureView() {
     if (m_view)
         return;
+    registerPageScheme();
     m_handler = std::make_unique<PageSchemeHandler>();
+    m_guard = std::make_unique<PageRequestGuard>(*m_handler);
     m_profile = std::make_unique<QWebEngineProfile>(); // off the record: nothing is written to disk
-    m_profile->installUrlSchemeHandler(kScheme, m_handler.get());
+    m_profile->installUrlSchemeHandler(kPageScheme, m_handler.get());
+    m_profile->setUrlRequestInterceptor(m_guard.get());
     m_view = new QWebEngineView();
-    auto* page = new QWebEnginePage(m_profile.get(), m_view);
-    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
-    m_view->setPage(page);
-    QObject::connect(page, &QWebEnginePage::loadStarted, page, [this] { m_loading = true; });
-    QObject::connect(page, &QWebEnginePage::loadFinished, page, [this] { m_loading = false; });
+    m_page = new InertPage(m_profile.get(), m_view, [this](const QUrl& url) {
+        const QString scheme = url.scheme().toLower();
+        if (m_shell && url.isValid() && !url.host().isEmpty() &&
+            (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
+            m_shell->openUrl(url.toString(QUrl::FullyEncoded));
+    });
+    m_view->setPage(m_page);
+    m_view->setContextMenuPolicy(Qt::NoContextMenu); // its entries would navigate or open windows
+    QObject::connect(m_page, &QWebEnginePage::loadStarted, m_view, [this] { m_loading = true; });
+    QObject::connect(m_page, &QWebEnginePage::loadFinished, m_view, [this] { loadFinished(); });
 }
 
 QWidget* WebEngineHtmlView::widget() {
@@ -119,43 +136,68 @@ QWidget* WebEngineHtmlView::widget() {
     return m_view;
 }
 
-void WebEngineHtmlView::setPage(const QString& html, const QString& baseFolder) {
-    ensureView();
+void WebEngineHtmlView::load(const QString& html, const QString& baseFolder) {
     // A new address for every page, so the view never answers from its cache.
     ++m_generation;
-    m_baseFolder = baseFolder;
     m_handler->setPage(html.toUtf8(), baseFolder, m_generation);
-    QUrl url;
-    url.setScheme(QString::fromLatin1(kScheme));
-    url.setPath(QStringLiteral("/%1/%2").arg(m_generation).arg(QLatin1String(kPageName)));
-    m_view->setUrl(url);
+    m_page->expect(pageAddress(m_generation));
+    m_loading = true;
+    m_view->setUrl(pageAddress(m_generation));
 }
 
-// The new page goes into the document that is shown, in one step: no blank moment, and the reader
-// stays where they were. The swap is a script of the view's own world; the page's scripts stay out:
-// script elements that come in through a parsed document never run.
+void WebEngineHtmlView::setPage(const QString& html, const QString& baseFolder) {
+    ensureView();
+    setAfterLoad(QString());
+    load(html, baseFolder);
+}
+
 void WebEngineHtmlView::updatePage(const QString& html, const QString& baseFolder) {
-    if (!m_view || m_loading || baseFolder != m_baseFolder ||
-        m_view->url().scheme() != QLatin1String(kScheme)) {
-        setPage(html, baseFolder);
-        return;
-    }
-    m_handler->setPage(html.toUtf8(), baseFolder, m_generation); // what a reload shows
-    const QByteArray text = QJsonDocument(QJsonArray{html}).toJson(QJsonDocument::Compact);
-    const QString swap = QStringLiteral("(function (html) {"
-                                        "  var x = window.scrollX, y = window.scrollY;"
-                                        "  var next = new DOMParser().parseFromString(html, 'text/html');"
-                                        "  document.head.replaceWith(document.adoptNode(next.head));"
-                                        "  document.body.replaceWith(document.adoptNode(next.body));"
-                                        "  window.scrollTo(x, y);"
-                                        "})(%1[0]);")
-                             .arg(QString::fromUtf8(text));
-    m_view->page()->runJavaScript(swap, QWebEngineScript::ApplicationWorld);
+    ensureView();
+    // The new page is put where the reader was as soon as its document is there, before it is painted,
+    // and again once its pictures have loaded.
+    const QPointF at = m_page->scrollPosition();
+    setAfterLoad(QStringLiteral("window.scrollTo(%1, %2);").arg(at.x()).arg(at.y()));
+    load(html, baseFolder);
 }
 
 void WebEngineHtmlView::showBlank() {
     ensureView();
-    m_view->setUrl(QUrl(QStringLiteral("about:blank")));
+    setAfterLoad(QString());
+    const QUrl blank(QStringLiteral("about:blank"));
+    m_page->expect(blank);
+    m_view->setUrl(blank);
+}
+
+void WebEngineHtmlView::scrollToEnd() {
+    ensureView();
+    const QString script = QStringLiteral("window.scrollTo(0, document.documentElement.scrollHeight);");
+    if (m_loading)
+        setAfterLoad(script);
+    else
+        m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld);
+}
+
+// The program's own scripts run in the application world, which page content cannot reach and which
+// runs with page script off.
+void WebEngineHtmlView::setAfterLoad(const QString& script) {
+    m_afterLoad = script;
+    QWebEngineScriptCollection& scripts = m_page->scripts();
+    for (const QWebEngineScript& old : scripts.find(QString::fromLatin1(kAfterLoadScript)))
+        scripts.remove(old);
+    if (script.isEmpty())
+        return;
+    QWebEngineScript early;
+    early.setName(QString::fromLatin1(kAfterLoadScript));
+    early.setWorldId(QWebEngineScript::ApplicationWorld);
+    early.setInjectionPoint(QWebEngineScript::DocumentReady);
+    early.setSourceCode(script);
+    scripts.insert(early);
+}
+
+void WebEngineHtmlView::loadFinished() {
+    m_loading = false;
+    if (!m_afterLoad.isEmpty())
+        m_page->runJavaScript(m_afterLoad, QWebEngineScript::ApplicationWorld);
 }
 
 } // namespace relquill

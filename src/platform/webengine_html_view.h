@@ -2,9 +2,9 @@
 
 #include "platform/html_view.h"
 
-#include <QByteArray>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QWebEngineView>
 
 #include <memory>
@@ -13,38 +13,51 @@ class QWebEngineProfile;
 
 namespace relquill {
 
+class InertPage;
+class PageRequestGuard;
 class PageSchemeHandler;
+class ShellOpener;
 
-// Registers the private URL scheme that WebEngineHtmlView serves its pages from. Qt WebEngine wants
-// schemes registered before the QApplication is built: call this first thing in main.
+// Registers the private URL scheme that WebEngineHtmlView serves its pages from. WebEngine takes
+// schemes only before its first profile is made: the view does it itself, this is for callers that
+// make WebEngine objects of their own first.
 void registerHtmlViewScheme();
 
 // The HTML view on Qt WebEngine. Pages are served from memory through a private URL scheme, so they
-// have no size limit; relative addresses in a page resolve inside the base folder (and nowhere
-// outside it), file:// and web addresses load as they are. The web view itself is only built on first
-// use, which keeps start-up light.
+// have no size limit. The page is inert: JavaScript is off, the page may load only the pictures and
+// style sheets of its base folder (by relative or file:// address) and web pictures and style sheets,
+// and every navigation but the view's own loads is refused; a click on a web (http, https) link opens
+// it through `shell`, other links do nothing.
+// The web view itself is only built on first use.
 class WebEngineHtmlView : public HtmlView {
 public:
-    WebEngineHtmlView();
+    explicit WebEngineHtmlView(ShellOpener* shell = nullptr);
     ~WebEngineHtmlView() override;
 
     QWidget* widget() override;
     void setPage(const QString& html, const QString& baseFolder) override;
     void updatePage(const QString& html, const QString& baseFolder) override;
     void showBlank() override;
+    void scrollToEnd() override;
 
     // The web view, null before first use (for tests).
     QWebEngineView* webView() const { return m_view; }
 
 private:
     void ensureView();
+    void load(const QString& html, const QString& baseFolder);
+    void setAfterLoad(const QString& script);
+    void loadFinished();
 
+    ShellOpener* m_shell;
     std::unique_ptr<PageSchemeHandler> m_handler;
+    std::unique_ptr<PageRequestGuard> m_guard;
     std::unique_ptr<QWebEngineProfile> m_profile;
     QPointer<QWebEngineView> m_view;
+    InertPage* m_page = nullptr; // owned by the view
     int m_generation = 0;
-    QString m_baseFolder;
     bool m_loading = false;
+    QString m_afterLoad; // application-world script run when the page being loaded is ready
 };
 
 } // namespace relquill

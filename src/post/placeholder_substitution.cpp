@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <optional>
 #include <queue>
 #include <string_view>
 #include <tuple>
@@ -39,21 +38,29 @@ bool holdsPercent(const std::vector<std::string>& texts) {
 // first field, from the current one on, whose identifier it spells; gaps are then replaced in field
 // order and, within a field, left to right. Replacing a gap takes its two signs away, so the gaps on
 // either side join (with the value between them) into a new gap, which only later fields can match.
+//
+// Joined gaps only grow, and one longer than the longest identifier can never be matched again, so
+// only its length is kept: the walk stays linear in the text and the values however many gaps join
+// (keeping every joined text made it quadratic: a long value between many placeholders).
 class SignWalk {
 public:
     SignWalk(const std::string& text, const std::vector<std::string>& identifiers,
              const std::vector<std::string>& values)
         : m_text(text)
         , m_values(values) {
-        for (std::size_t i = 0; i < identifiers.size(); ++i)
+        for (std::size_t i = 0; i < identifiers.size(); ++i) {
             m_fields[identifiers[i]].push_back(i);
+            m_longest = std::max(m_longest, identifiers[i].size());
+        }
         for (std::size_t pos = text.find('%'); pos != std::string::npos; pos = text.find('%', pos + 1))
             m_signs.push_back(pos);
         const std::size_t count = m_signs.size();
         m_previous.resize(count);
         m_next.resize(count);
         m_alive.assign(count, true);
-        m_merged.resize(count);
+        m_joined.assign(count, false);
+        m_joinedText.resize(count);
+        m_joinedLength.assign(count, 0);
         m_version.assign(count, 0);
         m_span.assign(count, {kNone, kNone});
         for (std::size_t k = 0; k < count; ++k) {
@@ -76,19 +83,22 @@ public:
     }
 
 private:
-    std::string content(std::size_t sign) const {
-        if (m_merged[sign])
-            return *m_merged[sign];
-        const std::size_t from = m_signs[sign] + 1;
-        return m_text.substr(from, m_signs[m_next[sign]] - from);
+    std::size_t length(std::size_t sign) const {
+        return m_joined[sign] ? m_joinedLength[sign] : m_signs[m_next[sign]] - m_signs[sign] - 1;
+    }
+
+    // The gap's text; only asked for gaps no longer than the longest identifier.
+    std::string_view content(std::size_t sign) const {
+        if (m_joined[sign])
+            return m_joinedText[sign];
+        return std::string_view(m_text).substr(m_signs[sign] + 1, length(sign));
     }
 
     // Queues the gap that starts at `sign` for the first field after `after` that it spells.
     void schedule(std::size_t sign, std::size_t after) {
-        const auto found = m_merged[sign]
-                               ? m_fields.find(*m_merged[sign])
-                               : m_fields.find(std::string_view(m_text).substr(
-                                     m_signs[sign] + 1, m_signs[m_next[sign]] - m_signs[sign] - 1));
+        if (length(sign) > m_longest)
+            return;
+        const auto found = m_fields.find(content(sign));
         if (found == m_fields.end())
             return;
         const std::vector<std::size_t>& fields = found->second;
@@ -104,10 +114,17 @@ private:
         const std::size_t after = m_next[right];
         m_span[left] = {right, field};
         if (before != kNone && after != kNone) {
-            std::string joined = content(before);
-            joined += m_values[field];
-            joined += content(right);
-            m_merged[before] = std::move(joined);
+            const std::size_t joinedLength = length(before) + m_values[field].size() + length(right);
+            std::string joined;
+            if (joinedLength <= m_longest) {
+                joined.reserve(joinedLength);
+                joined += content(before);
+                joined += m_values[field];
+                joined += content(right);
+            }
+            m_joined[before] = true;
+            m_joinedLength[before] = joinedLength;
+            m_joinedText[before] = std::move(joined);
         }
         m_alive[left] = m_alive[right] = false;
         if (before != kNone) {
@@ -139,11 +156,14 @@ private:
     const std::string& m_text;
     const std::vector<std::string>& m_values;
     std::unordered_map<std::string_view, std::vector<std::size_t>> m_fields;
+    std::size_t m_longest = 0;
     std::vector<std::size_t> m_signs;
     std::vector<std::size_t> m_previous;
     std::vector<std::size_t> m_next;
     std::vector<bool> m_alive;
-    std::vector<std::optional<std::string>> m_merged;
+    std::vector<bool> m_joined;
+    std::vector<std::string> m_joinedText; // empty when the joined gap is too long to match
+    std::vector<std::size_t> m_joinedLength;
     std::vector<unsigned> m_version;
     std::vector<std::pair<std::size_t, std::size_t>> m_span;
     using Entry = std::tuple<std::size_t, std::size_t, unsigned>; // field, sign, version

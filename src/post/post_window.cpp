@@ -8,6 +8,8 @@
 #include "post/bbcode_highlighter.h"
 #include "post/template_expansion.h"
 #include "widgets/desktop_look.h"
+#include "widgets/editor_text.h"
+#include "widgets/window_sizing.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -84,7 +86,7 @@ PostWindow::PostWindow(NamedValues& named, Clipboard& clipboard, ShellOpener& sh
     setWindowTitle(QStringLiteral("Код для вставки"));
     setFont(classicFont());
     move(35, 105);
-    resize(722, 467);
+    setOuterSize(*this, {722, 467}, WindowFrame::Sizeable);
 
     m_title = new QLineEdit(this);
     m_title->setFixedHeight(kTitleHeight);
@@ -150,7 +152,7 @@ QPushButton* PostWindow::button(const QString& caption) const {
 }
 
 QString PostWindow::postText() const {
-    QString content = m_editor->toPlainText();
+    QString content = editorText(*m_editor); // keeps no-break spaces
     content.truncate(readableLength(content));
     content.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     return content;

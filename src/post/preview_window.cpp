@@ -3,6 +3,7 @@
 #include "core/file_io.h"
 #include "platform/html_view.h"
 #include "post/bbcode_converter.h"
+#include "widgets/window_sizing.h"
 
 #include <QVBoxLayout>
 
@@ -16,7 +17,7 @@ PreviewWindow::PreviewWindow(std::unique_ptr<HtmlView> view, std::filesystem::pa
     , m_programFolder(QString::fromStdString(pathToUtf8(programFolder))) {
     setWindowTitle(QStringLiteral("preview"));
     move(35, 105);
-    resize(400, 300);
+    setOuterSize(*this, {400, 300}, WindowFrame::Sizeable);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 }

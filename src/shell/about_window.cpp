@@ -3,6 +3,7 @@
 #include "platform/shell_opener.h"
 #include "shell/shell_resources.h"
 #include "widgets/desktop_look.h"
+#include "widgets/window_sizing.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -10,18 +11,12 @@
 
 namespace relquill {
 
-namespace {
-// 294 x 266 outside with a small tool-window title bar leaves this much inside.
-constexpr int kClientWidth = 288;
-constexpr int kClientHeight = 240;
-} // namespace
-
 AboutWindow::AboutWindow(const QString& title, const QString& forumHost, ShellOpener& shell, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
     , m_shell(shell)
     , m_forumHost(forumHost) {
     setWindowTitle(QStringLiteral("about"));
-    setFixedSize(kClientWidth, kClientHeight);
+    setOuterSize(*this, {294, 266}, WindowFrame::Tool);
     setAutoFillBackground(true);
     QPalette background = palette();
     background.setColor(QPalette::Window, Qt::white);
@@ -32,7 +27,7 @@ AboutWindow::AboutWindow(const QString& title, const QString& forumHost, ShellOp
     m_title->setTextFormat(Qt::PlainText); // the version comes from config.ini
     m_title->setText(title);
     m_title->setAlignment(Qt::AlignCenter);
-    m_title->setGeometry(0, 0, kClientWidth, 19);
+    m_title->setGeometry(0, 0, width(), 19);
     fitFontToWidth(m_title);
 
     m_picture = new QLabel(this);
@@ -57,8 +52,10 @@ void AboutWindow::showWindow() {
     raise();
 }
 
-void AboutWindow::mousePressEvent(QMouseEvent*) {
-    hide();
+void AboutWindow::mousePressEvent(QMouseEvent* event) {
+    // A label lets a press fall through to the window; only the background itself closes it.
+    if (!childAt(event->position().toPoint()))
+        hide();
 }
 
 bool AboutWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -26,6 +26,8 @@
 #include <QApplication>
 #include <QDir>
 
+#include <utility>
+
 namespace relquill {
 
 namespace {
@@ -59,6 +61,7 @@ CompositionRoot::CompositionRoot(Platform& platform, const QString& programFolde
     : m_platform(platform)
     , m_programFolder(QDir(programFolder).absolutePath())
     , m_settings(m_values, platform.secretStore, QDir(m_programFolder).filePath(QStringLiteral("config.ini")))
+    , m_forumOpener(platform.shell, m_values, build::kForumHost)
     , m_tray(tray ? std::move(tray) : std::make_unique<QtTrayIcon>()) {
     build(relayFolder);
     connectAll();
@@ -79,7 +82,7 @@ void CompositionRoot::build(const QString& relayFolder) {
 
     const QString forumHost = QString::fromUtf8(build::kForumHost);
     m_mainWindow =
-        std::make_unique<MainWindow>(m_values, m_platform.messageBoxes, m_platform.shell, *m_tray, forumHost);
+        std::make_unique<MainWindow>(m_values, m_platform.messageBoxes, m_forumOpener, *m_tray, forumHost);
     m_login = std::make_unique<LoginWindow>(m_values); // 1
     // 2. the exit question is a message box of the main window's (MainWindow::askToExit)
     m_session = std::make_unique<ForumSession>(m_values, m_platform.messageBoxes, *m_login); // 3
@@ -87,7 +90,7 @@ void CompositionRoot::build(const QString& relayFolder) {
     // 5. the title text is the main window's (MainWindow::setTitleFromVersion)
     m_chooser = new SectionChooser(m_programFolder); // 6
     m_mainWindow->setChooserPanel(m_chooser);
-    m_account = new AccountPanel(m_values, m_platform.shell, forumHost); // 7
+    m_account = new AccountPanel(m_values, m_forumOpener, forumHost); // 7
     m_mainWindow->setAccountPanel(m_account);
     // 8. the status panel is built by the main window
     m_availability = std::make_unique<AvailabilityMonitor>(m_values, m_platform.pinger, forumHost); // 9
@@ -121,6 +124,12 @@ void CompositionRoot::connectAll() {
     QObject::connect(m_login.get(), &LoginWindow::logInRequested, session, &ForumSession::logIn);
     QObject::connect(m_login.get(), &LoginWindow::settingsChanged, main,
                      [this] { m_settings.save(SettingsGroup::D); });
+    // A password the secret store would not take is kept for this run only; the member hears of it once.
+    m_settings.setPasswordNotStoredHandler([this] {
+        m_platform.messageBoxes.inform(QStringLiteral("Хранилище паролей недоступно: пароль не сохранён и "
+                                                      "будет забыт при выходе из программы."),
+                                       QStringLiteral("relquill"), MessageBoxes::Icon::Information);
+    });
     QObject::connect(session, &ForumSession::loggedIn, main, [this] {
         m_mainWindow->grow();
         m_mainWindow->enableService();
@@ -128,15 +137,23 @@ void CompositionRoot::connectAll() {
     });
     QObject::connect(session, &ForumSession::figures, m_account, &AccountPanel::showFigures);
     QObject::connect(session, &ForumSession::pageParsed, main, &MainWindow::pageParsed);
+    QObject::connect(session, &ForumSession::pollSucceeded, m_account, &AccountPanel::figuresRead);
+    QObject::connect(session, &ForumSession::pollFailed, m_account, &AccountPanel::figuresNotRead);
+    QObject::connect(m_account, &AccountPanel::freshnessChanged, main, &MainWindow::setTrayNote);
     QObject::connect(m_account, &AccountPanel::intervalChosen, main, &MainWindow::intervalChosen);
     QObject::connect(m_account, &AccountPanel::settingsChanged, main,
                      [this] { m_settings.save(SettingsGroup::E); });
     QObject::connect(m_popup.get(), &NewMessagePopup::openInbox, main, [this] {
-        m_platform.shell.openUrl(QString::fromStdString(inboxAddress(build::kForumHost)));
+        m_forumOpener.openUrl(QString::fromStdString(inboxAddress(build::kForumHost)));
     });
     QObject::connect(m_availability.get(), &AvailabilityMonitor::forumHostAnswered, main, [this] {
-        if (m_values.number("autoconnect") == 1)
-            m_login->logInNow();
+        if (m_values.number("autoconnect") == 1) {
+            // The automatic log-in waits for the password that the secret store is still looking up.
+            if (m_settings.passwordPending())
+                m_logInWhenPasswordArrives = true;
+            else
+                m_login->logInNow();
+        }
         m_mainWindow->switchForumAvailableOn();
     });
     QObject::connect(m_availability.get(), &AvailabilityMonitor::chatHostAnswered, main,
@@ -188,7 +205,7 @@ void CompositionRoot::generate(ReleaseForm& form) {
     m_currentForm = &form;
     form.makeCurrent();
     if (!m_post) {
-        m_post = std::make_unique<PostWindow>(m_values, m_platform.clipboard, m_platform.shell,
+        m_post = std::make_unique<PostWindow>(m_values, m_platform.clipboard, m_forumOpener,
                                               m_platform.messageBoxes,
                                               pathFromUtf8(m_programFolder.toStdString()));
         QObject::connect(m_post.get(), &PostWindow::previewRequested, m_preview.get(), &PreviewWindow::show);
@@ -215,13 +232,19 @@ void CompositionRoot::endAtOnce() {
         m_endHandler();
 }
 
+void CompositionRoot::passwordArrived() {
+    m_login->passwordArrived();
+    if (std::exchange(m_logInWhenPasswordArrives, false))
+        m_login->logInNow();
+}
+
 bool CompositionRoot::start(const QStringList& arguments) {
     // 1. the Single-instance relay: it may hand this start's file over and end it here
     m_relay->start(arguments);
     if (m_ended)
         return false;
-    // 2. settings
-    m_settings.loadAtStartUp();
+    // 2. settings; the secret store's answer may come after the window shows, it must not hold it up
+    m_settings.loadAtStartUp([this] { passwordArrived(); });
     // 3. the title label
     m_mainWindow->setTitleFromVersion();
     // 4. the Availability monitor

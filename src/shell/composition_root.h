@@ -4,6 +4,7 @@
 #include "monitor/new_message_check.h"
 #include "platform/platform.h"
 #include "platform/tray_icon.h"
+#include "shell/forum_address_opener.h"
 #include "shell/settings_store.h"
 
 #include <QString>
@@ -85,11 +86,13 @@ private:
     ReleaseForm& newReleaseForm(const QString& section);
     void generate(ReleaseForm& form);
     void unloadAllForms();
+    void passwordArrived();
 
     Platform& m_platform;
     QString m_programFolder;
     NamedValues m_values;
     SettingsStore m_settings;
+    ForumAddressOpener m_forumOpener; // the shell opener of the windows that open forum addresses
     std::unique_ptr<TrayIcon> m_tray;
     std::unique_ptr<MainWindow> m_mainWindow;
     // The rest in build order.
@@ -110,6 +113,7 @@ private:
     std::unique_ptr<SingleInstanceRelay> m_relay;
     std::function<void()> m_endHandler;
     bool m_ended = false;
+    bool m_logInWhenPasswordArrives = false;
 };
 
 } // namespace relquill

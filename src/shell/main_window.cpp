@@ -195,7 +195,20 @@ void MainWindow::newMessageTick() {
         return;
     if (m_newMessageCheck)
         m_newMessageCheck();
-    m_tray.setToolTip(titleText().left(kTrayTipLimit));
+    m_tray.setToolTip(trayToolTip());
+}
+
+QString MainWindow::trayToolTip() const {
+    QString tip = titleText();
+    if (!m_trayNote.isEmpty())
+        tip += QLatin1Char('\n') + m_trayNote;
+    return tip.left(kTrayTipLimit);
+}
+
+void MainWindow::setTrayNote(const QString& note) {
+    m_trayNote = note;
+    if (!m_ending)
+        m_tray.setToolTip(trayToolTip());
 }
 
 void MainWindow::pollTick() {

@@ -69,6 +69,10 @@ public:
     // Inputs.
     void switchForumAvailableOn();
     void switchChatAvailableOn();
+    // A second line for the tray tooltip under the title (the account figures' staleness); empty
+    // for none.
+    void setTrayNote(const QString& note);
+    QString trayToolTip() const;
     void enableService();
     void grow();                 // on every logged-in: enlarges once for the Account panel
     void pageParsed();           // poll timer: interval from update_time, then started
@@ -123,6 +127,7 @@ private:
     std::function<void()> m_newMessageCheck;
     bool m_grown = false;
     bool m_ending = false;
+    QString m_trayNote;
 };
 
 } // namespace relquill

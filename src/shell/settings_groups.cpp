@@ -35,6 +35,7 @@ const SettingsGroupDefinition& settingsGroup(SettingsGroup group) {
     static const SettingsGroupDefinition kC{"general", {"autoconnect"}};
     static const SettingsGroupDefinition kD{"net", {"username", "password"}};
     static const SettingsGroupDefinition kE{"general", {"update_time"}};
+    static const SettingsGroupDefinition kF{"net", {"https", "cafile"}};
     switch (group) {
     case SettingsGroup::A:
         return kA;
@@ -46,6 +47,8 @@ const SettingsGroupDefinition& settingsGroup(SettingsGroup group) {
         return kD;
     case SettingsGroup::E:
         return kE;
+    case SettingsGroup::F:
+        return kF;
     }
     return kA;
 }
@@ -72,7 +75,10 @@ bool saveSettingsGroup(const std::filesystem::path& file, SettingsGroup group, c
     bool ok = true;
     for (const auto& raw : definition.entries) {
         const Entry entry = splitEntry(raw);
-        ok = ini::writeString(file, definition.section, entry.name, values.text(entry.name)) && ok;
+        // config.ini is the member's own: a new one is readable by its owner only.
+        ok = ini::writeString(file, definition.section, entry.name, values.text(entry.name),
+                              NewFileAccess::OwnerOnly) &&
+             ok;
     }
     return ok;
 }

@@ -9,8 +9,9 @@
 namespace relquill {
 
 // The groups of config.ini: each names one section and the named values that move between its keys
-// and the program-wide table.
-enum class SettingsGroup { A, B, C, D, E };
+// and the program-wide table. F, the forum connection ([net] https and cafile), is only ever read:
+// the member writes it by hand.
+enum class SettingsGroup { A, B, C, D, E, F };
 
 struct SettingsGroupDefinition {
     std::string section;

@@ -20,6 +20,14 @@ SettingsStore::SettingsStore(NamedValues& values, SecretStore& secrets, QString 
 void SettingsStore::loadAtStartUp() {
     load(SettingsGroup::A);
     load(SettingsGroup::B);
+    load(SettingsGroup::F);
+}
+
+void SettingsStore::loadAtStartUp(std::function<void()> passwordArrived) {
+    m_passwordArrived = std::move(passwordArrived);
+    loadSettingsGroup(pathFromUtf8(m_configPath.toStdString()), SettingsGroup::A, m_values);
+    loadPassword(false);
+    load(SettingsGroup::B);
 }
 
 void SettingsStore::load(SettingsGroup group) {
@@ -28,7 +36,7 @@ void SettingsStore::load(SettingsGroup group) {
         loadPassword();
 }
 
-void SettingsStore::loadPassword() {
+void SettingsStore::loadPassword(bool wait) {
     const QString user = QString::fromStdString(m_values.text(kUsername));
     const QString clearText = QString::fromStdString(m_values.text(kPassword));
     m_storedUser = user;
@@ -36,11 +44,28 @@ void SettingsStore::loadPassword() {
         // Written by an older version: move it into the secret store and empty the key at once, so
         // the clear text does not wait on disk for the next log-in.
         if (m_secrets.writePassword(user, clearText))
-            ini::writeString(pathFromUtf8(m_configPath.toStdString()), "net", kPassword, "");
+            ini::writeString(pathFromUtf8(m_configPath.toStdString()), "net", kPassword, "",
+                             NewFileAccess::OwnerOnly);
         return;
     }
-    if (const auto stored = m_secrets.readPassword(user))
-        m_values.set(kPassword, stored->toStdString());
+    if (wait) {
+        if (const auto stored = m_secrets.readPassword(user))
+            m_values.set(kPassword, stored->toStdString());
+        return;
+    }
+    m_passwordPending = true;
+    std::weak_ptr<int> alive = m_alive;
+    m_secrets.readPasswordLater(user, [this, alive, user](std::optional<QString> stored) {
+        if (alive.expired())
+            return;
+        m_passwordPending = false;
+        // Unless the member has meanwhile typed a password or another name of their own.
+        if (stored && m_values.text(kPassword).empty() &&
+            QString::fromStdString(m_values.text(kUsername)) == user)
+            m_values.set(kPassword, stored->toStdString());
+        if (m_passwordArrived)
+            m_passwordArrived();
+    });
 }
 
 void SettingsStore::save(SettingsGroup group) {
@@ -63,8 +88,10 @@ void SettingsStore::savePassword() {
         m_secrets.removePassword(m_storedUser);
     if (password.isEmpty())
         m_secrets.removePassword(user);
-    else
-        m_secrets.writePassword(user, password);
+    else if (!m_secrets.writePassword(user, password) && !m_toldPasswordNotStored && m_passwordNotStored) {
+        m_toldPasswordNotStored = true;
+        m_passwordNotStored();
+    }
     m_storedUser = user;
 }
 

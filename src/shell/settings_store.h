@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 namespace relquill {
 
 class NamedValues;
@@ -16,22 +19,38 @@ class SettingsStore {
 public:
     SettingsStore(NamedValues& values, SecretStore& secrets, QString configPath);
 
-    // Start-up: group A, then group B.
+    // Start-up: group A, then group B, then the forum connection (group F).
     void loadAtStartUp();
+    // The same, but the password is read from the secret store without waiting for it: it is in the
+    // named values when `passwordArrived` runs (at once, or later on this thread).
+    void loadAtStartUp(std::function<void()> passwordArrived);
+    // True from that start until the secret store has answered or given up.
+    bool passwordPending() const { return m_passwordPending; }
     void load(SettingsGroup group);
     // Failures are silent; the values in memory keep what they hold.
     void save(SettingsGroup group);
 
     QString configPath() const { return m_configPath; }
 
+    // Called, once a run, when the secret store does not take the password: the password then stays
+    // in the named values for this run only and is never written in clear.
+    void setPasswordNotStoredHandler(std::function<void()> handler) {
+        m_passwordNotStored = std::move(handler);
+    }
+
 private:
-    void loadPassword();
+    void loadPassword(bool wait = true);
     void savePassword();
 
     NamedValues& m_values;
     SecretStore& m_secrets;
     QString m_configPath;
     QString m_storedUser; // whose password the secret store holds for us
+    std::function<void()> m_passwordNotStored;
+    bool m_toldPasswordNotStored = false;
+    bool m_passwordPending = false;
+    std::function<void()> m_passwordArrived;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0); // answers that come after this store go nowhere
 };
 
 } // namespace relquill

@@ -59,7 +59,7 @@ TEST_F(ChatWindowTest, LayoutAtStart) {
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(view.widgetCalls, 0); // the HTML view is taken on first use
     EXPECT_EQ(window.windowTitle(), "quickchat");
-    EXPECT_EQ(window.size(), QSize(575, 377));
+    EXPECT_EQ(window.size(), QSize(567, 350)) << "575 x 377 with a sizing frame";
     EXPECT_NE(window.minimumSize(), window.maximumSize());
     EXPECT_EQ(window.connected(), 0);
     EXPECT_FALSE(window.connectionStartTimer().isActive()); // nothing starts the chat
@@ -69,14 +69,15 @@ TEST_F(ChatWindowTest, LayoutAtStart) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_EQ(window.messagePanel()->height(), 66);
-    EXPECT_EQ(window.messagePanel()->width(), 575);
-    EXPECT_EQ(window.messagePanel()->y(), 377 - 66);
+    EXPECT_EQ(window.messagePanel()->width(), 567);
+    EXPECT_EQ(window.messagePanel()->y(), 350 - 66);
     EXPECT_EQ(window.userPanel()->width(), 192);
-    EXPECT_EQ(window.userPanel()->x(), 575 - 192);
+    EXPECT_EQ(window.userPanel()->x(), 567 - 192);
     EXPECT_EQ(window.sendButton()->text(), "отправить");
     EXPECT_EQ(window.sendButton()->size(), QSize(70, 55));
-    EXPECT_EQ(window.messageBox()->height(), 55);
-    EXPECT_LT(window.messageBox()->x() + window.messageBox()->width(), window.sendButton()->x());
+    const QRect messageBox = window.messageBox()->geometry();
+    EXPECT_EQ(messageBox.size(), QSize(470, 55));
+    EXPECT_EQ(window.sendButton()->pos(), QPoint(messageBox.right() + 1 + 5, messageBox.top()));
     EXPECT_EQ(window.statusButton()->text(), "В сети");
     EXPECT_EQ(window.statusButton()->size(), QSize(95, 20));
     EXPECT_GT(window.userList()->height(), 200);
@@ -85,7 +86,13 @@ TEST_F(ChatWindowTest, LayoutAtStart) {
     // The log area shows about:blank first; the view's widget sits in the window.
     EXPECT_EQ(view.shown, QStringList{"about:blank"});
     EXPECT_TRUE(window.isAncestorOf(view.widget()));
-    EXPECT_EQ(view.widget()->width(), 575 - 192);
+    EXPECT_EQ(view.widget()->width(), 567 - 192);
+
+    // A wider window leaves the message box and the button as they are.
+    window.resize(900, 500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.messageBox()->geometry(), messageBox);
+    EXPECT_EQ(window.sendButton()->pos(), QPoint(messageBox.right() + 1 + 5, messageBox.top()));
 }
 
 TEST_F(ChatWindowTest, OpenAddsTheNoticeEachTime) {
@@ -101,6 +108,7 @@ TEST_F(ChatWindowTest, OpenAddsTheNoticeEachTime) {
     EXPECT_TRUE(ChatWindow::noticeText().startsWith("Извините, но данный модуль"));
     EXPECT_TRUE(ChatWindow::noticeText().endsWith("\r\n\r\nС уважением, Morvane."));
     EXPECT_EQ(page, QString::fromStdString(window.log().page()));
+    EXPECT_EQ(view.scrolledPages, view.pages) << "every new log is scrolled to its end";
 
     // The input from the closing main window changes nothing; the title-bar close only hides.
     window.messageBox()->setPlainText("draft");

@@ -7,6 +7,7 @@
 #include "support/test_forum/test_forum.h"
 
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -365,6 +366,138 @@ TEST_F(PageReadingTest, TheStepCountWrapsWithoutSending) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return forum.requests().size() == 3; }, 2000));
     QTest::qWait(200);
     EXPECT_EQ(forum.requests().size(), 3);
+}
+
+TEST_F(PageReadingTest, EveryPollEndsFreshOrFailedWithItsReason) {
+    QStringList outcomes;
+    QObject::connect(&session, &ForumSession::pollSucceeded, [&] { outcomes << QStringLiteral("fresh"); });
+    QObject::connect(&session, &ForumSession::pollFailed, [&](const QString& why) { outcomes << why; });
+    const QByteArray guestPage = QStringLiteral("<p>Вы не авторизованы.</p>").toUtf8();
+    const QByteArray noNameYet = QStringLiteral("<p>Форум временно недоступен.</p>").toUtf8();
+    struct Case {
+        const char* what;
+        QByteArray reply; // fed as it stands
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {"no markers before any name", TestForum::httpResponse(noNameYet), "на странице нет данных"},
+        {"the portal page", TestForum::httpResponse(forum.portalPage()), "fresh"},
+        {"nothing came back", {}, "нет ответа"},
+        {"no name where one was read", TestForum::httpResponse(guestPage), "не выполнен вход"},
+        {"the portal page again", TestForum::httpResponse(forum.portalPage()), "fresh"},
+        {"the log-in form", TestForum::httpResponse(forum.logInPage()), "не выполнен вход"},
+    };
+    for (const Case& c : cases) {
+        outcomes.clear();
+        values.set("step", 3);
+        session.handleReply(c.reply);
+        EXPECT_EQ(outcomes, QStringList{QString::fromUtf8(c.outcome)}) << c.what;
+    }
+}
+
+TEST_F(SessionTest, APollThatCannotConnectFailsAsRefused) {
+    session.logIn();
+    ASSERT_TRUE(waitForPages(1));
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 unusedPort = closed.serverPort();
+    closed.close();
+    forum.closeConnections();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.connected() == 0; }, 2000));
+    values.set("port", unusedPort);
+    QSignalSpy failed(&session, &ForumSession::pollFailed);
+    session.poll();
+    ASSERT_TRUE(failed.wait(4000));
+    EXPECT_EQ(failed.at(0).at(0).toString(), QStringLiteral("соединение отклонено"));
+}
+
+// The forum's pages as the step machine reads them, with time moved by hand.
+class RelogInTest : public PageReadingTest {
+protected:
+    void SetUp() override {
+        PageReadingTest::SetUp();
+        session.setClock([this] { return now; });
+        values.set("password", "secret"); // saved
+        read(forum.portalPage());         // the member's name has been seen
+    }
+    // True when the page made the session start a log-in of its own.
+    bool logsInAgain(const QByteArray& page) {
+        read(page);
+        return values.get("step") == Value(0);
+    }
+    qint64 now = 1'000'000;
+    const QByteArray guestPage = QStringLiteral("<p>Вы не авторизованы.</p>").toUtf8();
+};
+
+TEST_F(RelogInTest, ALoggedOutPageLogsInAgainAtMostOnceInFiveMinutes) {
+    struct Step {
+        const char* what;
+        qint64 later;
+        bool passwordSaved;
+        bool logInForm; // else the guest page
+        bool logsIn;
+    };
+    const Step steps[] = {
+        {"the first logged-out page", 0, true, false, true},
+        {"at once again", 0, true, false, false},
+        {"the log-in form just before five minutes", ForumSession::kRelogInGapMs - 1, true, true, false},
+        {"five minutes after the first", 1, true, true, true},
+        {"five more minutes, no saved password", ForumSession::kRelogInGapMs, false, false, false},
+        {"with the password saved again", 0, true, false, true},
+    };
+    for (const Step& step : steps) {
+        now += step.later;
+        values.set("password", step.passwordSaved ? "secret" : "");
+        EXPECT_EQ(logsInAgain(step.logInForm ? forum.logInPage() : guestPage), step.logsIn) << step.what;
+    }
+    // A page that shows the member keeps the session as it is.
+    now += ForumSession::kRelogInGapMs;
+    EXPECT_FALSE(logsInAgain(forum.portalPage()));
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(SessionTest, AnExpiredSessionLogsInAgainAndOnlyAFailureIsTold) {
+    struct Case {
+        const char* what;
+        const char* forumPassword;
+        std::size_t boxes;
+    };
+    const Case cases[] = {{"accepted", "secret", 0}, {"password changed on the forum", "changed", 1}};
+    qint64 now = 0;
+    session.setClock([&] { return now; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        now += ForumSession::kRelogInGapMs;
+        boxes.shown.clear();
+        forum.setFault(TestForum::Fault::None);
+        forum.setCredentials(QStringLiteral("member"), QStringLiteral("secret"));
+        values.set("password", "secret");
+        QSignalSpy pages(&session, &ForumSession::pageParsed);
+        session.logIn();
+        ASSERT_TRUE(pages.wait(8000));
+        forum.clearRequests();
+        forum.setFault(TestForum::Fault::ExpiredSession);
+        forum.setCredentials(QStringLiteral("member"), QString::fromUtf8(c.forumPassword));
+        session.poll();
+        // The poll's page shows a guest: the log-in page, the submission, and (when accepted) on.
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return forum.requests().size() >= 3 || !boxes.shown.empty(); }, 10000));
+        QTest::qWait(200);
+        EXPECT_EQ(requestLines().mid(0, 3),
+                  (QByteArrayList{"GET /portal.php?&sid=5e5510n1d", "GET /ucp.php?mode=login",
+                                  "POST /ucp.php?sid=f0rm1d"}));
+        if (c.boxes == 0)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return forum.requests().size() == 5; }, 8000));
+        else
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.shown.empty(); }, 8000));
+        EXPECT_EQ(boxes.shown.size(), c.boxes);
+        if (c.boxes != 0) {
+            EXPECT_EQ(boxes.shown[0].text, kNoSessionId);
+        }
+        // The page after that log-in still shows a guest: within five minutes nothing more is sent.
+        QTest::qWait(1500);
+        EXPECT_LE(forum.requests().size(), 5);
+    }
 }
 
 } // namespace

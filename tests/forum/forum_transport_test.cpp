@@ -6,9 +6,21 @@
 
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#if defined(__linux__)
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
 
 namespace relquill {
 namespace {
@@ -30,6 +42,9 @@ protected:
     }
     QByteArray reply(int i) const { return replies.at(i).at(0).toByteArray(); }
     QByteArray page() const { return TestForum::httpResponse(forum.logInPage()); }
+    bool waitForConnection() {
+        return QTest::qWaitFor([&] { return transport.connected() == 1; }, 4000);
+    }
 
     TestForum forum;
     NamedValues values;
@@ -47,7 +62,7 @@ TEST(ForumTransportSetUp, StartsAtTheBuiltInForum) {
 
 TEST_F(TransportTest, ReportsEveryBlockFollowedByCrLfOnceASecondAfterTheRequest) {
     transport.send(kRequest);
-    EXPECT_EQ(transport.connected(), 1);
+    EXPECT_TRUE(waitForConnection());
     ASSERT_TRUE(waitForReplies(1));
     EXPECT_EQ(reply(0), page() + "\r\n");
     ASSERT_EQ(forum.requests().size(), 1);
@@ -123,7 +138,7 @@ TEST_F(TransportTest, ReconnectsAfterThePeerClosedAnIdleConnection) {
     forum.closeConnections();
     ASSERT_TRUE(QTest::qWaitFor([&] { return transport.connected() == 0; }, 2000));
     transport.send(kRequest);
-    EXPECT_EQ(transport.connected(), 1);
+    EXPECT_TRUE(waitForConnection());
     ASSERT_TRUE(waitForReplies(2));
     EXPECT_EQ(reply(1), page() + "\r\n");
     EXPECT_EQ(forum.connectionCount(), 2);
@@ -144,20 +159,116 @@ TEST_F(TransportTest, ANetworkThatIsNotThereGivesAnEmptyReplyAndNoConnection) {
         values.set("host", c.host);
         values.set("port", c.port);
         transport.send(kRequest);
-        EXPECT_EQ(transport.connected(), 0) << c.host << ":" << c.port;
         ASSERT_TRUE(waitForReplies(1));
         EXPECT_EQ(reply(0), QByteArray());
+        EXPECT_EQ(transport.connected(), 0) << c.host << ":" << c.port;
+        EXPECT_EQ(transport.lastFailure(), ForumTransport::Failure::Refused) << c.host << ":" << c.port;
     }
 }
 
 TEST_F(TransportTest, CloseEndsTheConnectionButNotTheWindow) {
     transport.send(kRequest);
-    ASSERT_EQ(transport.connected(), 1);
+    ASSERT_TRUE(waitForConnection());
     transport.close();
     EXPECT_EQ(transport.connected(), 0);
     EXPECT_TRUE(transport.collecting());
     ASSERT_TRUE(waitForReplies(1));
 }
+
+TEST_F(TransportTest, RequestsAskedForWhileConnectingGoOutInOrderOnceConnected) {
+    // "localhost" takes the look-up road, the address the direct one; either way the connection is
+    // still being made when the second and third requests are asked for.
+    const QByteArray requests[] = {kRequest, "GET /index.php?sid=a HTTP/1.1\r\n\r\n",
+                                   "GET /portal.php?&sid=a HTTP/1.1\r\n\r\n"};
+    for (const char* host : {"127.0.0.1", "localhost"}) {
+        SCOPED_TRACE(host);
+        transport.close();
+        forum.clearRequests();
+        values.set("host", host);
+        for (const QByteArray& request : requests)
+            transport.send(request);
+        EXPECT_TRUE(transport.connecting());
+        EXPECT_EQ(transport.connected(), 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return forum.requests().size() == 3; }, 4000));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(forum.requests()[i].bytes, requests[i]) << i;
+            EXPECT_EQ(forum.requests()[i].connection, forum.requests()[0].connection) << i;
+        }
+    }
+}
+
+#if defined(__linux__)
+// A listening socket whose accept queue is full: the kernel drops further connection attempts, so a
+// connect to it never completes.
+class FullBacklogListener {
+public:
+    FullBacklogListener() {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            ::listen(m_fd, 0) != 0 || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        // Fill the queue: connections that are never accepted, until one of them hangs.
+        for (int i = 0; i < 16; ++i) {
+            auto filler = std::make_unique<QTcpSocket>();
+            filler->connectToHost(QHostAddress::LocalHost, m_port);
+            const bool accepted = filler->waitForConnected(500);
+            m_fillers.push_back(std::move(filler));
+            if (!accepted) {
+                m_full = true;
+                return;
+            }
+        }
+    }
+    ~FullBacklogListener() {
+        m_fillers.clear();
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool full() const { return m_full; }
+    quint16 port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    quint16 m_port = 0;
+    bool m_full = false;
+    std::vector<std::unique_ptr<QTcpSocket>> m_fillers;
+};
+
+TEST_F(TransportTest, AConnectThatNeverCompletesLeavesTheEventLoopRunningAndGivesUp) {
+    FullBacklogListener listener;
+    ASSERT_TRUE(listener.full());
+    values.set("port", listener.port());
+
+    // A zero-interval timer ticks whenever the event loop gets round to it.
+    int ticksWhileConnecting = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (transport.connecting())
+            ++ticksWhileConnecting;
+    });
+    ticker.start();
+
+    transport.send(kRequest);
+    EXPECT_TRUE(transport.connecting());
+    // The collection window ends on time with nothing, while the connect still hangs.
+    ASSERT_TRUE(waitForReplies(1));
+    EXPECT_EQ(reply(0), QByteArray());
+    EXPECT_TRUE(transport.connecting());
+    EXPECT_GT(ticksWhileConnecting, 10);
+    // Then the connect wait runs out.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !transport.connecting(); }, ForumTransport::kConnectWaitMs + 3000));
+    EXPECT_EQ(transport.connected(), 0);
+    EXPECT_EQ(transport.lastFailure(), ForumTransport::Failure::NoAnswer);
+    EXPECT_EQ(replies.count(), 1);
+}
+#endif
 
 } // namespace
 } // namespace relquill

@@ -61,7 +61,7 @@ TEST_F(LoginWindowTest, LooksAsDesigned) {
     EXPECT_EQ(window.windowTitle(), u("вход"));
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::Tool));
-    EXPECT_EQ(window.size(), QSize(LoginWindow::kClientWidth, LoginWindow::kClientHeight));
+    EXPECT_EQ(window.size(), QSize(171, 134)) << "177 x 156 with a tool-window frame";
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
     EXPECT_EQ(window.palette().color(QPalette::Window), QColor(0xA6, 0xCA, 0xF0));
     EXPECT_EQ(window.passwordField()->echoMode(), QLineEdit::Password);

@@ -1,13 +1,17 @@
 #include "generator/release_file_opener.h"
+#include "platform/qt_desktop_services.h"
 #include "support/fake_platform.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace relquill;
 using relquill::test::FakePlatform;
@@ -106,4 +110,40 @@ TEST_F(ReleaseFileOpenerTest, ARelativePathStillNamesTheSameFileAfterTheFormMove
     m_opener.openPath("rel.rql");
     QDir::setCurrent(before);
     EXPECT_EQ(events(), (QStringList{"section:B", "file:" + path}));
+}
+
+// The desktop's own open dialog takes a typed name of a file that does not exist yet; the opener then
+// raises an empty section (the new form shows no fields) and the typed path.
+TEST_F(ReleaseFileOpenerTest, TheRealOpenDialogAcceptsATypedNameOfAMissingFile) {
+    QtFileDialogs dialogs;
+    ReleaseFileOpener opener{dialogs};
+    QStringList seen;
+    QObject::connect(&opener, &ReleaseFileOpener::sectionFound,
+                     [&](const QString& name) { seen << "section:" + name; });
+    QObject::connect(&opener, &ReleaseFileOpener::fileFound,
+                     [&](const QString& path) { seen << "file:" + path; });
+    const QString typed = QDir(m_dir.path()).absoluteFilePath(QStringLiteral("новый релиз.rql"));
+    ASSERT_FALSE(QFile::exists(typed));
+
+    QString title;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        const bool takesAnyName = dialog->fileMode() == QFileDialog::AnyFile;
+        EXPECT_TRUE(takesAnyName) << "the dialog would answer a missing file with a message box";
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
+        if (!takesAnyName) {
+            dialog->reject();
+            return;
+        }
+        dialog->selectFile(typed);
+        static_cast<QDialog*>(dialog)->accept(); // public on QDialog, QFileDialog's own check runs
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    opener.open();
+    EXPECT_EQ(title, QStringLiteral("Открыть файл"));
+    EXPECT_EQ(seen, (QStringList{"section:", "file:" + typed}));
+    EXPECT_FALSE(QFile::exists(typed)) << "opening creates nothing";
 }

@@ -84,7 +84,7 @@ protected:
 
 TEST_F(ReleaseFormTest, OpensAsTheSectionDescribes) {
     auto form = open(QStringLiteral("Фильмы"));
-    EXPECT_EQ(form->size(), QSize(523, 386));
+    EXPECT_EQ(form->size(), QSize(515, 359)) << "523 x 386 with a sizing frame";
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Фильм"));
     EXPECT_EQ(form->statusText(), QStringLiteral("модуль by Вася"));
     EXPECT_EQ(form->fieldIdentifiers(), (std::vector<std::string>{"title", "genre", "descr", "odd"}));

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -38,6 +39,7 @@ TEST_F(ValuePickerTest, StartsHiddenAndShowsTheListFileOnPick) {
     EXPECT_FALSE(m_picker.isVisible());
     EXPECT_EQ(m_picker.windowTitle(), QString("выделите значения:"));
     EXPECT_FALSE(m_picker.isModal());
+    EXPECT_EQ(m_picker.size(), QSize(224, 203)) << "232 x 227 with a sizing tool-window frame";
     m_picker.pick(writeList("genres.txt", "\xC4\xF0\xE0\xEC\xE0\r\n\r\nx\ny\r\n"));
     EXPECT_TRUE(m_picker.isVisible());
     EXPECT_EQ(m_picker.values(), (QStringList{"Драма", "", "x\ny"}));
@@ -66,6 +68,31 @@ TEST_F(ValuePickerTest, ShiftClickMakesNoRange) {
     click(0);
     click(3, Qt::ShiftModifier);
     EXPECT_EQ(m_picker.markedRows(), (QList<int>{0, 3}));
+}
+
+TEST_F(ValuePickerTest, DraggingOverValuesTogglesOnlyThePressedOne) {
+    m_picker.pick(writeList("l.txt", "a\r\nb\r\nc\r\nd\r\n"));
+    click(1); // b marked: a drag that starts on it unmarks it and leaves the rest alone
+    const struct {
+        int from;
+        int to;
+        QList<int> marked;
+    } drags[] = {{0, 3, {0, 1}}, {3, 0, {0, 1, 3}}, {1, 2, {0, 3}}};
+    QWidget* viewport = list()->viewport();
+    for (const auto& d : drags) {
+        const QPoint from = list()->visualItemRect(list()->item(d.from)).center();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+        for (int row = d.from; row != d.to;) {
+            row += d.to > d.from ? 1 : -1;
+            const QPoint over = list()->visualItemRect(list()->item(row)).center();
+            QMouseEvent move(QEvent::MouseMove, over, viewport->mapToGlobal(over), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(viewport, &move);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, {},
+                            list()->visualItemRect(list()->item(d.to)).center());
+        EXPECT_EQ(m_picker.markedRows(), d.marked) << d.from << " to " << d.to;
+    }
 }
 
 TEST_F(ValuePickerTest, EveryPickReloadsAndForgetsTheMarks) {

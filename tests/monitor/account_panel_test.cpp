@@ -181,3 +181,64 @@ TEST_F(AccountPanelFixture, EnterSearchesTheWholeTextEmptiesTheBoxAndIsConsumed)
     QTest::keyClick(box, Qt::Key_Return);
     EXPECT_TRUE(shell.urls.at(2).contains("keywords=%D0%9F%D0%BE%D0%B8%D1%81%D0%BA&terms=all"));
 }
+
+TEST_F(AccountPanelFixture, FiguresGoGreyWhenAPollFailsOrTheyAgeAndNormalAgainAfterARead) {
+    QDateTime now(QDate(2026, 12, 15), QTime(14, 5));
+    panel.setClock([&] { return now; });
+    QSignalSpy changes(&panel, &AccountPanel::freshnessChanged);
+    const auto colour = [](QLabel* label) { return label->palette().color(QPalette::WindowText).name(); };
+    values.set("update_time", "30000");
+
+    panel.showFigures("member", "1 GB", "2 GB", "0.5");
+    panel.figuresRead();
+    EXPECT_EQ(panel.staleLine(), "");
+    EXPECT_EQ(changes.count(), 0);
+
+    struct Step {
+        const char* what;
+        int secondsLater;
+        enum { Read, Failed, Tick } event;
+        const char* reason;
+        const char* line; // "" for fresh figures
+    };
+    const Step steps[] = {
+        {"a failed poll", 10, Step::Failed, "нет ответа", "обновлено в 14:05, нет ответа"},
+        {"another reason", 10, Step::Failed, "не выполнен вход", "обновлено в 14:05, не выполнен вход"},
+        {"a good read", 60 * 9 + 40, Step::Read, "", ""},
+        {"exactly two intervals", 60, Step::Tick, "", ""},
+        {"past two intervals", 1, Step::Tick, "", "обновлено в 14:15, нет ответа"},
+        {"read again", 0, Step::Read, "", ""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        now = now.addSecs(step.secondsLater);
+        changes.clear();
+        if (step.event == Step::Read)
+            panel.figuresRead();
+        else if (step.event == Step::Failed)
+            panel.figuresNotRead(QString::fromUtf8(step.reason));
+        else
+            panel.checkFreshness();
+        const QString line = QString::fromUtf8(step.line);
+        EXPECT_EQ(panel.staleLine(), line);
+        EXPECT_EQ(panel.toolTip(), line);
+        const bool stale = !line.isEmpty();
+        EXPECT_EQ(colour(panel.uploadedLabel()), stale ? "#808080" : "#008000");
+        EXPECT_EQ(colour(panel.ratioLabel()), stale ? "#808080" : "#0000ff");
+        EXPECT_EQ(colour(panel.messagesLabel()), stale ? "#808080" : "#008080");
+        // Told once per change, never for the same state again.
+        if (changes.count() > 0) {
+            EXPECT_EQ(changes.last().at(0).toString(), line);
+        }
+    }
+    // The figures themselves stay as they were read.
+    EXPECT_EQ(panel.uploadedLabel()->text(), "1 GB");
+    EXPECT_TRUE(panel.freshnessTimer()->isActive());
+}
+
+TEST_F(AccountPanelFixture, NothingIsStaleBeforeTheFirstRead) {
+    panel.figuresNotRead(QStringLiteral("нет ответа"));
+    panel.checkFreshness();
+    EXPECT_EQ(panel.staleLine(), "");
+    EXPECT_EQ(panel.toolTip(), "");
+}

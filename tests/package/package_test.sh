@@ -84,6 +84,11 @@ files)
     grep -qx 'StartupWMClass=relquill' "$root/usr/share/applications/relquill.desktop"
     grep -qx 'Exec=relquill %f' "$root/usr/share/applications/relquill.desktop"
     [ -x "$root/usr/bin/relquill" ] && [ -x "$root/usr/bin/relquill-cli" ] || fail "executables"
+    # Modules the program loads itself lie where it looks for them: <prefix>/lib/relquill.
+    for module in "$build"/app/*.so; do
+        [ -e "$module" ] || continue
+        [ -s "$root/usr/lib/relquill/$(basename "$module")" ] || fail "no lib/relquill/$(basename "$module")"
+    done
     ;;
 
 mime)

@@ -1,4 +1,13 @@
+#include "core/cp1251.h"
+#include "generator/release_file.h"
+#include "media/media_format.h"
+#include "support/test_files.h"
+#include "support/test_media.h"
+
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <filesystem>
 
 #include <QByteArray>
 #include <QFile>
@@ -189,6 +198,9 @@ TEST(RelquillCli, ExitStatuses) {
         {"extra argument", rooted({"sections", "x"}), 2},
         {"root without folder", {"--root"}, 2},
         {"unknown option", rooted({"--fast", "sections"}), 2},
+        {"fill without media", rooted({"fill", kRelease}), 2},
+        {"fill from a path that is gone", rooted({"fill", kRelease, "/nonexistent/film.mkv"}), 1},
+        {"fill a missing release file", rooted({"fill", "/nonexistent/x.rql", kRelease}), 1},
     };
     for (const auto& c : cases) {
         const CliRun run = runCli(c.arguments);
@@ -196,6 +208,88 @@ TEST(RelquillCli, ExitStatuses) {
         EXPECT_TRUE(run.out.isEmpty()) << c.name;
         EXPECT_FALSE(run.err.isEmpty()) << c.name;
     }
+}
+
+TEST(RelquillCli, FillThenPostGivesTheFilledPost) {
+    if (!relquill::test::haveFfmpeg())
+        GTEST_SKIP() << "ffmpeg is not installed (scripts/install-deps.sh installs it)";
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("app"));
+    const auto cp1251 = [](const char* utf8) {
+        return QByteArray::fromStdString(relquill::utf8ToCp1251(utf8));
+    };
+    QDir().mkpath(root + QStringLiteral("/release/films/tpl"));
+    relquill::test::writeTestFile(root + QStringLiteral("/release/conf.ini"),
+                                  cp1251("[Фильмы]\r\nDir=films\r\nMask=%title%\r\n"));
+    relquill::test::writeTestFile(
+        root + QStringLiteral("/release/films/null.ini"),
+        cp1251("[title]\r\nName=Название\r\nType=word\r\n"
+               "[duration]\r\nName=Продолжительность\r\nType=word\r\nMedia=%Duration:time%\r\n"
+               "[video]\r\nName=Видео\r\nType=word\r\nMedia=%Video;Width%x%Video;Height%\r\n"
+               "[size]\r\nName=Размер\r\nType=word\r\nMedia=%FileSize:size%\r\n"
+               "[mediainfo]\r\nName=MediaInfo\r\nType=text\r\nMedia=report\r\n"));
+    relquill::test::writeTestFile(
+        root + QStringLiteral("/release/films/tpl/post.tpl"),
+        "{title}=%title%\r\n{duration}=%duration%\r\n{video}=%video%\r\n{size}=%size%\r\n"
+        "{mediainfo}=[spoiler=MediaInfo][code]%mediainfo%[/code][/spoiler]\r\n");
+    const QString release = dir.filePath(QStringLiteral("мой релиз.rql"));
+    relquill::test::writeTestFile(release, QByteArray::fromStdString(relquill::serializeRelease(
+                                               "Фильмы", {{"title", "Океан"}, {"duration", "01:00:00"}})));
+    const std::filesystem::path clip = dir.filePath(QStringLiteral("Мой фильм 2.mkv")).toStdString();
+    ASSERT_TRUE(relquill::test::makeTestClip(clip));
+    const QStringList rootArgs = {QStringLiteral("--root"), root};
+
+    // Not media: a clear reason, and the release file as it was.
+    const QByteArray before = relquill::test::readTestFile(release);
+    const CliRun notMedia = runCli(rootArgs + QStringList{"fill", release, release});
+    EXPECT_EQ(notMedia.status, 1);
+    EXPECT_TRUE(QString::fromUtf8(notMedia.err).contains(QStringLiteral("не видео и не звук")))
+        << notMedia.err.toStdString();
+    EXPECT_EQ(relquill::test::readTestFile(release), before);
+
+    const CliRun fill =
+        runCli(rootArgs + QStringList{"fill", release, QString::fromStdString(clip.string())});
+    ASSERT_EQ(fill.status, 0) << fill.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(fill.out), QStringLiteral("MediaInfo: Мой фильм 2.mkv\n"));
+    // Saved in place, nothing left beside it.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+
+    const CliRun post = runCli(rootArgs + QStringList{"post", release, "post.tpl"});
+    ASSERT_EQ(post.status, 0) << post.err.toStdString();
+    const QString text = QString::fromUtf8(post.out);
+    const QString size = QString::fromStdString(relquill::formatMediaSize(std::filesystem::file_size(clip)));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Океан\r\n00:00:02\r\n320x240\r\n%1\r\n"
+                                               "[spoiler=MediaInfo][code]General\r\n")
+                                    .arg(size)))
+        << post.out.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(": Мой фильм 2.mkv\r\n")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("[/code][/spoiler]\r\n")));
+}
+
+TEST(RelquillCli, FillOnTheBundledFilmSectionShowsTheTechnicalBlock) {
+    if (!relquill::test::haveFfmpeg())
+        GTEST_SKIP() << "ffmpeg is not installed (scripts/install-deps.sh installs it)";
+    QTemporaryDir dir;
+    const QString release = dir.filePath(QStringLiteral("фильм.rql"));
+    relquill::test::writeTestFile(release, QByteArray::fromStdString(relquill::serializeRelease(
+                                               "Фильмы", {{"title", "Океан"}, {"title_orig", "Ocean"}})));
+    const std::filesystem::path clip = dir.filePath(QStringLiteral("Океан (2008).mkv")).toStdString();
+    ASSERT_TRUE(relquill::test::makeTestClip(clip));
+    const QStringList data = {QStringLiteral("--root"), QStringLiteral(RELQUILL_DATA_DIR)};
+    const CliRun fill = runCli(data + QStringList{"fill", release, QString::fromStdString(clip.string())});
+    ASSERT_EQ(fill.status, 0) << fill.err.toStdString();
+
+    const CliRun post = runCli(data + QStringList{"post", release, QStringLiteral("с MediaInfo.txt")});
+    ASSERT_EQ(post.status, 0) << post.err.toStdString();
+    const QString text = QString::fromUtf8(post.out);
+    const QString size = QString::fromStdString(relquill::formatMediaSize(std::filesystem::file_size(clip)));
+    for (const QString& expected :
+         {QStringLiteral("[b]Продолжительность:[/b] 00:00:02\r\n"),
+          QStringLiteral("[b]Формат:[/b] Matroska\r\n"),
+          QStringLiteral("[b]Видео:[/b] MPEG-4 Visual, 320x240, 25.000 fps, "),
+          QStringLiteral("[b]Аудио:[/b]\r\nAAC, 1 ch, "), QStringLiteral("[b]Размер:[/b] %1\r\n").arg(size),
+          QStringLiteral("[spoiler=MediaInfo][code]General\r\n"), QStringLiteral(": Океан (2008).mkv\r\n")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << post.out.toStdString();
 }
 
 } // namespace

@@ -62,6 +62,7 @@ TEST_F(PostWindowTest, BuiltHiddenWithItsControls) {
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Код для вставки"));
     EXPECT_TRUE(window.isWindow());
+    EXPECT_EQ(window.size(), QSize(714, 440)) << "722 x 467 with a sizing frame";
 
     struct Expected {
         const char* caption;
@@ -170,6 +171,18 @@ TEST_F(PostWindowTest, CopyPutsThePostText) {
     setText(QString());
     click("копировать");
     EXPECT_EQ(fakes.clipboard.text, QString());
+}
+
+TEST_F(PostWindowTest, NoBreakSpacesAndOtherRareCharactersSurviveCopyAndPreview) {
+    const QString written = QString::fromUtf8("100\u00A0%\tа\u00ADб\nc\u2009d\u00A0\n");
+    const QString read = QString::fromUtf8("100\u00A0%\tа\u00ADб\r\nc\u2009d\u00A0");
+    setText(written);
+    click("копировать");
+    EXPECT_EQ(fakes.clipboard.text, read);
+    QStringList bodies;
+    QObject::connect(&window, &PostWindow::previewRequested, [&](const QString& body) { bodies << body; });
+    click("просмотр");
+    EXPECT_EQ(bodies, QStringList{read});
 }
 
 TEST_F(PostWindowTest, NewTopicOpensTheSectionAddress) {

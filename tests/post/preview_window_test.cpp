@@ -4,11 +4,13 @@
 #include "post/bbcode_highlighter.h"
 #include "post/post_window.h"
 #include "post/preview_window.h"
+#include "support/fake_html_view.h"
 #include "support/fake_platform.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QPlainTextEdit>
@@ -16,41 +18,13 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
 namespace relquill {
 namespace {
-
-// WebEngine wants its URL schemes before QApplication exists, which the shared test main builds.
-const bool kSchemeRegistered = (registerHtmlViewScheme(), true);
-
-class FakeHtmlView : public HtmlView {
-public:
-    QWidget* widget() override {
-        ++widgetCalls;
-        return &m_widget;
-    }
-    void setPage(const QString& html, const QString& baseFolder) override {
-        pages << html;
-        this->baseFolder = baseFolder;
-    }
-    void updatePage(const QString& html, const QString& baseFolder) override {
-        updates << html;
-        this->baseFolder = baseFolder;
-    }
-    void showBlank() override { ++blanks; }
-
-    int widgetCalls = 0;
-    QStringList updates; // pages replaced in place
-    int blanks = 0;
-    QStringList pages;
-    QString baseFolder;
-
-private:
-    QWidget m_widget;
-};
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     ASSERT_FALSE(test::writeTestFile(path, bytes).isEmpty()) << path.toStdString();
@@ -67,11 +41,12 @@ protected:
 };
 
 TEST_F(PreviewWindowTest, ShowConvertsAndCaptionFollows) {
-    auto fake = std::make_unique<FakeHtmlView>();
-    FakeHtmlView& view = *fake;
+    auto fake = std::make_unique<test::FakeHtmlView>();
+    test::FakeHtmlView& view = *fake;
     PreviewWindow window(std::move(fake), folder.path().toStdString());
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("preview"));
+    EXPECT_EQ(window.size(), QSize(392, 273)) << "400 x 300 with a sizing frame";
     EXPECT_EQ(view.widgetCalls, 0); // the view is not touched before the first preview
 
     window.show(QStringLiteral("[b]Привет[/b]\r\nx"));
@@ -80,7 +55,7 @@ TEST_F(PreviewWindowTest, ShowConvertsAndCaptionFollows) {
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Тема"));
     EXPECT_EQ(view.pages, QStringList{QStringLiteral("<body><b>Привет</b><br>x</body>\r\n")});
-    EXPECT_EQ(view.baseFolder, folder.path());
+    EXPECT_EQ(view.baseFolders, QStringList{folder.path()});
 
     window.close();
     EXPECT_FALSE(window.isVisible());
@@ -95,8 +70,8 @@ TEST_F(PreviewWindowTest, ShowConvertsAndCaptionFollows) {
 }
 
 TEST_F(PreviewWindowTest, TagTableReadOnceAtBuildPageTemplateAtEveryShow) {
-    auto fake = std::make_unique<FakeHtmlView>();
-    FakeHtmlView& view = *fake;
+    auto fake = std::make_unique<test::FakeHtmlView>();
+    test::FakeHtmlView& view = *fake;
     PreviewWindow window(std::move(fake), folder.path().toStdString());
     writeFile(folder.filePath("preview/bbtags.tbl"), "[b];<strong>\r\n");
     writeFile(folder.filePath("preview/style.htm"), "<div>%1</div>");
@@ -110,8 +85,8 @@ TEST_F(PreviewWindowTest, TagTableReadOnceAtBuildPageTemplateAtEveryShow) {
 }
 
 TEST_F(PreviewWindowTest, FollowUpdatesAnOpenPreviewInPlace) {
-    auto fake = std::make_unique<FakeHtmlView>();
-    FakeHtmlView& view = *fake;
+    auto fake = std::make_unique<test::FakeHtmlView>();
+    test::FakeHtmlView& view = *fake;
     PreviewWindow window(std::move(fake), folder.path().toStdString());
 
     window.follow(QStringLiteral("[b]never shown[/b]"));
@@ -122,9 +97,9 @@ TEST_F(PreviewWindowTest, FollowUpdatesAnOpenPreviewInPlace) {
 
     window.show(QStringLiteral("[b]a[/b]"));
     window.follow(QStringLiteral("[b]ab[/b]"));
-    EXPECT_EQ(view.pages.size(), 1);
+    EXPECT_EQ(view.pages.size() - view.updates.size(), 1); // one load, then an update in place
     EXPECT_EQ(view.updates, QStringList{QStringLiteral("<body><b>ab</b></body>\r\n")});
-    EXPECT_EQ(view.baseFolder, folder.path());
+    EXPECT_EQ(view.baseFolders.last(), folder.path());
     EXPECT_EQ(window.page(), view.updates.last());
 
     window.follow(QStringLiteral("[b]ab[/b]")); // the same page: the reader's view is left alone
@@ -137,7 +112,7 @@ TEST_F(PreviewWindowTest, FollowUpdatesAnOpenPreviewInPlace) {
     // "просмотр" still shows, and loads the page anew.
     window.show(QStringLiteral("[b]abc[/b]"));
     EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(view.pages.size(), 2);
+    EXPECT_EQ(view.pages.size() - view.updates.size(), 2);
     EXPECT_EQ(view.pages.last(), QStringLiteral("<body><b>abc</b></body>\r\n"));
 }
 
@@ -146,8 +121,8 @@ TEST_F(PreviewWindowTest, TypingUpdatesAnOpenPreviewOncePerPause) {
     NamedValues named;
     test::FakePlatform fakes;
     PostWindow post(named, fakes.clipboard, fakes.shell, fakes.messageBoxes, folder.path().toStdString());
-    auto fake = std::make_unique<FakeHtmlView>();
-    FakeHtmlView& view = *fake;
+    auto fake = std::make_unique<test::FakeHtmlView>();
+    test::FakeHtmlView& view = *fake;
     PreviewWindow preview(std::move(fake), folder.path().toStdString());
     QObject::connect(&post, &PostWindow::previewRequested, &preview, &PreviewWindow::show);
     QObject::connect(&post, &PostWindow::postEdited, &preview, &PreviewWindow::follow);
@@ -170,7 +145,7 @@ TEST_F(PreviewWindowTest, TypingUpdatesAnOpenPreviewOncePerPause) {
     QCoreApplication::processEvents();
     EXPECT_EQ(edited.size(), 1);
     EXPECT_EQ(view.updates, QStringList{QStringLiteral("<body><b>x</b> abc</body>\r\n")});
-    EXPECT_EQ(view.pages.size(), 1);
+    EXPECT_EQ(view.pages.size() - view.updates.size(), 1);
 
     // Marking problems changes colours, not the text: no update follows.
     post.highlighter().checkNow();
@@ -185,11 +160,11 @@ TEST_F(PreviewWindowTest, TypingUpdatesAnOpenPreviewOncePerPause) {
     EXPECT_EQ(view.updates.size(), 2);
 }
 
-// Runs a script in the page and waits for its answer.
+// Runs a script of ours (the application world: page script is off) in the page and waits for its answer.
 QVariant evaluate(QWebEnginePage* page, const QString& script) {
     QVariant answer;
     bool done = false;
-    page->runJavaScript(script, [&](const QVariant& value) {
+    page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant& value) {
         answer = value;
         done = true;
     });
@@ -198,13 +173,11 @@ QVariant evaluate(QWebEnginePage* page, const QString& script) {
 }
 
 TEST_F(PreviewWindowTest, WebEngineShowsLargePageOnceWithPictures) {
-    ASSERT_TRUE(kSchemeRegistered);
     QImage picture(3, 2, QImage::Format_RGB32);
     picture.fill(Qt::red);
     QDir(folder.path()).mkpath("img");
     ASSERT_TRUE(picture.save(folder.filePath("img/local.png")));
-    QTemporaryDir elsewhere;
-    ASSERT_TRUE(picture.save(elsewhere.filePath("far.png")));
+    ASSERT_TRUE(picture.save(folder.filePath("img/far.png")));
     writeFile(folder.filePath("preview/bbtags.tbl"), "[img]$[/img];<img src=\"$\">\r\n");
 
     auto real = std::make_unique<WebEngineHtmlView>();
@@ -214,9 +187,10 @@ TEST_F(PreviewWindowTest, WebEngineShowsLargePageOnceWithPictures) {
 
     // Over 2 MB of text, Cyrillic included, with a picture by relative address and one by file://.
     QString post = QStringLiteral("[img]img/local.png[/img][img]%1[/img]\r\n")
-                       .arg(QUrl::fromLocalFile(elsewhere.filePath("far.png")).toString());
+                       .arg(QUrl::fromLocalFile(folder.filePath("img/far.png")).toString());
     const QString line = QStringLiteral("Строка текста, достаточно длинная для большой страницы.\r\n");
-    while (post.toUtf8().size() < 2200 * 1024)
+    const qsizetype lineBytes = line.toUtf8().size();
+    for (qsizetype bytes = post.toUtf8().size(); bytes < 2200 * 1024; bytes += lineBytes)
         post += line;
     post += QStringLiteral("КОНЕЦ");
 
@@ -236,18 +210,6 @@ TEST_F(PreviewWindowTest, WebEngineShowsLargePageOnceWithPictures) {
     EXPECT_EQ(finished.size(), 1); // loaded once, no second load
 }
 
-// A script of the test's own, in a world apart from the page's (which runs none).
-QVariant inspect(QWebEnginePage* page, const QString& script) {
-    QVariant answer;
-    bool done = false;
-    page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant& value) {
-        answer = value;
-        done = true;
-    });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 20000)) << script.toStdString();
-    return answer;
-}
-
 TEST_F(PreviewWindowTest, WebEngineFollowKeepsTheReadersPlaceAndRunsNoPageScript) {
     writeFile(folder.filePath("preview/bbtags.tbl"), "[s];<script>document.title='ran'</script>\r\n");
     writeFile(folder.filePath("preview/style.htm"),
@@ -265,33 +227,16 @@ TEST_F(PreviewWindowTest, WebEngineFollowKeepsTheReadersPlaceAndRunsNoPageScript
     QWebEnginePage* page = view.webView()->page();
     QSignalSpy finished(view.webView(), &QWebEngineView::loadFinished);
     ASSERT_TRUE(finished.wait(120000));
-    inspect(page, QStringLiteral("window.scrollTo(0, 2000)"));
+    evaluate(page, QStringLiteral("window.scrollTo(0, 2000)"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->scrollPosition().y() > 1500; }, 20000));
     const qreal place = page->scrollPosition().y();
 
     window.follow(post + QStringLiteral("[s]КОНЕЦ"));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return inspect(page, QStringLiteral("document.body.innerText.includes('КОНЕЦ')")).toBool(); },
+        [&] { return evaluate(page, QStringLiteral("document.body.innerText.includes('КОНЕЦ')")).toBool(); },
         60000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return qAbs(page->scrollPosition().y() - place) < 1; }, 20000));
-    EXPECT_EQ(inspect(page, QStringLiteral("document.title")).toString(), QStringLiteral("post"));
-}
-
-TEST_F(PreviewWindowTest, WebEngineViewKeepsFilesOutsideTheBaseFolder) {
-    QTemporaryDir elsewhere;
-    writeFile(elsewhere.filePath("secret.txt"), "secret");
-    auto real = std::make_unique<WebEngineHtmlView>();
-    WebEngineHtmlView& view = *real;
-    QWidget* widget = view.widget();
-    QSignalSpy finished(static_cast<QWebEngineView*>(widget), &QWebEngineView::loadFinished);
-    const QString relative = QDir(folder.path()).relativeFilePath(elsewhere.filePath("secret.txt"));
-    view.setPage(QStringLiteral("<iframe src=\"%1\"></iframe><p>page</p>").arg(relative), folder.path());
-    ASSERT_TRUE(finished.wait(120000));
-    // The relative address climbs out of the base folder: nothing is served.
-    const QVariant text = evaluate(view.webView()->page(),
-                                   "(function(){try{return document.querySelector('iframe').contentDocument"
-                                   ".body.innerText}catch(e){return 'blocked'}})()");
-    EXPECT_NE(text.toString(), QStringLiteral("secret"));
+    EXPECT_EQ(evaluate(page, QStringLiteral("document.title")).toString(), QStringLiteral("post"));
 }
 
 } // namespace

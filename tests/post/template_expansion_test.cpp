@@ -224,6 +224,65 @@ TEST(PlaceholderSubstitution, EqualsFieldByFieldReplacement) {
     }
 }
 
+TEST(PlaceholderSubstitution, TrickyTemplatesGiveWhatTheyAlwaysGave) {
+    constexpr std::size_t kNoLimit = std::size_t(-1);
+    struct Case {
+        std::vector<std::string> identifiers;
+        std::vector<std::string> values;
+        std::string text;
+        std::size_t limit;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{"a"}, {"x"}, "%a%", kNoLimit, "x"},
+        {{"a", "b"}, {"%b%", "y"}, "%a%", kNoLimit, "y"},
+        {{"a", "b"}, {"y", "%a%"}, "%b%", kNoLimit, "%a%"},
+        {{"a", "b"}, {"b", ""}, "%%a%%", kNoLimit, ""},
+        {{"b", "a"}, {"1", "b"}, "%%a%%", kNoLimit, "%b%"},
+        {{"a", "xyz"}, {"y", "V"}, "%x%a%z%", kNoLimit, "V"},
+        {{"xyz", "a"}, {"V", "y"}, "%x%a%z%", kNoLimit, "%xyz%"},
+        {{"a", "xyz", "q"}, {"y", "", "Q"}, "%q%x%a%z%q%", kNoLimit, "%qq%"},
+        {{"a", "a"}, {"%a%", "z"}, "%a%", kNoLimit, "z"},
+        {{""}, {"E"}, "a%%b%%", kNoLimit, "aEbE"},
+        {{"a%b"}, {"X"}, "%a%b%", kNoLimit, "X"},
+        {{"a", "b"}, {"%b%%b%", "cc"}, "%a%", 5, "%a%"},
+        {{"a", "b"}, {"%b%%b%", "cc"}, "%a%", 6, "cccc"},
+        {{"a", "b"}, {"long value", "z"}, "%a%%b%", 8, "%a%z"},
+        {{"a", "b"}, {"long value", "z"}, "%a%%b%", 13, "long valuez"},
+        {{"имя"}, {"Вася"}, "Привет, %имя%!", kNoLimit, "Привет, Вася!"},
+        {{"a"}, {"X"}, "%a%a%", kNoLimit, "Xa%"},
+        {{"a"}, {"X"}, "%a%%a%", kNoLimit, "XX"},
+        {{"a"}, {"X"}, "%a", kNoLimit, "%a"},
+        {{"a", "b"}, {"50%", "q"}, "%a%b%", kNoLimit, "50q"},
+        {{"a", "b"}, {"50%", "q"}, "%a% off %b%", kNoLimit, "50% off q"},
+        {{"a", "b", "c"}, {"", "", "C"}, "%c%a%%b%c%", kNoLimit, "%cc%"},
+        {{"a", "b", "ab"}, {"a", "b", "AB"}, "%%a%%b%%", kNoLimit, "AB"},
+        {{"b", "a", "ab"}, {"b", "a", "AB"}, "%%a%%b%%", kNoLimit, "AB"},
+        {{"x", "y"}, {"1", "2"}, "%%%x%%%y%%%", kNoLimit, "%%1%2%%"},
+        {{"a"}, {"b"}, "", kNoLimit, ""},
+        {{}, {}, "%a%", kNoLimit, "%a%"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(substitutePlaceholders(c.text, c.identifiers, c.values, c.limit), c.expected) << c.text;
+}
+
+// A long value between many placeholders joins gap after gap into one ever longer gap.
+TEST(PlaceholderSubstitution, ALongValueJoiningManyGapsEqualsFieldByFieldReplacement) {
+    std::string text = "%";
+    while (text.size() < 80 * 1024)
+        text += "x%f%";
+    text += "y%";
+    const std::vector<std::string> identifiers = {"f", "x" + std::string(2000, 'v') + "x", "q"};
+    const std::vector<std::string> values = {std::string(2000, 'v'), "never", "Q"};
+    std::string expected = text;
+    for (std::size_t i = 0; i < identifiers.size(); ++i)
+        expected = replaceAll(expected, "%" + identifiers[i] + "%", values[i]);
+    EXPECT_EQ(substitutePlaceholders(text, identifiers, values, std::size_t(-1)), expected);
+    // The first join spells the second field, which is then filled in.
+    const std::string small = "%x%f%x%";
+    EXPECT_EQ(substitutePlaceholders(small, identifiers, values, std::size_t(-1)), "never");
+}
+
 TEST(PlaceholderSubstitution, SelfFeedingValuesStayBounded) {
     // Each value holds its successor's placeholder twice: literal substitution doubles the text per field.
     std::vector<std::string> identifiers;

@@ -20,7 +20,7 @@ TEST_F(AboutWindowTest, ShowsNameVersionPictureAndAddress) {
     m_about.showWindow();
     EXPECT_TRUE(m_about.isVisible());
     EXPECT_EQ(m_about.windowTitle(), QStringLiteral("about"));
-    EXPECT_EQ(m_about.size(), QSize(288, 240));
+    EXPECT_EQ(m_about.size(), QSize(288, 244)) << "294 x 266 with a tool-window frame";
     EXPECT_EQ(m_about.minimumSize(), m_about.maximumSize());
     EXPECT_TRUE(m_about.windowFlags() & Qt::Tool);
     EXPECT_EQ(m_about.palette().color(QPalette::Window), QColor(Qt::white));
@@ -58,6 +58,16 @@ TEST_F(AboutWindowTest, PictureBackgroundAndFrameOnlyHide) {
         ASSERT_TRUE(m_about.isVisible());
         close(m_about);
         EXPECT_FALSE(m_about.isVisible());
+    }
+    EXPECT_TRUE(m_shell.urls.isEmpty());
+
+    // The name and the "made for" line are text, not background: a click on them keeps it open.
+    m_about.showWindow();
+    for (QLabel* label : {m_about.titleLabel(), m_about.madeForLabel()}) {
+        for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+            QTest::mouseClick(label, button);
+            EXPECT_TRUE(m_about.isVisible()) << label->text().toStdString();
+        }
     }
     EXPECT_TRUE(m_shell.urls.isEmpty());
 }

@@ -3,6 +3,8 @@
 #include "forum/forum_session.h"
 #include "generator/section_chooser.h"
 #include "monitor/account_panel.h"
+#include "monitor/new_message_popup.h"
+#include "platform/qt_tray_icon.h"
 #include "relquill/build_config.h"
 #include "shell/indicator_light.h"
 #include "shell/status_panel.h"
@@ -12,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QToolTip>
 #include <QWindowStateChangeEvent>
@@ -225,6 +228,35 @@ TEST_F(ShellTest, CloseAndMinimiseHideToTheTrayAndAReleaseBringsTheWindowBack) {
     EXPECT_FALSE(main.isMinimized());
 }
 
+// The desktop's own tray icon: a click, a right click or a middle click on it brings the window back;
+// a double click (which follows a click) and anything else add nothing of their own.
+TEST_F(ShellTest, TheRealTrayIconsClicksBringTheWindowBack) {
+    auto tray = std::make_unique<QtTrayIcon>();
+    QtTrayIcon* real = tray.get();
+    m_root = CompositionRoot::create(m_fakes.platform, m_folder.path(), {}, std::move(tray), relayFolder());
+    ASSERT_TRUE(m_root);
+    ASSERT_TRUE(m_root->start({}));
+    auto* icon = real->findChild<QSystemTrayIcon*>();
+    ASSERT_NE(icon, nullptr);
+    MainWindow& main = window();
+    QSignalSpy released(real, &TrayIcon::released);
+    const struct {
+        QSystemTrayIcon::ActivationReason reason;
+        bool bringsBack;
+    } cases[] = {
+        {QSystemTrayIcon::Trigger, true},     {QSystemTrayIcon::Context, true},
+        {QSystemTrayIcon::MiddleClick, true}, {QSystemTrayIcon::DoubleClick, false},
+        {QSystemTrayIcon::Unknown, false},
+    };
+    for (const auto& c : cases) {
+        main.hide();
+        released.clear();
+        emit icon->activated(c.reason);
+        EXPECT_EQ(main.isVisible(), c.bringsBack) << c.reason;
+        EXPECT_EQ(released.count(), c.bringsBack ? 1 : 0) << c.reason;
+    }
+}
+
 TEST_F(ShellTest, WithoutATrayClosingMinimises) {
     startProgram(false);
     MainWindow& main = window();
@@ -265,6 +297,31 @@ TEST_F(ShellTest, TheChooserAndTheAccountPanelSitInTheirPlaces) {
     EXPECT_EQ(account.geometry(), QRect(0, 0, 271, 95));
     EXPECT_EQ(window().height(), 127 + 95);
     EXPECT_TRUE(window().statusPanel()->serviceButton()->isEnabled());
+}
+
+TEST_F(ShellTest, OverHttpsTheForumsAddressesOpenAsHttpsAndStaleFiguresReachTheTray) {
+    ini::writeString(configPath().toStdString(), "net", "https", "1");
+    startProgram();
+    window().openForumRules();
+    m_root->accountPanel().search(QStringLiteral("words"));
+    emit m_root->newMessagePopup().openInbox();
+    const QString forum =
+        QStringLiteral("https://") + QString::fromUtf8(build::kForumHost) + QLatin1Char('/');
+    ASSERT_EQ(m_fakes.shell.urls.size(), 3);
+    for (const QString& url : std::as_const(m_fakes.shell.urls))
+        EXPECT_TRUE(url.startsWith(forum)) << url.toStdString();
+
+    // The account panel's staleness line is the tray tooltip's second line, and goes with it.
+    AccountPanel& panel = m_root->accountPanel();
+    panel.figuresRead();
+    panel.figuresNotRead(QStringLiteral("нет ответа"));
+    const QStringList lines = m_tray->toolTip().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], window().titleText());
+    EXPECT_EQ(lines[1], panel.staleLine());
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("обновлено в ")));
+    panel.figuresRead();
+    EXPECT_EQ(m_tray->toolTip(), window().titleText());
 }
 
 } // namespace

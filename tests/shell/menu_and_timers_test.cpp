@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace relquill::test {
 namespace {
@@ -208,6 +209,37 @@ TEST_F(ShellTest, NewMessageTickChecksThenSetsTheTrayTip) {
     main.newMessageTick();
     EXPECT_EQ(checks, 1);
     EXPECT_EQ(m_tray->toolTip(), QStringLiteral("relquill v0.2.0"));
+}
+
+// The three timers reach their ticks: each runs here with a short interval, and the test waits for what
+// its tick does.
+TEST_F(ShellTest, TheMainWindowsTimersDriveTheirTicks) {
+    startProgram();
+    MainWindow& main = window();
+    ASSERT_TRUE(main.indicatorTimer()->isActive());
+    ASSERT_TRUE(main.newMessageTimer()->isActive());
+    ASSERT_FALSE(main.pollTimer()->isActive()) << "polling waits for the first page";
+
+    main.setForumConnectionState([] { return 1; });
+    main.setChatConnectionState([] { return 1; });
+    main.indicatorTimer()->setInterval(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return main.statusPanel()->forumConnectedLight()->isOn() &&
+               main.statusPanel()->chatConnectedLight()->isOn();
+    }));
+
+    int checks = 0;
+    main.setNewMessageCheck([&] { ++checks; });
+    main.newMessageTimer()->setInterval(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return checks >= 2; }));
+    EXPECT_EQ(m_tray->toolTip(), QStringLiteral("relquill v0.2.0"));
+
+    // Only the ticks are counted here: no request goes to a forum.
+    QObject::disconnect(&main, &MainWindow::pollRequested, nullptr, nullptr);
+    QSignalSpy polls(&main, &MainWindow::pollRequested);
+    main.intervalChosen(1);
+    main.pageParsed();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return polls.count() >= 2; }));
 }
 
 } // namespace

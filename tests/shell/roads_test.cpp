@@ -364,6 +364,7 @@ TEST_F(RoadsTest, ForumPollFromAutomaticLogInToTheNewMessagePopup) {
 
     QSignalSpy pages(&m_root->forumSession(), &ForumSession::pageParsed);
     availability.startDelayTick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !availability.checking(); }, 5000));
     EXPECT_TRUE(status->loginButton()->isEnabled()) << "the forum host answered";
     EXPECT_TRUE(m_fakes.pinger.checked.contains(kForumHost));
     ASSERT_TRUE(pages.wait(15000)) << "the automatic log-in reads the forum page";
@@ -457,6 +458,7 @@ TEST_F(RoadsTest, LogInThroughTheLoginWindow) {
 
     StatusPanel* status = window().statusPanel();
     m_root->availabilityMonitor().startDelayTick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_root->availabilityMonitor().checking(); }, 5000));
     ASSERT_TRUE(status->loginButton()->isEnabled());
     QTest::qWait(50);
     EXPECT_TRUE(forum.requests().isEmpty()) << "no automatic log-in";

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace relquill;
 
 namespace {
@@ -93,10 +95,66 @@ TEST_F(SettingsFixture, AnUnavailableStoreLeavesThePasswordEmpty) {
     EXPECT_EQ(later.text("password"), "");
 }
 
+TEST_F(SettingsFixture, AStoreThatRefusesThePasswordTellsOnceAndKeepsItForThisRunOnly) {
+    // An older file's clear-text password that the store cannot take over either.
+    write("[net]\r\nusername=vasya\r\npassword=old\r\n");
+    secrets.available = false;
+    int told = 0;
+    store.setPasswordNotStoredHandler([&] { ++told; });
+    store.loadAtStartUp();
+    EXPECT_EQ(values.text("password"), "old");
+    EXPECT_EQ(told, 0);
+
+    values.set("password", "s3cret");
+    store.save(SettingsGroup::D);
+    store.save(SettingsGroup::D);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(values.text("password"), "s3cret"); // the log-in of this run still has it
+    EXPECT_EQ(file().find("s3cret"), std::string::npos);
+    EXPECT_EQ(file().find("old"), std::string::npos);
+
+    // A store that takes it says nothing.
+    secrets.available = true;
+    NamedValues other;
+    SettingsStore working(other, secrets, config);
+    working.setPasswordNotStoredHandler([&] { ++told; });
+    other.set("username", "vasya");
+    other.set("password", "s3cret");
+    working.save(SettingsGroup::D);
+    EXPECT_EQ(told, 1);
+}
+
+TEST_F(SettingsFixture, ANewConfigFileIsTheOwnersAloneAndARewriteKeepsItsMode) {
+    values.set("username", "vasya");
+    store.save(SettingsGroup::D);
+    const auto path = pathFromUtf8(config.toStdString());
+    const auto mode = [&] {
+        return std::filesystem::status(path).permissions() & std::filesystem::perms::mask;
+    };
+    EXPECT_EQ(mode(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::permissions(path, static_cast<std::filesystem::perms>(0640));
+    store.save(SettingsGroup::C);
+    store.save(SettingsGroup::D);
+    EXPECT_EQ(mode(), static_cast<std::filesystem::perms>(0640));
+}
+
 TEST_F(SettingsFixture, AFileThatCannotBeWrittenKeepsValuesInMemory) {
     QDir().mkpath(config); // a folder where the file should be
     values.set("update_time", "60000");
     store.save(SettingsGroup::E);
     EXPECT_EQ(values.text("update_time"), "60000");
     EXPECT_TRUE(QFileInfo(config).isDir());
+}
+
+TEST_F(SettingsFixture, TheForumConnectionIsReadAtStartAndNeverWritten) {
+    write("[net]\r\nusername=vasya\r\nhttps=1\r\ncafile=/etc/relquill/forum-ca.pem\r\n");
+    store.loadAtStartUp();
+    EXPECT_EQ(values.text("https"), "1");
+    EXPECT_EQ(values.text("cafile"), "/etc/relquill/forum-ca.pem");
+    values.set("password", "s3cret");
+    store.save(SettingsGroup::D);
+    store.save(SettingsGroup::C);
+    EXPECT_EQ(file(),
+              "[net]\r\nusername=vasya\r\nhttps=1\r\ncafile=/etc/relquill/forum-ca.pem\r\npassword=\r\n"
+              "[general]\r\nautoconnect=\r\n");
 }

@@ -31,17 +31,20 @@ public:
     }
     void updatePage(const QString& html, const QString& baseFolder) override {
         updates << html;
+        pages << html;
         baseFolders << baseFolder;
         shown << html;
     }
     void showBlank() override { shown << QStringLiteral("about:blank"); }
+    void scrollToEnd() override { scrolledPages << lastPage(); }
 
     QString lastPage() const { return pages.isEmpty() ? QString() : pages.last(); }
 
-    QStringList pages;       // every page set, in order
-    QStringList baseFolders; // the base folder of each page
-    QStringList shown;       // pages and "about:blank", in the order they were shown
-    QStringList updates;     // pages replaced keeping the scroll position, in order
+    QStringList pages;         // every page set or updated, in order
+    QStringList updates;       // the pages given through updatePage, in order
+    QStringList baseFolders;   // the base folder of each page
+    QStringList shown;         // pages and "about:blank", in the order they were shown
+    QStringList scrolledPages; // for every scrollToEnd, the page last set at that moment
     int widgetCalls = 0;
 
 private:

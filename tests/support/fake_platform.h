@@ -83,6 +83,10 @@ private:
 class FakeSecretStore : public SecretStore {
 public:
     std::optional<QString> readPassword(const QString& user) override;
+    // Answers at once, as a store that knows.
+    void readPasswordLater(const QString& user, std::function<void(std::optional<QString>)> done) override {
+        done(readPassword(user));
+    }
     bool writePassword(const QString& user, const QString& password) override;
     bool removePassword(const QString& user) override;
     QMap<QString, QString> passwords;

@@ -1,10 +1,13 @@
 // relquill-test-forum: the test forum on 127.0.0.1 for trying the program by hand.
 //   relquill-test-forum --port 8080 [--host NAME] [--user NAME] [--password TEXT] [--messages NEW/UNREAD]
-//   [--fault NAME]
+//   [--fault NAME] [--tls CERT KEY]
 #include "support/test_forum/test_forum.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QTextStream>
 
 #include <map>
@@ -32,9 +35,16 @@ int main(int argc, char** argv) {
                                             QStringLiteral("NEW/UNREAD"), QStringLiteral("0/0"));
     const QCommandLineOption faultOption(
         QStringLiteral("fault"),
-        QStringLiteral("two-parts, slow, silent, close-mid-reply, huge, bad-bytes, no-markers, expired."),
+        QStringLiteral("two-parts, slow, silent, close-mid-reply, huge, bad-bytes, no-markers, expired, "
+                       "garbage."),
         QStringLiteral("NAME"));
     parser.addOptions({portOption, hostOption, userOption, passwordOption, messagesOption, faultOption});
+    parser.addPositionalArgument(QStringLiteral("CERT KEY"), QStringLiteral("With --tls: PEM files."));
+    const QCommandLineOption tlsOption(
+        QStringLiteral("tls"),
+        QStringLiteral(
+            "Speak TLS with the PEM certificate CERT and the PEM key KEY (named after the option)."));
+    parser.addOption(tlsOption);
     parser.process(app);
 
     QTextStream out(stdout);
@@ -53,7 +63,8 @@ int main(int argc, char** argv) {
         {QStringLiteral("huge"), TestForum::Fault::Huge},
         {QStringLiteral("bad-bytes"), TestForum::Fault::BadBytes},
         {QStringLiteral("no-markers"), TestForum::Fault::NoMarkers},
-        {QStringLiteral("expired"), TestForum::Fault::ExpiredSession}};
+        {QStringLiteral("expired"), TestForum::Fault::ExpiredSession},
+        {QStringLiteral("garbage"), TestForum::Fault::Garbage}};
 
     TestForum forum;
     forum.setHostName(parser.value(hostOption));
@@ -69,6 +80,26 @@ int main(int argc, char** argv) {
         }
         forum.setFault(fault->second);
     }
+    if (parser.isSet(tlsOption)) {
+        const QStringList files = parser.positionalArguments();
+        QFile certificateFile(files.value(0));
+        QFile keyFile(files.value(1));
+        if (files.size() != 2 || !certificateFile.open(QIODevice::ReadOnly) ||
+            !keyFile.open(QIODevice::ReadOnly)) {
+            err << "--tls needs a readable PEM certificate and key\n";
+            return 2;
+        }
+        const QSslCertificate certificate(certificateFile.readAll(), QSsl::Pem);
+        const QByteArray keyBytes = keyFile.readAll();
+        QSslKey key(keyBytes, QSsl::Ec, QSsl::Pem);
+        if (key.isNull())
+            key = QSslKey(keyBytes, QSsl::Rsa, QSsl::Pem);
+        if (certificate.isNull() || key.isNull()) {
+            err << "--tls: the certificate or the key is not PEM\n";
+            return 2;
+        }
+        forum.setTls(certificate, key);
+    }
     if (!forum.listen(static_cast<quint16>(port))) {
         err << "cannot listen on 127.0.0.1:" << port << "\n";
         return 1;
@@ -76,6 +107,7 @@ int main(int argc, char** argv) {
     // Only request lines are shown: the log-in body (with the password) never is.
     QObject::connect(&forum, &TestForum::requestReceived, &forum,
                      [&out](const QByteArray& line) { out << line << Qt::endl; });
-    out << "test forum on 127.0.0.1:" << forum.port() << Qt::endl;
+    out << "test forum on " << (parser.isSet(tlsOption) ? "https" : "http") << "://127.0.0.1:" << forum.port()
+        << Qt::endl;
     return app.exec();
 }

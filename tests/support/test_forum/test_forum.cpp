@@ -3,6 +3,7 @@
 #include "core/cp1251.h"
 
 #include <QHostAddress>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -35,6 +36,30 @@ QByteArray page(const QByteArray& content) {
 }
 
 } // namespace
+
+void TlsCapableServer::setTls(const QSslCertificate& certificate, const QSslKey& key) {
+    m_certificate = certificate;
+    m_key = key;
+}
+
+void TlsCapableServer::incomingConnection(qintptr descriptor) {
+    if (!isTls()) {
+        QTcpServer::incomingConnection(descriptor);
+        return;
+    }
+    auto* socket = new QSslSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    socket->setLocalCertificate(m_certificate);
+    socket->setPrivateKey(m_key);
+    socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+    // A client that refuses the certificate ends the handshake; the connection then just closes.
+    connect(socket, &QSslSocket::sslErrors, socket, [socket] { socket->abort(); });
+    socket->startServerEncryption();
+    addPendingConnection(socket);
+}
 
 TestForum::TestForum(QObject* parent)
     : QObject(parent) {
@@ -155,6 +180,9 @@ void TestForum::deliver(QTcpSocket* socket, const QByteArray& response) {
         QTimer::singleShot(kTwoPartsGapMs, socket, [socket, rest] { socket->write(rest); });
         return;
     }
+    case Fault::Garbage:
+        socket->write(QByteArray("\x16\x03\x01\xff\x00garbage\r\n\x00\xfe", 16));
+        return;
     case Fault::Slow:
         QTimer::singleShot(kSlowAnswerMs, socket, [socket, response] { socket->write(response); });
         return;

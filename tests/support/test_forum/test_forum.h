@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QString>
 #include <QTcpServer>
 
@@ -12,6 +14,23 @@
 class QTcpSocket;
 
 namespace relquill::test {
+
+// Accepts connections as plain TCP, or, once given a certificate and key, as TLS: every connection
+// then handshakes first, and what it reads and writes is the same protocol inside.
+class TlsCapableServer : public QTcpServer {
+    Q_OBJECT
+public:
+    using QTcpServer::QTcpServer;
+    void setTls(const QSslCertificate& certificate, const QSslKey& key);
+    bool isTls() const { return !m_certificate.isNull(); }
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private:
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+};
 
 // A small forum on 127.0.0.1 that speaks just enough HTTP/1.1 for the program's log-in sequence and
 // polling: the log-in page with its hidden "sid" field, the log-in check answered with the session-id
@@ -22,14 +41,15 @@ class TestForum : public QObject {
 public:
     enum class Fault {
         None,
-        TwoParts,      // every answer in two parts, head and page, 300 ms apart
-        Slow,          // every answer after 1.5 s
-        Silent,        // requests are read, never answered
-        CloseMidReply, // half an answer, then the connection is closed
-        Huge,          // the portal page padded to 50 MB
-        BadBytes,      // the portal page holds bytes that are not UTF-8 and a zero byte
-        NoMarkers,     // the portal page holds none of the figures' markers
-        ExpiredSession // the portal page is the guest page, whatever session id comes
+        TwoParts,       // every answer in two parts, head and page, 300 ms apart
+        Slow,           // every answer after 1.5 s
+        Silent,         // requests are read, never answered
+        CloseMidReply,  // half an answer, then the connection is closed
+        Huge,           // the portal page padded to 50 MB
+        BadBytes,       // the portal page holds bytes that are not UTF-8 and a zero byte
+        NoMarkers,      // the portal page holds none of the figures' markers
+        ExpiredSession, // the portal page is the guest page, whatever session id comes
+        Garbage         // every request is answered with bytes that are no HTTP at all
     };
 
     struct Request {
@@ -45,6 +65,8 @@ public:
 
     // Listens on 127.0.0.1; port 0 picks a free one.
     bool listen(quint16 port = 0);
+    // Speaks TLS with this certificate and key from the next connection on.
+    void setTls(const QSslCertificate& certificate, const QSslKey& key) { m_server.setTls(certificate, key); }
     quint16 port() const;
 
     // The host written into the redirect; the program only accepts its own forum host there.
@@ -90,7 +112,7 @@ private:
     QByteArray logInResult(const QByteArray& body) const;
     void deliver(QTcpSocket* socket, const QByteArray& response);
 
-    QTcpServer m_server;
+    TlsCapableServer m_server;
     QHash<QTcpSocket*, QByteArray> m_pending;
     QHash<QTcpSocket*, int> m_connectionIds;
     QList<Request> m_requests;

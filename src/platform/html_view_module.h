@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/html_view.h"
+
+#include <QtPlugin>
+
+#include <memory>
+
+namespace relquill {
+
+class ShellOpener;
+
+// What the HTML view module (a plugin loaded on first use, so that the web engine costs nothing
+// until a page is shown) offers the program.
+class HtmlViewModule {
+public:
+    virtual ~HtmlViewModule() = default;
+    // A new view; a web link the member clicks in it opens through `shell`, the view never follows one.
+    virtual std::unique_ptr<HtmlView> createView(ShellOpener& shell) = 0;
+};
+
+} // namespace relquill
+
+#define RELQUILL_HTML_VIEW_MODULE_IID "org.relquill.HtmlViewModule/1"
+Q_DECLARE_INTERFACE(relquill::HtmlViewModule, RELQUILL_HTML_VIEW_MODULE_IID)

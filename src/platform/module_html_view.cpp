@@ -1,0 +1,134 @@
+#include "platform/module_html_view.h"
+
+#include "platform/html_view_module.h"
+#include "platform/message_boxes.h"
+#include "platform/shell_opener.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPluginLoader>
+#include <QPointer>
+
+namespace relquill {
+
+HtmlViewModuleLoader::HtmlViewModuleLoader(QStringList moduleFiles)
+    : m_moduleFiles(std::move(moduleFiles)) {}
+
+HtmlViewModuleLoader::~HtmlViewModuleLoader() = default;
+
+HtmlViewModule* HtmlViewModuleLoader::module() {
+    if (m_tried)
+        return m_module;
+    m_tried = true;
+    QStringList reasons;
+    for (const QString& file : m_moduleFiles) {
+        if (!QFileInfo::exists(file))
+            continue;
+        auto loader = std::make_unique<QPluginLoader>(file);
+        QObject* instance = loader->instance();
+        m_module = qobject_cast<HtmlViewModule*>(instance);
+        if (m_module) {
+            m_loader = std::move(loader);
+            return m_module;
+        }
+        reasons << (instance ? QStringLiteral("%1: не модуль просмотра").arg(QDir::toNativeSeparators(file))
+                             : loader->errorString());
+    }
+    if (reasons.isEmpty())
+        reasons << QStringLiteral("нет файла %1").arg(ModuleHtmlViewFactory::moduleFileName());
+    m_error = reasons.join(QStringLiteral("\r\n"));
+    return nullptr;
+}
+
+namespace {
+
+// Stands for a view of the module until its first use, then either passes everything on to the real
+// view or, with no module, shows why there is none.
+class LazyHtmlView : public HtmlView {
+public:
+    LazyHtmlView(HtmlViewModuleLoader& loader, MessageBoxes& messageBoxes, ShellOpener& shell)
+        : m_loader(loader)
+        , m_messageBoxes(messageBoxes)
+        , m_shell(shell) {}
+    ~LazyHtmlView() override { delete m_placeholder.data(); }
+
+    QWidget* widget() override {
+        if (HtmlView* view = real())
+            return view->widget();
+        return m_placeholder;
+    }
+    void setPage(const QString& html, const QString& baseFolder) override {
+        if (HtmlView* view = real())
+            view->setPage(html, baseFolder);
+    }
+    void updatePage(const QString& html, const QString& baseFolder) override {
+        if (HtmlView* view = real())
+            view->updatePage(html, baseFolder);
+    }
+    void showBlank() override {
+        if (HtmlView* view = real())
+            view->showBlank();
+    }
+    void scrollToEnd() override {
+        if (HtmlView* view = real())
+            view->scrollToEnd();
+    }
+
+private:
+    HtmlView* real() {
+        if (!m_tried) {
+            m_tried = true;
+            if (HtmlViewModule* module = m_loader.module()) {
+                m_view = module->createView(m_shell);
+            } else {
+                const QString text =
+                    QStringLiteral("Просмотр страниц недоступен: не загружен модуль веб-движка.\r\n%1")
+                        .arg(m_loader.error());
+                m_placeholder = new QLabel(text);
+                m_placeholder->setTextFormat(Qt::PlainText);
+                m_placeholder->setWordWrap(true);
+                m_placeholder->setAlignment(Qt::AlignCenter);
+                m_messageBoxes.inform(text, QStringLiteral("relquill"), MessageBoxes::Icon::Error);
+            }
+        }
+        return m_view.get();
+    }
+
+    HtmlViewModuleLoader& m_loader;
+    MessageBoxes& m_messageBoxes;
+    ShellOpener& m_shell;
+    std::unique_ptr<HtmlView> m_view;
+    QPointer<QLabel> m_placeholder; // whoever puts it in a layout owns it from then on
+    bool m_tried = false;
+};
+
+} // namespace
+
+ModuleHtmlViewFactory::ModuleHtmlViewFactory(MessageBoxes& messageBoxes, ShellOpener& shell,
+                                             QStringList moduleFiles)
+    : m_messageBoxes(messageBoxes)
+    , m_shell(shell)
+    , m_loader(std::move(moduleFiles)) {}
+
+ModuleHtmlViewFactory::~ModuleHtmlViewFactory() = default;
+
+QString ModuleHtmlViewFactory::moduleFileName() {
+#ifdef Q_OS_WIN
+    return QStringLiteral("relquill-webengine.dll");
+#else
+    return QStringLiteral("relquill-webengine.so");
+#endif
+}
+
+QStringList ModuleHtmlViewFactory::defaultModuleFiles(const QString& executableFolder) {
+    const QDir folder(executableFolder);
+    return {folder.filePath(moduleFileName()),
+            QDir::cleanPath(folder.filePath(QStringLiteral("../lib/relquill/") + moduleFileName()))};
+}
+
+std::unique_ptr<HtmlView> ModuleHtmlViewFactory::create() {
+    return std::make_unique<LazyHtmlView>(m_loader, m_messageBoxes, m_shell);
+}
+
+} // namespace relquill

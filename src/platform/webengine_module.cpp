@@ -1,0 +1,24 @@
+// The HTML view module: the WebEngine view, in a library of its own that the program loads the first
+// time it shows a page.
+#include "platform/html_view_module.h"
+#include "platform/webengine_html_view.h"
+
+#include <QObject>
+
+namespace relquill {
+
+class WebEngineModule : public QObject, public HtmlViewModule {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID RELQUILL_HTML_VIEW_MODULE_IID)
+    Q_INTERFACES(relquill::HtmlViewModule)
+public:
+    WebEngineModule() { registerHtmlViewScheme(); } // before any web profile exists
+
+    std::unique_ptr<HtmlView> createView(ShellOpener& shell) override {
+        return std::make_unique<WebEngineHtmlView>(&shell);
+    }
+};
+
+} // namespace relquill
+
+#include "webengine_module.moc"

@@ -1,0 +1,203 @@
+// What the program costs before it is needed: the web engine is loaded with the first page, and a
+// secret store that is slow or silent never holds the main window up.
+#include "core/file_io.h"
+#include "core/ini_file.h"
+#include "forum/login_window.h"
+#include "monitor/availability_monitor.h"
+#include "platform/keychain_secret_store.h"
+#include "platform/module_html_view.h"
+#include "post/preview_window.h"
+#include "shell/composition_root.h"
+#include "shell/main_window.h"
+#include "shell/settings_store.h"
+#include "support/fake_platform.h"
+#include "support/fake_tray_icon.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace relquill {
+namespace {
+
+// True when this process has mapped a library whose file name holds `name`.
+bool mapped(const QByteArray& name) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    EXPECT_TRUE(maps.open(QIODevice::ReadOnly));
+    return maps.readAll().contains(name);
+}
+
+// The program on fakes, but with the secret store and HTML views given.
+class Program {
+public:
+    Program(SecretStore& secrets, HtmlViewFactory& views)
+        : m_platform{fakes.messageBoxes, fakes.shell, fakes.clipboard,
+                     fakes.fileDialogs,  secrets,     fakes.sound,
+                     fakes.pinger,       views} {}
+    void writeSetting(const char* section, const char* key, const char* value) {
+        ASSERT_TRUE(
+            ini::writeString(pathFromUtf8(folder.filePath("config.ini").toStdString()), section, key, value));
+    }
+    CompositionRoot& start() {
+        m_root =
+            CompositionRoot::create(m_platform, folder.path(), {}, std::make_unique<test::FakeTrayIcon>(true),
+                                    folder.filePath("relay"));
+        EXPECT_TRUE(m_root->start({}));
+        return *m_root;
+    }
+
+    QTemporaryDir folder;
+    test::FakePlatform fakes;
+
+private:
+    Platform m_platform;
+    std::unique_ptr<CompositionRoot> m_root;
+};
+
+TEST(LazyWebEngine, NoWebEngineIsMappedUntilAPageIsShown) {
+    const QByteArrayList engine{"libQt6WebEngineCore", "libQt6Quick.", "libQt6Qml."};
+    for (const QByteArray& library : engine)
+        ASSERT_FALSE(mapped(library)) << library.toStdString() << " is linked into the test itself";
+
+    test::FakeSecretStore secrets;
+    test::FakeMessageBoxes boxes;
+    test::FakeShellOpener shell;
+    ModuleHtmlViewFactory views(boxes, shell, {QStringLiteral(RELQUILL_WEBENGINE_MODULE)});
+    Program program(secrets, views);
+    CompositionRoot& root = program.start();
+    EXPECT_TRUE(root.mainWindow().isVisible());
+    for (const QByteArray& library : engine)
+        EXPECT_FALSE(mapped(library)) << library.toStdString() << " is mapped before any page is shown";
+
+    emit root.mainWindow().serviceClicked(); // the chat window shows its log
+    EXPECT_TRUE(mapped("libQt6WebEngineCore"));
+    EXPECT_TRUE(mapped("relquill-webengine"));
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST(LazyWebEngine, WithoutItsModuleThePreviewSaysWhyAndTheRestWorksOn) {
+    QTemporaryDir elsewhere;
+    const QString broken = elsewhere.filePath(ModuleHtmlViewFactory::moduleFileName());
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a library");
+    file.close();
+    const QStringList installations[] = {{elsewhere.filePath("missing/relquill-webengine.so")}, {broken}};
+    for (const QStringList& moduleFiles : installations) {
+        SCOPED_TRACE(moduleFiles.first().toStdString());
+        test::FakeSecretStore secrets;
+        test::FakeMessageBoxes boxes;
+        test::FakeShellOpener shell;
+        ModuleHtmlViewFactory views(boxes, shell, moduleFiles);
+        Program program(secrets, views);
+        CompositionRoot& root = program.start();
+
+        emit root.mainWindow().serviceClicked();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("Просмотр страниц недоступен")));
+        EXPECT_GT(boxes.shown[0].text.count(QLatin1Char('\n')), 0) << "and why";
+
+        root.previewWindow().show(QStringLiteral("[b]x[/b]"));
+        EXPECT_EQ(boxes.shown.size(), 2u); // the preview's own view tells it too, once
+        root.previewWindow().show(QStringLiteral("[b]y[/b]"));
+        EXPECT_EQ(boxes.shown.size(), 2u);
+        EXPECT_TRUE(root.previewWindow().isVisible());
+        EXPECT_TRUE(root.mainWindow().isVisible());
+    }
+}
+
+// Answers later, when the test says so.
+class SlowSecretStore : public test::FakeSecretStore {
+public:
+    void readPasswordLater(const QString& user, std::function<void(std::optional<QString>)> done) override {
+        m_pending.push_back([this, user, done] { done(readPassword(user)); });
+    }
+    void answer() {
+        for (auto& call : std::exchange(m_pending, {}))
+            call();
+    }
+    bool asked() const { return !m_pending.empty(); }
+
+private:
+    std::vector<std::function<void()>> m_pending;
+};
+
+TEST(SlowSecretStore, TheWindowShowsFirstTheLogInTakesThePasswordWhenItArrives) {
+    SlowSecretStore secrets;
+    secrets.passwords.insert(QStringLiteral("member"), QStringLiteral("пароль"));
+    test::FakeHtmlViewFactory views;
+    Program program(secrets, views);
+    program.writeSetting("net", "username", "member");
+    program.writeSetting("general", "autoconnect", "1");
+    CompositionRoot& root = program.start();
+
+    EXPECT_TRUE(root.mainWindow().isVisible());
+    ASSERT_TRUE(secrets.asked());
+    EXPECT_TRUE(root.settings().passwordPending());
+    EXPECT_EQ(root.loginWindow().passwordField()->text(), QString());
+    QSignalSpy logIns(&root.loginWindow(), &LoginWindow::logInRequested);
+    emit root.availabilityMonitor().forumHostAnswered(QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(logIns.size(), 0) << "the automatic log-in went without its password";
+
+    secrets.answer();
+    EXPECT_FALSE(root.settings().passwordPending());
+    EXPECT_EQ(root.loginWindow().passwordField()->text(), QStringLiteral("пароль"));
+    EXPECT_EQ(root.values().text("password"), "пароль");
+    EXPECT_EQ(logIns.size(), 1);
+}
+
+// A Secret Service that takes every call and never answers.
+class SilentService : public QDBusVirtualObject {
+public:
+    bool handleMessage(const QDBusMessage&, const QDBusConnection&) override {
+        ++calls;
+        return true;
+    }
+    QString introspect(const QString&) const override { return {}; }
+    int calls = 0;
+};
+
+TEST(SlowSecretStore, TheWindowShowsBeforeAStoreThatNeverAnswersGivesUp) {
+    // A session bus of this test's own, where a silent service owns the Secret Service's name.
+    QProcess bus;
+    bus.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
+    if (!bus.waitForStarted())
+        GTEST_SKIP() << "no dbus-daemon";
+    ASSERT_TRUE(bus.waitForReadyRead(20000));
+    const QByteArray address = bus.readLine().trimmed();
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    QDBusConnection connection = QDBusConnection::connectToBus(QString::fromLatin1(address), "silent");
+    ASSERT_TRUE(connection.isConnected());
+    SilentService service;
+    ASSERT_TRUE(connection.registerVirtualObject(QStringLiteral("/"), &service, QDBusConnection::SubPath));
+    ASSERT_TRUE(connection.registerService(QStringLiteral("org.freedesktop.secrets")));
+
+    KeychainSecretStore secrets(QStringLiteral("relquill-test"), 3000);
+    test::FakeHtmlViewFactory views;
+    Program program(secrets, views);
+    program.writeSetting("net", "username", "member");
+    CompositionRoot& root = program.start();
+
+    EXPECT_TRUE(root.mainWindow().isVisible());
+    EXPECT_TRUE(root.settings().passwordPending()) << "the store gave up before the window showed";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !root.settings().passwordPending(); }, 60000))
+        << "the store never gave up";
+    EXPECT_GT(service.calls, 0) << "the store asked somebody else";
+    EXPECT_EQ(root.values().text("password"), "");
+    EXPECT_EQ(root.loginWindow().passwordField()->text(), QString());
+    connection.unregisterService(QStringLiteral("org.freedesktop.secrets"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("silent"));
+    bus.terminate();
+    bus.waitForFinished();
+}
+
+} // namespace
+} // namespace relquill
