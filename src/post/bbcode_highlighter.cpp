@@ -99,6 +99,7 @@ void BbcodeHighlighter::textEdited() {
     m_seenRevision = revision;
     m_seenCharacters = characters;
     m_checkTimer.start();
+    emit edited();
 }
 
 void BbcodeHighlighter::highlightBlock(const QString& text) {

@@ -38,6 +38,11 @@ public:
     // The problem messages marked around a position of a line (one a line), or empty.
     QString problemAt(const QTextBlock& block, int positionInBlock) const;
 
+signals:
+    // The text changed (colours and marks alone do not count).
+    void edited();
+
+public:
     QTextCharFormat tagFormat() const { return m_tag; }
     QTextCharFormat argumentFormat() const { return m_argument; }
     QTextCharFormat codeFormat() const { return m_code; }

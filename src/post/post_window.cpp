@@ -101,6 +101,10 @@ PostWindow::PostWindow(NamedValues& named, Clipboard& clipboard, ShellOpener& sh
     m_highlighter = new BbcodeHighlighter(
         m_editor->document(), BbcodeKnownTags::fromTable(TagTable::load(tagTableFile(m_programFolder))));
     followPalette();
+    m_editPause.setSingleShot(true);
+    m_editPause.setInterval(kEditPause);
+    connect(&m_editPause, &QTimer::timeout, this, &PostWindow::editsPaused);
+    connect(m_highlighter, &BbcodeHighlighter::edited, &m_editPause, qOverload<>(&QTimer::start));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -203,6 +207,11 @@ void PostWindow::openNewTopic() {
 void PostWindow::preview() {
     emit previewRequested(postText());
     emit captionRequested(titleText());
+}
+
+void PostWindow::editsPaused() {
+    m_editPause.stop();
+    emit postEdited(postText());
 }
 
 void PostWindow::selectAll() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <filesystem>
@@ -40,6 +41,12 @@ public:
     // Colours the editor's BBCode and marks its problems (the tag table of the program folder).
     BbcodeHighlighter& highlighter() const { return *m_highlighter; }
 
+    // Edits are sent on (postEdited) once typing pauses for this long.
+    static constexpr int kEditPause = 300; // ms
+    QTimer& editPauseTimer() { return m_editPause; }
+    // What the pause timer runs: sends the post text as it now stands.
+    void editsPaused();
+
 public slots:
     // Expands the release's chosen template into the editor and the title box, then shows the window.
     // The release values are read during the call only.
@@ -49,6 +56,8 @@ signals:
     // "просмотр": the post text first, then the title.
     void previewRequested(const QString& postText);
     void captionRequested(const QString& title);
+    // The post text after a pause in editing, for a preview that follows the typing.
+    void postEdited(const QString& postText);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -73,6 +82,7 @@ private:
     QLineEdit* m_title = nullptr;
     QPlainTextEdit* m_editor = nullptr;
     BbcodeHighlighter* m_highlighter = nullptr;
+    QTimer m_editPause;
 };
 
 } // namespace relquill

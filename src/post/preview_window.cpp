@@ -40,10 +40,24 @@ void PreviewWindow::show(const QString& postText) {
     raise();
     activateWindow();
 
+    m_page = convert(postText);
+    m_view->setPage(m_page, m_programFolder);
+}
+
+void PreviewWindow::follow(const QString& postText) {
+    if (!isVisible() || !m_viewEmbedded)
+        return;
+    QString page = convert(postText);
+    if (page == m_page)
+        return; // nothing the reader would see changed: no reload
+    m_page = std::move(page);
+    m_view->updatePage(m_page, m_programFolder);
+}
+
+QString PreviewWindow::convert(const QString& postText) {
     const QByteArray utf8 = postText.toUtf8();
     const std::string page = m_converter->convert(std::string_view(utf8.constData(), utf8.size()));
-    m_page = QString::fromUtf8(page.data(), static_cast<qsizetype>(page.size()));
-    m_view->setPage(m_page, m_programFolder);
+    return QString::fromUtf8(page.data(), static_cast<qsizetype>(page.size()));
 }
 
 void PreviewWindow::caption(const QString& title) {

@@ -30,9 +30,13 @@ public slots:
     // Shows the window and the converted post; the page replaces the previous one as a whole.
     void show(const QString& postText);
     void caption(const QString& title);
+    // While the window is open, shows the post as edited, keeping the reader's place in the page;
+    // a hidden window ignores it (the next "просмотр" shows the post anew).
+    void follow(const QString& postText);
 
 private:
     void embedView();
+    QString convert(const QString& postText);
 
     std::unique_ptr<HtmlView> m_view;
     std::unique_ptr<BbcodeConverter> m_converter;

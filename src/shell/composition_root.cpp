@@ -214,6 +214,8 @@ void CompositionRoot::generate(ReleaseForm& form) {
         QObject::connect(m_post.get(), &PostWindow::previewRequested, m_preview.get(), &PreviewWindow::show);
         QObject::connect(m_post.get(), &PostWindow::captionRequested, m_preview.get(),
                          &PreviewWindow::caption);
+        // An open preview follows the typing.
+        QObject::connect(m_post.get(), &PostWindow::postEdited, m_preview.get(), &PreviewWindow::follow);
     }
     m_post->generate(*m_currentForm);
 }

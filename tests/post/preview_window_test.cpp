@@ -1,16 +1,24 @@
+#include "core/named_values.h"
 #include "platform/html_view.h"
 #include "platform/webengine_html_view.h"
+#include "post/bbcode_highlighter.h"
+#include "post/post_window.h"
 #include "post/preview_window.h"
 #include "support/fake_html_view.h"
+#include "support/fake_platform.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
@@ -76,6 +84,82 @@ TEST_F(PreviewWindowTest, TagTableReadOnceAtBuildPageTemplateAtEveryShow) {
     EXPECT_EQ(view.pages.last(), QStringLiteral("<div></b></div>\r\n"));
 }
 
+TEST_F(PreviewWindowTest, FollowUpdatesAnOpenPreviewInPlace) {
+    auto fake = std::make_unique<test::FakeHtmlView>();
+    test::FakeHtmlView& view = *fake;
+    PreviewWindow window(std::move(fake), folder.path().toStdString());
+
+    window.follow(QStringLiteral("[b]never shown[/b]"));
+    EXPECT_TRUE(view.pages.isEmpty());
+    EXPECT_TRUE(view.updates.isEmpty());
+    EXPECT_EQ(view.widgetCalls, 0);
+    EXPECT_FALSE(window.isVisible());
+
+    window.show(QStringLiteral("[b]a[/b]"));
+    window.follow(QStringLiteral("[b]ab[/b]"));
+    EXPECT_EQ(view.pages.size() - view.updates.size(), 1); // one load, then an update in place
+    EXPECT_EQ(view.updates, QStringList{QStringLiteral("<body><b>ab</b></body>\r\n")});
+    EXPECT_EQ(view.baseFolders.last(), folder.path());
+    EXPECT_EQ(window.page(), view.updates.last());
+
+    window.follow(QStringLiteral("[b]ab[/b]")); // the same page: the reader's view is left alone
+    EXPECT_EQ(view.updates.size(), 1);
+
+    window.close();
+    window.follow(QStringLiteral("[b]abc[/b]"));
+    EXPECT_EQ(view.updates.size(), 1);
+
+    // "просмотр" still shows, and loads the page anew.
+    window.show(QStringLiteral("[b]abc[/b]"));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(view.pages.size() - view.updates.size(), 2);
+    EXPECT_EQ(view.pages.last(), QStringLiteral("<body><b>abc</b></body>\r\n"));
+}
+
+// The Post window and the Preview window wired as the program wires them.
+TEST_F(PreviewWindowTest, TypingUpdatesAnOpenPreviewOncePerPause) {
+    NamedValues named;
+    test::FakePlatform fakes;
+    PostWindow post(named, fakes.clipboard, fakes.shell, fakes.messageBoxes, folder.path().toStdString());
+    auto fake = std::make_unique<test::FakeHtmlView>();
+    test::FakeHtmlView& view = *fake;
+    PreviewWindow preview(std::move(fake), folder.path().toStdString());
+    QObject::connect(&post, &PostWindow::previewRequested, &preview, &PreviewWindow::show);
+    QObject::connect(&post, &PostWindow::postEdited, &preview, &PreviewWindow::follow);
+    post.show();
+    QCoreApplication::processEvents();
+    post.editor()->setPlainText(QStringLiteral("[b]x[/b]"));
+    QTest::mouseClick(post.button(QStringLiteral("просмотр")), Qt::LeftButton);
+    ASSERT_EQ(view.pages.size(), 1);
+    post.editPauseTimer().stop();
+
+    QSignalSpy edited(&post, &PostWindow::postEdited);
+    post.editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(post.editor(), QStringLiteral(" abc"));
+    EXPECT_TRUE(post.editPauseTimer().isActive());
+    EXPECT_EQ(post.editPauseTimer().interval(), PostWindow::kEditPause);
+    EXPECT_EQ(PostWindow::kEditPause, 300);
+    EXPECT_TRUE(view.updates.isEmpty()); // nothing while typing
+
+    ASSERT_TRUE(edited.wait(10000)); // the pause after the last keystroke
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edited.size(), 1);
+    EXPECT_EQ(view.updates, QStringList{QStringLiteral("<body><b>x</b> abc</body>\r\n")});
+    EXPECT_EQ(view.pages.size() - view.updates.size(), 1);
+
+    // Marking problems changes colours, not the text: no update follows.
+    post.highlighter().checkNow();
+    EXPECT_FALSE(post.editPauseTimer().isActive());
+
+    // Driving the pause by hand sends the text as it stands; an unchanged page is not reloaded.
+    QTest::keyClicks(post.editor(), QStringLiteral("!"));
+    post.editsPaused();
+    EXPECT_FALSE(post.editPauseTimer().isActive());
+    EXPECT_EQ(view.updates.size(), 2);
+    post.editsPaused();
+    EXPECT_EQ(view.updates.size(), 2);
+}
+
 // Runs a script of ours (the application world: page script is off) in the page and waits for its answer.
 QVariant evaluate(QWebEnginePage* page, const QString& script) {
     QVariant answer;
@@ -124,6 +208,35 @@ TEST_F(PreviewWindowTest, WebEngineShowsLargePageOnceWithPictures) {
 
     QTest::qWait(500);
     EXPECT_EQ(finished.size(), 1); // loaded once, no second load
+}
+
+TEST_F(PreviewWindowTest, WebEngineFollowKeepsTheReadersPlaceAndRunsNoPageScript) {
+    writeFile(folder.filePath("preview/bbtags.tbl"), "[s];<script>document.title='ran'</script>\r\n");
+    writeFile(folder.filePath("preview/style.htm"),
+              "<html><head><title>post</title></head><body>%1</body></html>");
+    auto real = std::make_unique<WebEngineHtmlView>();
+    WebEngineHtmlView& view = *real;
+    PreviewWindow window(std::move(real), folder.path().toStdString());
+    window.resize(400, 300);
+
+    QString post;
+    for (int i = 0; i < 400; ++i)
+        post += QStringLiteral("Строка %1\r\n").arg(i);
+    window.show(post);
+    ASSERT_NE(view.webView(), nullptr);
+    QWebEnginePage* page = view.webView()->page();
+    QSignalSpy finished(view.webView(), &QWebEngineView::loadFinished);
+    ASSERT_TRUE(finished.wait(120000));
+    evaluate(page, QStringLiteral("window.scrollTo(0, 2000)"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->scrollPosition().y() > 1500; }, 20000));
+    const qreal place = page->scrollPosition().y();
+
+    window.follow(post + QStringLiteral("[s]КОНЕЦ"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return evaluate(page, QStringLiteral("document.body.innerText.includes('КОНЕЦ')")).toBool(); },
+        60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qAbs(page->scrollPosition().y() - place) < 1; }, 20000));
+    EXPECT_EQ(evaluate(page, QStringLiteral("document.title")).toString(), QStringLiteral("post"));
 }
 
 } // namespace
