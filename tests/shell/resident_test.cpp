@@ -39,9 +39,8 @@ bool mapped(const QByteArray& name) {
 class Program {
 public:
     Program(SecretStore& secrets, HtmlViewFactory& views)
-        : m_platform{fakes.messageBoxes, fakes.shell, fakes.clipboard,
-                     fakes.fileDialogs,  secrets,     fakes.sound,
-                     fakes.pinger,       views} {}
+        : m_platform{fakes.messageBoxes, fakes.shell,  fakes.clipboard, fakes.fileDialogs, secrets,
+                     fakes.sound,        fakes.pinger, views,           fakes.notifier} {}
     void writeSetting(const char* section, const char* key, const char* value) {
         ASSERT_TRUE(
             ini::writeString(pathFromUtf8(folder.filePath("config.ini").toStdString()), section, key, value));
