@@ -28,6 +28,7 @@ void SettingsStore::loadAtStartUp(std::function<void()> passwordArrived) {
     loadSettingsGroup(pathFromUtf8(m_configPath.toStdString()), SettingsGroup::A, m_values);
     loadPassword(false);
     load(SettingsGroup::B);
+    load(SettingsGroup::F);
 }
 
 void SettingsStore::load(SettingsGroup group) {

@@ -159,7 +159,7 @@ TEST_F(LookTest, TheClassicColoursStayInALightPalette) {
     const QPixmap sharp = main.windowIcon().pixmap(QSize(32, 32), 2.0);
     EXPECT_EQ(sharp.size(), QSize(64, 64));
     EXPECT_EQ(sharp.devicePixelRatio(), 2.0);
-    EXPECT_EQ(main.windowIcon().pixmap(QSize(256, 256)).size(), QSize(256, 256));
+    EXPECT_EQ(main.windowIcon().pixmap(QSize(256, 256), 1.0).size(), QSize(256, 256));
     EXPECT_EQ(main.palette().color(QPalette::Window), QColor(0xA6, 0xCA, 0xF0));
     EXPECT_EQ(main.palette().color(QPalette::WindowText), QColor(Qt::black));
     EXPECT_EQ(m_root->loginWindow().palette().color(QPalette::Window), QColor(0xA6, 0xCA, 0xF0));

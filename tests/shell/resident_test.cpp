@@ -148,9 +148,10 @@ TEST(SlowSecretStore, TheWindowShowsFirstTheLogInTakesThePasswordWhenItArrives) 
 
     secrets.answer();
     EXPECT_FALSE(root.settings().passwordPending());
-    EXPECT_EQ(root.loginWindow().passwordField()->text(), QStringLiteral("пароль"));
-    EXPECT_EQ(root.values().text("password"), "пароль");
+    // The automatic log-in took it; the box itself is emptied once the password is handed over.
     EXPECT_EQ(logIns.size(), 1);
+    EXPECT_EQ(root.loginWindow().password(), QStringLiteral("пароль"));
+    EXPECT_EQ(root.values().text("password"), "пароль");
 }
 
 // A Secret Service that takes every call and never answers.
