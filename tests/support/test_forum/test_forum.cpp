@@ -13,7 +13,9 @@ namespace {
 
 constexpr int kTwoPartsGapMs = 300;
 constexpr int kSlowAnswerMs = 1500;
-constexpr qsizetype kHugePadding = qsizetype(50) * 1024 * 1024;
+// Large enough to arrive in many pieces, small enough to arrive within the collection window even
+// in a sanitizer build on a busy machine.
+constexpr qsizetype kHugePadding = qsizetype(4) * 1024 * 1024;
 
 QByteArray utf8(const QString& text) {
     return text.toUtf8();

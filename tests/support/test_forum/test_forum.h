@@ -45,7 +45,7 @@ public:
         Slow,           // every answer after 1.5 s
         Silent,         // requests are read, never answered
         CloseMidReply,  // half an answer, then the connection is closed
-        Huge,           // the portal page padded to 50 MB
+        Huge,           // the portal page padded to 4 MB
         BadBytes,       // the portal page holds bytes that are not UTF-8 and a zero byte
         NoMarkers,      // the portal page holds none of the figures' markers
         ExpiredSession, // the portal page is the guest page, whatever session id comes
