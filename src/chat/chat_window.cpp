@@ -136,7 +136,8 @@ void ChatWindow::buildUserPanel() {
 
     m_statusButton = new QPushButton(QStringLiteral("В сети"), m_userPanel);
     m_statusButton->setFixedSize(95, 20);
-    m_statusButton->setStyleSheet(QStringLiteral("QPushButton { background-color: #A6CAF0; color: #000000; }"));
+    m_statusButton->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: #A6CAF0; color: #000000; }"));
     layout->addWidget(m_statusButton, 0, Qt::AlignLeft);
 
     m_statusMenu = new QMenu(this);

@@ -2,8 +2,8 @@
 
 #include "core/named_values.h"
 #include "widgets/desktop_look.h"
-#include "widgets/window_sizing.h"
 #include "widgets/fixed_colours.h"
+#include "widgets/window_sizing.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -3,8 +3,8 @@
 #include "platform/shell_opener.h"
 #include "shell/shell_resources.h"
 #include "widgets/desktop_look.h"
-#include "widgets/window_sizing.h"
 #include "widgets/fixed_colours.h"
+#include "widgets/window_sizing.h"
 
 #include <QEvent>
 #include <QLabel>
