@@ -32,17 +32,20 @@ for target in $targets; do
         continue
     fi
     # libFuzzer's time-out counts wall-clock time: on a busy machine even an empty input can pass 1 s.
-    # A time-out that does not come back when its input runs again alone is noted, not a finding.
-    timeouts=$(ls "$findings/$target"-timeout-* 2>/dev/null || true)
-    others=$(ls "$findings/$target"-* 2>/dev/null | grep -v -- '-timeout-' || true)
-    if [ -n "$timeouts" ] && [ -z "$others" ]; then
+    # Its memory limit counts the whole process, which grows over a run (corpus, the sanitizer's
+    # quarantine). A time-out or out-of-memory stop that does not come back when its input runs again
+    # alone, under the same limits, is noted, not a finding.
+    passing=$(ls "$findings/$target"-timeout-* "$findings/$target"-oom-* 2>/dev/null || true)
+    others=$(ls "$findings/$target"-* 2>/dev/null | grep -v -E -- '-(timeout|oom)-|\.log$' || true)
+    if [ -n "$passing" ] && [ -z "$others" ]; then
         again=0
-        for reproducer in $timeouts; do
-            "$build/tests/fuzz/${target}_fuzz" -timeout=1 -rss_limit_mb=256 "$reproducer" >/dev/null 2>&1 || again=1
+        for reproducer in $passing; do
+            "$build/tests/fuzz/${target}_fuzz" -timeout=1 -rss_limit_mb=256 -malloc_limit_mb=256 "$reproducer" \
+                >/dev/null 2>&1 || again=1
         done
         if [ "$again" = 0 ]; then
-            echo "note: $target stopped on a time-out that did not repeat alone (a busy machine); not a finding"
-            rm -f "$findings/$target"-timeout-*
+            echo "note: $target stopped on a time-out or memory limit that did not repeat alone; not a finding"
+            rm -f $passing
             continue
         fi
     fi
