@@ -4,6 +4,8 @@
 # then shows the finding and the reproducer (the input in base64, and where it was left).
 #   FUZZ_SECONDS  seconds per target (default 30)
 #   FUZZ_TARGETS  the targets to run, e.g. "ini_document bbcode" (default: all)
+#   FUZZ_REPORT_ONLY=1  print findings and reproducers but end with success (while a known finding is
+#                 being mended)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -61,6 +63,10 @@ done
 
 if [ ${#failed[@]} -gt 0 ]; then
     echo "fuzzing found faults in: ${failed[*]}"
+    if [ "${FUZZ_REPORT_ONLY:-0}" = 1 ]; then
+        echo "FUZZ_REPORT_ONLY=1: reported, not failing"
+        exit 0
+    fi
     exit 1
 fi
 echo "fuzzing: no finding in $(echo $targets | wc -w) targets"
