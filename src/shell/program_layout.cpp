@@ -26,11 +26,11 @@ std::string describe(const fs::path& path, const std::error_code& error) {
     return pathToUtf8(path) + ": " + error.message();
 }
 
-fs::path uniqueName(const fs::path& folder) {
+fs::path uniqueName(const fs::path& folder, const char* prefix) {
     thread_local std::mt19937_64 random{std::random_device{}() ^
                                         std::hash<std::thread::id>{}(std::this_thread::get_id())};
     static constexpr char kDigits[] = "0123456789abcdef";
-    std::string name = "part-";
+    std::string name = prefix;
     for (std::uint64_t bits = random(), i = 0; i < 16; ++i, bits >>= 4)
         name += kDigits[bits & 15];
     return folder / name;
@@ -50,7 +50,7 @@ std::error_code copyIn(const fs::path& source, const fs::path& target, const fs:
         if (present(target))
             return {};
         fs::create_directories(seeding, error);
-        const fs::path temp = uniqueName(seeding);
+        const fs::path temp = uniqueName(seeding, "part-");
         if (!error)
             fs::copy_file(source, temp, error);
         if (!error) // the member may edit it, whatever the bundled file's mode
@@ -73,13 +73,11 @@ std::error_code copyIn(const fs::path& source, const fs::path& target, const fs:
     return error;
 }
 
+// The probe lies in the folder itself under a name of its own: the temporary folder may be cleared
+// by another start at any moment.
 std::string writeProbe(const fs::path& folder) {
     std::error_code error;
-    const fs::path seeding = folder / kSeedingFolder;
-    fs::create_directories(seeding, error);
-    if (error)
-        return describe(folder, error);
-    const fs::path probe = uniqueName(seeding);
+    const fs::path probe = uniqueName(folder, ".probe-");
     // The stream keeps no reason of its own; errno holds the system's, as left by the failed call.
     errno = 0;
     std::ofstream out(probe, std::ios::binary);
@@ -91,7 +89,6 @@ std::string writeProbe(const fs::path& folder) {
         return describe(folder, reason);
     }
     fs::remove(probe, error);
-    fs::remove(seeding, error); // only when empty: another start may be using it
     return {};
 }
 
