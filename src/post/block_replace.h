@@ -16,25 +16,34 @@ namespace relquill {
 // it lies, in one pass, with the same result; otherwise the literal way is taken.
 //
 // The literal way can take time quadratic in the text (a post full of nested blocks, a garbage table),
-// so it draws on a work budget, counted in characters scanned, shared by a whole conversion: once it
-// is spent, the blocks still waiting are left as they are; so are blocks whose replacement would make
-// the text longer than `limit`. Ordinary posts never come near either.
+// so it draws on a work budget, counted in characters scanned and built, shared by a whole conversion:
+// once it is spent, the blocks still waiting are left as they are; so are blocks whose replacement
+// would make the text longer than `limit`. Ordinary posts never come near either.
+//
+// A rule that can tell the sizes of its texts beforehand (`occurrenceSize`, `replacementSize`) never
+// has one built that could not take part: replacements that together are longer than `limit` (the
+// text is then left as it is), an occurrence longer than the text. A few "$" in a garbage table would
+// otherwise ask for gigabytes.
 struct BlockRule {
     std::function<std::string(std::string_view inner)> occurrence;
     std::function<std::string(std::string_view inner)> replacement;
     bool occurrenceIsBlock = false;
     std::function<bool(std::string_view replacement)> keepsStructure;
+    std::function<std::size_t(std::string_view inner)> occurrenceSize;
+    std::function<std::size_t(std::string_view inner)> replacementSize;
 };
 
+// `blocks`, when given, is told how many blocks the text held.
 std::string replaceBlocks(std::string_view text, std::string_view start, std::string_view end,
-                          const BlockRule& rule, std::size_t& budget, std::size_t limit);
+                          const BlockRule& rule, std::size_t& budget, std::size_t limit,
+                          std::size_t* blocks = nullptr);
 
 // Replaces every occurrence of `from` by `to` as replaceAll does, in place, unless the result would be
 // longer than `limit`: then the text stays as it was and false is returned. Tables and values that feed
-// on themselves ("a;aa" row after row) would otherwise grow without end. `replaced` tells whether the
-// text changed.
+// on themselves ("a;aa" row after row) would otherwise grow without end. `replaced` is told how many
+// occurrences were replaced (0 when the text stayed as it was).
 bool replaceAllWithin(std::string& text, std::string_view from, std::string_view to, std::size_t limit,
-                      bool* replaced = nullptr);
+                      std::size_t* replaced = nullptr);
 
 // The budget of one conversion of a text of the given size.
 std::size_t literalWorkBudget(std::size_t textSize);

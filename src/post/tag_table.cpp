@@ -15,26 +15,51 @@ namespace relquill {
 namespace {
 
 constexpr char kWildcard = '$';
+// How much a table may go over the text in all, row by row: 64 times the text it starts from, and
+// 4 MiB more for small texts. A row costs the text's size, and each place it replaces costs as much
+// as this many bytes of text more (replacing every single byte is far slower than copying it). A real
+// table (a few dozen rows, most of them passed over by the filter below) uses a fraction; thousands of
+// rows that each rewrite the whole text would take minutes.
+std::size_t passBudget(std::size_t textSize) {
+    return 64 * textSize + (std::size_t{4} << 20);
+}
+constexpr std::size_t kPlaceCost = 32;
+
+std::size_t countWildcards(std::string_view text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), kWildcard));
+}
+
+// The size of `pattern` with every "$" standing for `inner`.
+std::size_t filledSize(std::string_view pattern, std::size_t wildcards, std::string_view inner) {
+    return pattern.size() - wildcards + wildcards * inner.size();
+}
 
 // `made` hears of every replacement text the row may put in.
 std::string applyPatternRow(std::string_view text, const TagTable::Row& row, std::size_t& budget,
-                            std::size_t limit, const std::function<void(std::string_view)>& made) {
+                            std::size_t limit, std::size_t& blocks,
+                            const std::function<void(std::string_view)>& made) {
     const std::size_t wildcard = row.source.find(kWildcard);
     const std::string_view start = std::string_view(row.source).substr(0, wildcard);
     const std::string_view end = std::string_view(row.source).substr(wildcard + 1);
     BlockRule rule;
     rule.occurrence = [&row](std::string_view inner) { return replaceAll(row.source, "$", inner); };
+    rule.occurrenceSize = [&row, count = countWildcards(row.source)](std::string_view inner) {
+        return filledSize(row.source, count, inner);
+    };
+    rule.replacementSize = [&row, count = countWildcards(row.replacement)](std::string_view inner) {
+        return filledSize(row.replacement, count, inner);
+    };
     rule.replacement = [&row, &made](std::string_view inner) {
         std::string replacement = replaceAll(row.replacement, "$", inner);
         made(replacement);
         return replacement;
     };
     // With one "$" the occurrence of a block is the block itself (its end text holds no "$").
-    rule.occurrenceIsBlock = std::count(row.source.begin(), row.source.end(), kWildcard) == 1;
+    rule.occurrenceIsBlock = countWildcards(row.source) == 1;
     rule.keepsStructure = [start](std::string_view replacement) {
         return cannotFormMarker(replacement, start);
     };
-    return replaceBlocks(text, start, end, rule, budget, limit);
+    return replaceBlocks(text, start, end, rule, budget, limit, &blocks);
 }
 
 // Which bytes and byte pairs the text may hold: a row whose source has a pair the text lacks cannot
@@ -130,28 +155,41 @@ std::string TagTable::apply(std::string text) const {
 }
 
 std::size_t TagTable::sizeLimit(std::size_t textSize) {
-    return 16 * textSize + (std::size_t{4} << 20);
+    return 16 * textSize + (std::size_t{1} << 20);
 }
 
 std::string TagTable::apply(std::string text, std::size_t& budget, std::size_t limit) const {
     PairFilter filter(text);
+    std::size_t passes = passBudget(text.size());
+    // A row the filter lets through goes over the whole text at least once.
+    auto pass = [&passes, &text] {
+        if (passes < text.size())
+            return false;
+        passes -= text.size();
+        return true;
+    };
+    auto charge = [&passes](std::size_t places) { passes -= std::min(passes, places * kPlaceCost); };
     for (const Row& row : m_rows) {
         const std::size_t wildcard = row.source.find(kWildcard);
+        std::size_t places = 0;
         if (wildcard == std::string::npos) {
             if (!filter.mayHold(row.source))
                 continue;
-            bool replaced = false;
-            replaceAllWithin(text, row.source, row.replacement, limit, &replaced);
-            if (replaced && row.replacement.empty())
+            if (!pass())
+                break;
+            replaceAllWithin(text, row.source, row.replacement, limit, &places);
+            if (places > 0 && row.replacement.empty())
                 filter.rebuild(text); // the two sides of what went are now neighbours
-            else if (replaced)
+            else if (places > 0)
                 filter.addReplacement(row.replacement);
         } else {
             const std::string_view source = row.source;
             if (!filter.mayHold(source.substr(0, wildcard)) || !filter.mayHold(source.substr(wildcard + 1)))
                 continue;
+            if (!pass())
+                break;
             bool emptied = false;
-            text = applyPatternRow(text, row, budget, limit, [&](std::string_view replacement) {
+            text = applyPatternRow(text, row, budget, limit, places, [&](std::string_view replacement) {
                 if (replacement.empty())
                     emptied = true;
                 else
@@ -160,6 +198,7 @@ std::string TagTable::apply(std::string text, std::size_t& budget, std::size_t l
             if (emptied)
                 filter.rebuild(text);
         }
+        charge(places);
     }
     return text;
 }

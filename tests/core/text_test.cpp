@@ -1,6 +1,9 @@
+#include "core/needle_finder.h"
 #include "core/text.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace relquill;
 
@@ -84,4 +87,42 @@ TEST(SplitLines, LineEnds) {
     EXPECT_EQ(splitLines("a"), (V{"a"}));
     EXPECT_EQ(splitLinesAtCr("a\nb\r\nc\rd\r\n"), (V{"a\nb", "c", "d"}));
     EXPECT_EQ(splitLinesAtCr(""), V{});
+}
+
+// Every occurrence, overlapping or not, in the order and places the library's search gives, for short
+// needles and long ones over texts that repeat them almost.
+TEST(NeedleFinder, FindsWhatTheLibraryFinds) {
+    std::mt19937 random(23);
+    auto randomText = [&](std::size_t length, std::string_view alphabet) {
+        std::string text(length, ' ');
+        for (char& c : text)
+            c = alphabet[random() % alphabet.size()];
+        return text;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const std::string_view alphabet = round % 2 ? "ab" : "abc";
+        const std::string period = randomText(1 + random() % 3, alphabet);
+        std::string needle;
+        while (needle.size() < 1 + random() % 80)
+            needle += period;
+        std::string text;
+        while (text.size() < random() % 400)
+            text += random() % 4 ? needle.substr(0, random() % (needle.size() + 1)) : randomText(3, alphabet);
+        for (const bool overlapping : {true, false}) {
+            NeedleFinder finder(needle);
+            std::size_t expected = std::string_view(text).find(needle);
+            std::size_t found = finder.find(text);
+            for (; expected != std::string_view::npos;) {
+                ASSERT_EQ(found, expected) << "needle " << needle << " text " << text;
+                const std::size_t next = expected + (overlapping ? 1 : needle.size());
+                expected = std::string_view(text).find(needle, next);
+                found = finder.find(text, next);
+            }
+            ASSERT_EQ(found, std::string_view::npos) << "needle " << needle << " text " << text;
+        }
+        // Asked again from the start (or from anywhere), it starts again.
+        NeedleFinder finder(needle);
+        finder.find(text, text.size() / 2);
+        ASSERT_EQ(finder.find(text), std::string_view(text).find(needle));
+    }
 }

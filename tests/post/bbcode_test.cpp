@@ -1,3 +1,4 @@
+#include "core/file_io.h"
 #include "core/text.h"
 #include "post/bbcode_converter.h"
 #include "post/block_replace.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <optional>
 #include <random>
 
 namespace relquill {
@@ -92,8 +94,8 @@ TEST(BbcodeConversion, PagesStayWithinTheirBound) {
         std::string pageTemplate;
         std::size_t bodies; // how many times the body is on the page
     } cases[] = {
-        // 20000 "<" make a body of 120000 bytes; the bound lets 37 of them in.
-        {"many markers, large escaped body", std::string(20000, '<'), none, repeat("%1", 20000), 37},
+        // 20000 "<" make a body of 120000 bytes; the bound (16 x 20000 + 1 MiB) lets 11 of them in.
+        {"many markers, large escaped body", std::string(20000, '<'), none, repeat("%1", 20000), 11},
         {"many markers, small body", "x", none, repeat("%1", 20000), 20000},
         {"one marker, large body", std::string(60000, '<'), none, "%1", 1},
     };
@@ -199,6 +201,34 @@ TEST(BbcodeConversion, GarbageTableAndPostNeitherCrashNorHang) {
     const TagTable table = TagTable::fromText(garbage(5000));
     const std::string page = convertBbcode(garbage(200000), table, "%1");
     EXPECT_FALSE(page.empty());
+}
+
+// Garbage tables that would ask for gigabytes or minutes: a replacement of thousands of "$", rows that
+// rewrite every byte of the text one after the other, and rows whose blocks feed on each other (found
+// by fuzzing: each pass multiplied the text). Each is cut short within the size limit.
+TEST(BbcodeConversion, TablesThatAskForTooMuchAreCutShort) {
+    const std::string big = repeat("x", 200000);
+    const std::string everyByte = repeat("a", 100000);
+    const std::optional<std::string> fuzzed =
+        readFileBytes(RELQUILL_FIXTURES "/post/garbage/self-feeding-url-rows");
+    ASSERT_TRUE(fuzzed);
+    const std::size_t separator = fuzzed->find('\x1e');
+    const struct {
+        const char* name;
+        std::string post;
+        std::string table;
+    } cases[] = {
+        {"thousands of $", "[b]" + big + "[/b]", "[b]$[/b];" + repeat("$", 30000)},
+        {"every byte again and again", everyByte, repeat("a;b\r\nb;a\r\n", 20000)},
+        {"self-feeding blocks", fuzzed->substr(0, separator), fuzzed->substr(separator + 1)},
+    };
+    for (const auto& c : cases) {
+        const std::string body = convertBbcodeBody(c.post, TagTable::fromText(c.table));
+        EXPECT_LE(body.size(), TagTable::sizeLimit(c.post.size())) << c.name;
+        EXPECT_FALSE(body.empty()) << c.name;
+    }
+    EXPECT_EQ(convertBbcodeBody(cases[0].post, TagTable::fromText(cases[0].table)), cases[0].post)
+        << "a row that cannot fit is skipped whole";
 }
 
 } // namespace
