@@ -6,6 +6,7 @@
 #   FUZZ_TARGETS  the targets to run, e.g. "ini_document bbcode" (default: all)
 #   FUZZ_REPORT_ONLY=1  print findings and reproducers but end with success (while a known finding is
 #                 being mended)
+#   ASAN_OPTIONS  as usual; by default a small quarantine (see the limits below)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +16,12 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_CO
     -DRELQUILL_BUILD_UI=OFF -DRELQUILL_BUILD_TESTS=OFF -DRELQUILL_BUILD_BENCH=OFF -DRELQUILL_FUZZ=ON \
     -DRELQUILL_FORUM_HOST=127.0.0.1 -DRELQUILL_CHAT_HOST=127.0.0.1
 cmake --build "$build" -j "$(nproc)" --target relquill_fuzz_targets
+
+# Limits: no single allocation of 64 MiB or more (no parser here needs one), and 512 MiB for the whole
+# process, which holds the sanitizer's own memory too; its quarantine of freed blocks (256 MiB by
+# default) is kept small so that inputs that copy a few MiB do not fill the process up.
+limits=(-rss_limit_mb=512 -malloc_limit_mb=64 -timeout=1)
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=32:allocator_release_to_os_interval_ms=500}
 
 targets=${FUZZ_TARGETS:-$(ls tests/fuzz/corpus)}
 findings="$build/findings"
@@ -27,7 +34,7 @@ for target in $targets; do
     mkdir -p "$work"
     log="$findings/$target.log"
     echo "== fuzzing $target for ${seconds} s"
-    if "$build/tests/fuzz/${target}_fuzz" -max_total_time="$seconds" -rss_limit_mb=256 -timeout=1 \
+    if "$build/tests/fuzz/${target}_fuzz" -max_total_time="$seconds" "${limits[@]}" \
         -max_len=65536 -dict="tests/fuzz/$target.dict" -artifact_prefix="$findings/$target-" \
         -print_final_stats=1 "$work" "tests/fuzz/corpus/$target" >"$log" 2>&1; then
         grep -E '^(#[0-9]+.*DONE|stat::number_of_executed_units)' "$log" || true
@@ -42,7 +49,7 @@ for target in $targets; do
     if [ -n "$passing" ] && [ -z "$others" ]; then
         again=0
         for reproducer in $passing; do
-            "$build/tests/fuzz/${target}_fuzz" -timeout=1 -rss_limit_mb=256 -malloc_limit_mb=256 "$reproducer" \
+            "$build/tests/fuzz/${target}_fuzz" "${limits[@]}" "$reproducer" \
                 >/dev/null 2>&1 || again=1
         done
         if [ "$again" = 0 ]; then

@@ -18,23 +18,27 @@ SettingsStore::SettingsStore(NamedValues& values, SecretStore& secrets, QString 
     , m_configPath(std::move(configPath)) {}
 
 void SettingsStore::loadAtStartUp() {
-    load(SettingsGroup::A);
-    load(SettingsGroup::B);
-    load(SettingsGroup::F);
+    loadStartUpGroups(true);
 }
 
 void SettingsStore::loadAtStartUp(std::function<void()> passwordArrived) {
     m_passwordArrived = std::move(passwordArrived);
-    loadSettingsGroup(pathFromUtf8(m_configPath.toStdString()), SettingsGroup::A, m_values);
-    loadPassword(false);
-    load(SettingsGroup::B);
-    load(SettingsGroup::F);
+    loadStartUpGroups(false);
+}
+
+void SettingsStore::loadStartUpGroups(bool waitForPassword) {
+    for (const SettingsGroup group : {SettingsGroup::A, SettingsGroup::B, SettingsGroup::F})
+        loadGroup(group, waitForPassword);
 }
 
 void SettingsStore::load(SettingsGroup group) {
+    loadGroup(group, true);
+}
+
+void SettingsStore::loadGroup(SettingsGroup group, bool waitForPassword) {
     loadSettingsGroup(pathFromUtf8(m_configPath.toStdString()), group, m_values);
     if (group == SettingsGroup::A)
-        loadPassword();
+        loadPassword(waitForPassword);
 }
 
 void SettingsStore::loadPassword(bool wait) {

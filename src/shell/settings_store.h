@@ -39,7 +39,9 @@ public:
     }
 
 private:
-    void loadPassword(bool wait = true);
+    void loadStartUpGroups(bool waitForPassword);
+    void loadGroup(SettingsGroup group, bool waitForPassword);
+    void loadPassword(bool wait);
     void savePassword();
 
     NamedValues& m_values;

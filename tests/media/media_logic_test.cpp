@@ -2,6 +2,7 @@
 #include "media/media_properties.h"
 #include "media/media_source.h"
 #include "media/media_template.h"
+#include "support/test_media.h"
 
 #include <gtest/gtest.h>
 
@@ -13,28 +14,7 @@
 
 using namespace relquill;
 
-namespace {
-
-// A film with one video, two audio and two text tracks, as MediaInfo names things.
-MediaProperties film() {
-    MediaProperties media;
-    media.general = {{"Format", "Matroska"},
-                     {"FileSize", "1470000000"},
-                     {"Duration", "6137000.000"},
-                     {"OverallBitRate/String", "1 916 kb/s"}};
-    media.video = {{{"Format", "AVC"},
-                    {"Width", "720"},
-                    {"Height", "304"},
-                    {"FrameRate", "23.976"},
-                    {"BitRate/String", "1 500 kb/s"}}};
-    media.audio = {{{"Format", "AC-3"}, {"Channel(s)", "6"}, {"Language/String", "Russian"}},
-                   {{"Format", "DTS"}, {"Channel(s)", "6"}, {"Language/String", "English"}}};
-    media.text = {{{"Format", "UTF-8"}, {"Language/String", "Russian"}}, {{"Format", "PGS"}}};
-    media.report = "General\r\nFormat : Matroska";
-    return media;
-}
-
-} // namespace
+using test::film;
 
 TEST(MediaFormat, SizesAsMembersWriteThem) {
     const struct {

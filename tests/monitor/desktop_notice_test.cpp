@@ -103,24 +103,18 @@ struct DbusNoticeFixture : ::testing::Test {
     }
 };
 
-bool waitFor(const std::function<bool()>& condition) {
-    for (int i = 0; i < 100 && !condition(); ++i)
-        QTest::qWait(20);
-    return condition();
-}
-
 } // namespace
 
 TEST_F(DbusNoticeFixture, NotifiesOverTheBusAndFollowsOnlyItsOwnNotices) {
     ASSERT_TRUE(service.registerService());
     DbusDesktopNotifier notifier(client);
-    ASSERT_TRUE(waitFor([&] { return notifier.isAvailable(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.isAvailable(); }));
 
     QSignalSpy shown(&notifier, &DesktopNotifier::shown);
     QSignalSpy opened(&notifier, &DesktopNotifier::openRequested);
     notifier.notify(QStringLiteral("Tarnhall"),
                     QStringLiteral("У Вас <b>новое</b> & сообщение!\r\nВсего новых: 1/1"));
-    ASSERT_TRUE(waitFor([&] { return shown.count() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.count() == 1; }));
     ASSERT_EQ(service.calls.size(), 1u);
     const auto& call = service.calls[0];
     EXPECT_EQ(call.appName, QStringLiteral("relquill"));
@@ -132,7 +126,7 @@ TEST_F(DbusNoticeFixture, NotifiesOverTheBusAndFollowsOnlyItsOwnNotices) {
     EXPECT_EQ(call.hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("relquill"));
 
     service.invokeAction(1, QStringLiteral("open"));
-    ASSERT_TRUE(waitFor([&] { return opened.count() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.count() == 1; }));
     // An old notice from the desktop's history (an earlier run's id) is not followed.
     service.invokeAction(77, QStringLiteral("open"));
     service.invokeAction(1, QStringLiteral("something-else"));
@@ -143,7 +137,7 @@ TEST_F(DbusNoticeFixture, NotifiesOverTheBusAndFollowsOnlyItsOwnNotices) {
 TEST_F(DbusNoticeFixture, AServiceThatVanishesOrNeverAnswersFailsWithoutBlocking) {
     ASSERT_TRUE(service.registerService());
     DbusDesktopNotifier notifier(client, 300);
-    ASSERT_TRUE(waitFor([&] { return notifier.isAvailable(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.isAvailable(); }));
 
     service.setAnswering(false);
     QSignalSpy failed(&notifier, &DesktopNotifier::failed);
@@ -153,11 +147,11 @@ TEST_F(DbusNoticeFixture, AServiceThatVanishesOrNeverAnswersFailsWithoutBlocking
     ticker.start(0);
     notifier.notify(QStringLiteral("Tarnhall"), QStringLiteral("x"));
     const int ticksRightAfterCall = ticks;
-    ASSERT_TRUE(waitFor([&] { return failed.count() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() == 1; }));
     EXPECT_GT(ticks, ticksRightAfterCall); // the window thread went on while the service kept silent
 
     service.unregisterService();
-    EXPECT_TRUE(waitFor([&] { return !notifier.isAvailable(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !notifier.isAvailable(); }));
 }
 
 TEST(DbusNotifier, NoBusMeansNoService) {
@@ -166,5 +160,5 @@ TEST(DbusNotifier, NoBusMeansNoService) {
     EXPECT_FALSE(notifier.isAvailable());
     QSignalSpy failed(&notifier, &DesktopNotifier::failed);
     notifier.notify(QStringLiteral("Tarnhall"), QStringLiteral("x"));
-    EXPECT_TRUE(waitFor([&] { return failed.count() == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return failed.count() == 1; }));
 }

@@ -23,9 +23,7 @@ std::string repeat(std::string_view text, std::size_t times) {
     return out;
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    ASSERT_FALSE(test::writeTestFile(path, bytes).isEmpty()) << path.toStdString();
-}
+using test::writeFile;
 
 TEST(BbcodeConversion, WorkedExample) {
     BbcodeConverter converter(RELQUILL_FIXTURES "/post/app");

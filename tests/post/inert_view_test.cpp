@@ -91,9 +91,7 @@ void savePicture(const QString& path) {
     ASSERT_TRUE(picture.save(path)) << path.toStdString();
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    ASSERT_FALSE(test::writeTestFile(path, bytes).isEmpty()) << path.toStdString();
-}
+using test::writeFile;
 
 // A program folder ("program") with a secret-holding config.ini and release file, and a folder beside
 // it ("outside") with a picture and a style sheet that no page may show.

@@ -26,9 +26,7 @@
 namespace relquill {
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    ASSERT_FALSE(test::writeTestFile(path, bytes).isEmpty()) << path.toStdString();
-}
+using test::writeFile;
 
 class PreviewWindowTest : public ::testing::Test {
 protected:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -13,6 +15,11 @@ inline QString writeTestFile(const QString& path, const QByteArray& bytes) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         return {};
     return path;
+}
+
+// The same inside a test: a file that cannot be written fails it.
+inline void writeFile(const QString& path, const QByteArray& bytes) {
+    ASSERT_FALSE(writeTestFile(path, bytes).isEmpty()) << path.toStdString();
 }
 
 // The whole file, or "<missing>" when it cannot be read.

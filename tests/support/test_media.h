@@ -1,5 +1,7 @@
 #pragma once
 
+#include "media/media_properties.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -29,6 +31,26 @@ inline bool makeTestClip(const std::filesystem::path& file, int seconds = 2) {
         ":size=320x240:rate=25 -f lavfi -i sine=frequency=440:duration=" + length +
         " -c:v mpeg4 -c:a aac -shortest " + shellQuoted(file.string()) + " >/dev/null 2>&1";
     return std::system(command.c_str()) == 0 && std::filesystem::exists(file);
+}
+
+// A film with one video, two audio and two text tracks, as MediaInfo names things. No value is longer
+// than 24 bytes.
+inline MediaProperties film() {
+    MediaProperties media;
+    media.general = {{"Format", "Matroska"},
+                     {"FileSize", "1470000000"},
+                     {"Duration", "6137000.000"},
+                     {"OverallBitRate/String", "1 916 kb/s"}};
+    media.video = {{{"Format", "AVC"},
+                    {"Width", "720"},
+                    {"Height", "304"},
+                    {"FrameRate", "23.976"},
+                    {"BitRate/String", "1 500 kb/s"}}};
+    media.audio = {{{"Format", "AC-3"}, {"Channel(s)", "6"}, {"Language/String", "Russian"}},
+                   {{"Format", "DTS"}, {"Channel(s)", "6"}, {"Language/String", "English"}}};
+    media.text = {{{"Format", "UTF-8"}, {"Language/String", "Russian"}}, {{"Format", "PGS"}}};
+    media.report = "General\r\nFormat : Matroska";
+    return media;
 }
 
 } // namespace relquill::test
