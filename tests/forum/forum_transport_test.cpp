@@ -52,6 +52,16 @@ protected:
     QSignalSpy replies{&transport, &ForumTransport::reply};
 };
 
+// Counts the turns of the event loop: a zero-interval timer fires whenever the loop gets round to it.
+struct LoopTicks {
+    LoopTicks() {
+        QObject::connect(&timer, &QTimer::timeout, [this] { ++count; });
+        timer.start(0);
+    }
+    QTimer timer;
+    int count = 0;
+};
+
 TEST(ForumTransportSetUp, StartsAtTheBuiltInForum) {
     NamedValues values;
     ForumTransport transport(values);
@@ -96,11 +106,29 @@ TEST_F(TransportTest, ASlowAnswerGivesAnEmptyReplyThenAFullOne) {
 
 TEST_F(TransportTest, SilenceGivesOneEmptyReplyAndKeepsTheConnection) {
     forum.setFault(TestForum::Fault::Silent);
+    LoopTicks ticks;
     transport.send(kRequest);
     ASSERT_TRUE(waitForReplies(1));
     EXPECT_EQ(reply(0), QByteArray());
     QTest::qWait(1300);
     EXPECT_EQ(replies.count(), 1);
+    EXPECT_EQ(transport.connected(), 1);
+    EXPECT_GT(ticks.count, 10) << "the loop ran on while the forum kept silent";
+}
+
+// Every block is reported as it came (each followed by CR LF), so the page arrives cut into pieces;
+// the loop runs on all the while, and in the end every byte is there.
+TEST_F(TransportTest, AnAnswerByteByByteHoldsUpNothingAndArrivesWhole) {
+    forum.setFault(TestForum::Fault::ByteByByte);
+    LoopTicks ticks;
+    transport.send(kRequest);
+    // Line breaks of the page and after the blocks alike set aside.
+    const auto joined = [](QByteArray text) { return text.replace('\r', "").replace('\n', ""); };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !replies.isEmpty() && joined(reply(replies.count() - 1)) == joined(page()); }, 20000));
+    EXPECT_GE(replies.count(), 2) << "windows end while the answer trickles in";
+    EXPECT_NE(reply(0), page() + "\r\n");
+    EXPECT_GT(ticks.count, 10);
     EXPECT_EQ(transport.connected(), 1);
 }
 

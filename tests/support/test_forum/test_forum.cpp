@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kTwoPartsGapMs = 300;
 constexpr int kSlowAnswerMs = 1500;
+constexpr int kByteGapMs = 3;
 // Large enough to arrive in many pieces, small enough to arrive within the collection window even
 // in a sanitizer build on a busy machine.
 constexpr qsizetype kHugePadding = qsizetype(4) * 1024 * 1024;
@@ -188,6 +189,21 @@ void TestForum::deliver(QTcpSocket* socket, const QByteArray& response) {
     case Fault::Slow:
         QTimer::singleShot(kSlowAnswerMs, socket, [socket, response] { socket->write(response); });
         return;
+    case Fault::ByteByByte: {
+        auto* trickle = new QTimer(socket);
+        trickle->setInterval(kByteGapMs);
+        QObject::connect(trickle, &QTimer::timeout, socket,
+                         [socket, trickle, response, sent = qsizetype(0)]() mutable {
+                             socket->write(response.mid(sent++, 1));
+                             socket->flush();
+                             if (sent == response.size()) {
+                                 trickle->stop();
+                                 trickle->deleteLater();
+                             }
+                         });
+        trickle->start();
+        return;
+    }
     case Fault::CloseMidReply:
         socket->write(response.left(response.size() / 2));
         socket->disconnectFromHost();

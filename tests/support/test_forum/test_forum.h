@@ -43,6 +43,7 @@ public:
         None,
         TwoParts,       // every answer in two parts, head and page, 300 ms apart
         Slow,           // every answer after 1.5 s
+        ByteByByte,     // every answer a byte at a time, 3 ms apart
         Silent,         // requests are read, never answered
         CloseMidReply,  // half an answer, then the connection is closed
         Huge,           // the portal page padded to 4 MB
