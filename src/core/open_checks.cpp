@@ -112,6 +112,27 @@ std::optional<std::string> browserAddress(std::string_view address) {
     return result;
 }
 
+bool staysInFolder(std::string_view name, PathStyle style) {
+    if (std::any_of(name.begin(), name.end(), isControl))
+        return false;
+    const std::string_view separators = style == PathStyle::Posix ? "/" : "\\/";
+    if (name.empty())
+        return true;
+    if (separators.find(name.front()) != std::string_view::npos)
+        return false;
+    if (style == PathStyle::Windows && name.find_first_of(":*?\"<>|") != std::string_view::npos)
+        return false;
+    for (std::size_t begin = 0;;) {
+        const std::size_t end = name.find_first_of(separators, begin);
+        const std::string_view part = name.substr(begin, end == std::string_view::npos ? end : end - begin);
+        if (part == ".." || (style == PathStyle::Windows && !isWindowsPartAllowed(part)))
+            return false;
+        if (end == std::string_view::npos)
+            return true;
+        begin = end + 1;
+    }
+}
+
 bool isDocumentName(std::string_view name, PathStyle style) {
     if (name.empty() || std::any_of(name.begin(), name.end(), isControl))
         return false;

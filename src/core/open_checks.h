@@ -37,6 +37,12 @@ std::optional<std::string> browserAddress(std::string_view address);
 // "\\?\", "C:"), no stream (":"), no part ending in a dot or a space and no reserved device name.
 bool isDocumentName(std::string_view name, PathStyle style = kNativePathStyle);
 
+// Whether a folder or file name from a shared data file (a section's Dir, a field's File), joined to
+// the folder it belongs in, stays inside it: no control characters, not absolute and no ".." part; on
+// Windows also no drive, share, device, stream or reserved device name. An empty name stays (it adds
+// nothing). Links are not looked at: the program folder is the member's own.
+bool staysInFolder(std::string_view name, PathStyle style = kNativePathStyle);
+
 // The real path of document `name` (resolved against `folder`, links followed) when it is a regular
 // file inside `folder` whose real name is also of a document kind; nothing otherwise.
 std::optional<std::filesystem::path> documentInFolder(const std::filesystem::path& folder,

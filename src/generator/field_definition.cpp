@@ -3,6 +3,7 @@
 #include "core/cp1251.h"
 #include "core/file_io.h"
 #include "core/ini_file.h"
+#include "core/open_checks.h"
 #include "core/text.h"
 
 namespace relquill {
@@ -24,8 +25,13 @@ FieldDefinition readFieldDefinition(const std::filesystem::path& programFolder, 
     field.identifier = identifier;
     field.name = ini::readString(file, identifier, "Name");
     field.kind = fieldKindFromType(ini::readString(file, identifier, "Type"));
-    if (field.kind == FieldKind::Combobox)
-        field.listFile = "release/" + releaseDir + "/" + ini::readString(file, identifier, "File");
+    if (field.kind == FieldKind::Combobox) {
+        // Field files are shared: a list outside the section's folder reads as no list.
+        std::string listName = ini::readString(file, identifier, "File");
+        if (!staysInFolder(listName))
+            listName.clear();
+        field.listFile = "release/" + releaseDir + "/" + listName;
+    }
     field.multiple = ini::readInt(file, identifier, "Multiple", 0) == 1;
     field.hint = replaceAll(ini::readString(file, identifier, "Hint"), "/r/n", "\r\n");
     field.media = ini::readString(file, identifier, "Media");

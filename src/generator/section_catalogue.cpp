@@ -2,6 +2,7 @@
 
 #include "core/file_io.h"
 #include "core/ini_file.h"
+#include "core/open_checks.h"
 #include "core/text.h"
 
 #include <system_error>
@@ -17,6 +18,9 @@ SectionRecord readRecord(const std::filesystem::path& catalogue, const std::stri
     SectionRecord record;
     record.name = section;
     record.releaseDir = ini::readString(catalogue, section, "Dir");
+    // Catalogues are shared: a folder outside release/ reads as no folder at all.
+    if (!staysInFolder(record.releaseDir))
+        record.releaseDir.clear();
     record.releaseFile = fillMask("release/%1/null.ini", {record.releaseDir});
     step(1, record);
     record.authorLine = fillMask("модуль by %1", {ini::readString(catalogue, section, "Author")});

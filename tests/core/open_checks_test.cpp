@@ -110,6 +110,35 @@ TEST(OpenChecks, DocumentNamesOnBothSystems) {
     }
 }
 
+TEST(OpenChecks, DataNamesStayInTheirFolder) {
+    struct Case {
+        const char* name;
+        bool posix;
+        bool windows;
+    };
+    const Case cases[] = {
+        {"", true, true},
+        {"films", true, true},
+        {"Кино/HD", true, true},
+        {"genres.txt", true, true},
+        {"a..b/c.", true, false}, // a final dot goes on Windows
+        {"..", false, false},
+        {"../secret", false, false},
+        {"films/../../x", false, false},
+        {"/etc", false, false},
+        {"..\\secret", true, false}, // on Linux one odd name inside the folder
+        {"\\\\server\\share", true, false},
+        {"C:\\Windows", true, false},
+        {"C:x", true, false},
+        {"nul", true, false},
+        {"films\n", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(staysInFolder(c.name, PathStyle::Posix), c.posix) << "posix: " << c.name;
+        EXPECT_EQ(staysInFolder(c.name, PathStyle::Windows), c.windows) << "windows: " << c.name;
+    }
+}
+
 TEST(OpenChecks, DocumentsOnlyWhereTheyReallyLieInsideTheProgramFolder) {
     TempFolder outside;
     const fs::path folder = outside.file("program");

@@ -141,15 +141,20 @@ TEST(FieldDefinitions, ReadInFileOrderWithTheirRules) {
                                                "[year]\r\nName=Год\r\nType=Word\r\nMultiple=2\r\n"
                                                "[genre]\r\nName=Жанр\r\nType=combobox\r\nFile=genres.txt\r\n"
                                                "Multiple=1\r\nHint=one/r/ntwo\r\n"
-                                               "[descr]\r\nType=text\r\nMultiple=1abc\r\nFile=x.txt\r\n");
+                                               "[descr]\r\nType=text\r\nMultiple=1abc\r\nFile=x.txt\r\n"
+                                               "[stolen]\r\nType=combobox\r\nFile=../../../.ssh/id_rsa\r\n"
+                                               "[root]\r\nType=combobox\r\nFile=/etc/passwd\r\n");
     const auto fields = readFieldDefinitions(folder.path(), "release/films/null.ini", "films");
-    ASSERT_EQ(fields.size(), 4u);
+    ASSERT_EQ(fields.size(), 6u);
     EXPECT_EQ(fields[0], (FieldDefinition{"title", "Название", FieldKind::Word, "", false, ""}));
     EXPECT_EQ(fields[1], (FieldDefinition{"year", "Год", std::nullopt, "", false, ""}));
     EXPECT_EQ(fields[2], (FieldDefinition{"genre", "Жанр", FieldKind::Combobox, "one\r\ntwo", true,
                                           "release/films/genres.txt"}));
     // Only combobox fields have a list; Multiple counts its leading digits.
     EXPECT_EQ(fields[3], (FieldDefinition{"descr", "", FieldKind::Text, "", true, ""}));
+    // Field files are shared: a list outside the section's folder is no list at all.
+    EXPECT_EQ(fields[4].listFile, "release/films/");
+    EXPECT_EQ(fields[5].listFile, "release/films/");
 
     EXPECT_TRUE(readFieldDefinitions(folder.path(), "release/none/null.ini", "none").empty());
 }

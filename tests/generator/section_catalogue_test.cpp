@@ -34,7 +34,8 @@ TEST(Catalogue, SectionRecordTable) {
                      "[Long]\r\nDir=l\r\nURL=" +
                          longUrl +
                          "\r\n"
-                         "[Pct]\r\nDir=a%1b%%c\r\nAuthor=%1\r\n");
+                         "[Pct]\r\nDir=a%1b%%c\r\nAuthor=%1\r\n"
+                         "[Up]\r\nDir=../../home\r\n[Root]\r\nDir=/etc\r\n[Deep]\r\nDir=films/hd\r\n");
     struct Case {
         const char* section;
         SectionRecord record;
@@ -52,6 +53,10 @@ TEST(Catalogue, SectionRecordTable) {
         {"Long", {"Long", "l", "release/l/null.ini", "", "модуль by ", "", std::string(2047, 'u'), ""}},
         // Values go in as they are: a "%1" inside a value is never replaced again.
         {"Pct", {"Pct", "a%1b%%c", "release/a%1b%%c/null.ini", "", "модуль by %1", "", "", ""}},
+        // Catalogues are shared: a folder outside release/ is no folder at all; one below it is fine.
+        {"Up", {"Up", "", "release//null.ini", "", "модуль by ", "", "", ""}},
+        {"Root", {"Root", "", "release//null.ini", "", "модуль by ", "", "", ""}},
+        {"Deep", {"Deep", "films/hd", "release/films/hd/null.ini", "", "модуль by ", "", "", ""}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(readSectionRecord(folder.path(), c.section), c.record) << c.section;
