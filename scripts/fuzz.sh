@@ -21,7 +21,7 @@ cmake --build "$build" -j "$(nproc)" --target relquill_fuzz_targets
 # process, which holds the sanitizer's own memory too; its quarantine of freed blocks (256 MiB by
 # default) is kept small so that inputs that copy a few MiB do not fill the process up.
 limits=(-rss_limit_mb=512 -malloc_limit_mb=64 -timeout=1)
-export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=32:allocator_release_to_os_interval_ms=500}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=32}
 
 targets=${FUZZ_TARGETS:-$(ls tests/fuzz/corpus)}
 findings="$build/findings"
