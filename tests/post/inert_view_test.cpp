@@ -5,6 +5,7 @@
 #include "platform/webengine_html_view.h"
 #include "post/preview_window.h"
 #include "support/fake_platform.h"
+#include "support/page_script.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -72,17 +73,7 @@ private:
     QHash<QTcpSocket*, QByteArray> m_pending;
 };
 
-// Runs a script of ours (the application world) in the page and waits for its answer.
-QVariant evaluate(QWebEnginePage* page, const QString& script) {
-    QVariant answer;
-    bool done = false;
-    page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant& value) {
-        answer = value;
-        done = true;
-    });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 20000)) << script.toStdString();
-    return answer;
-}
+using test::evaluate;
 
 void savePicture(const QString& path) {
     QImage picture(3, 2, QImage::Format_RGB32);

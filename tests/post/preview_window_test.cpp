@@ -6,6 +6,7 @@
 #include "post/preview_window.h"
 #include "support/fake_html_view.h"
 #include "support/fake_platform.h"
+#include "support/page_script.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -158,17 +159,7 @@ TEST_F(PreviewWindowTest, TypingUpdatesAnOpenPreviewOncePerPause) {
     EXPECT_EQ(view.updates.size(), 2);
 }
 
-// Runs a script of ours (the application world: page script is off) in the page and waits for its answer.
-QVariant evaluate(QWebEnginePage* page, const QString& script) {
-    QVariant answer;
-    bool done = false;
-    page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant& value) {
-        answer = value;
-        done = true;
-    });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 20000)) << script.toStdString();
-    return answer;
-}
+using test::evaluate;
 
 TEST_F(PreviewWindowTest, WebEngineShowsLargePageOnceWithPictures) {
     QImage picture(3, 2, QImage::Format_RGB32);
