@@ -6,6 +6,7 @@
 #   FUZZ_TARGETS  the targets to run, e.g. "ini_document bbcode" (default: all)
 #   FUZZ_REPORT_ONLY=1  print findings and reproducers but end with success (while a known finding is
 #                 being mended)
+#   FUZZ_FINDINGS where findings and logs go (default build-fuzz/findings; emptied first)
 #   ASAN_OPTIONS  as usual; by default a small quarantine (see the limits below)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,14 +18,14 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_CO
     -DRELQUILL_FORUM_HOST=127.0.0.1 -DRELQUILL_CHAT_HOST=127.0.0.1
 cmake --build "$build" -j "$(nproc)" --target relquill_fuzz_targets
 
-# Limits: no single allocation of 64 MiB or more (no parser here needs one), and 512 MiB for the whole
+# Limits: no single allocation of 64 MiB or more (no parser here needs one), and 256 MiB for the whole
 # process, which holds the sanitizer's own memory too; its quarantine of freed blocks (256 MiB by
 # default) is kept small so that inputs that copy a few MiB do not fill the process up.
-limits=(-rss_limit_mb=512 -malloc_limit_mb=64 -timeout=1)
+limits=(-rss_limit_mb=256 -malloc_limit_mb=64 -timeout=1)
 export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=32}
 
 targets=${FUZZ_TARGETS:-$(ls tests/fuzz/corpus)}
-findings="$build/findings"
+findings=${FUZZ_FINDINGS:-$build/findings}
 rm -rf "$findings"
 mkdir -p "$findings"
 failed=()
