@@ -28,6 +28,29 @@ targets=${FUZZ_TARGETS:-$(ls tests/fuzz/corpus)}
 findings=${FUZZ_FINDINGS:-$build/findings}
 rm -rf "$findings"
 mkdir -p "$findings"
+# One stretch of fuzzing: 0 when it ran its time out, 1 on a finding, 2 on a stop that is not one.
+# libFuzzer's time-out counts wall-clock time: on a busy machine even an empty input can pass 1 s.
+# Its memory limit counts the whole process, which grows over a run (corpus, the sanitizer's
+# quarantine). A time-out or out-of-memory stop that does not come back when its input runs again
+# alone, under the same limits, is noted, not a finding, and fuzzing goes on for the time left.
+fuzzStretch() {
+    local target=$1 seconds=$2 log=$3
+    if "$build/tests/fuzz/${target}_fuzz" -max_total_time="$seconds" "${limits[@]}" \
+        -max_len=65536 -dict="tests/fuzz/$target.dict" -artifact_prefix="$findings/$target-" \
+        -print_final_stats=1 "$work" "tests/fuzz/corpus/$target" >"$log" 2>&1; then
+        return 0
+    fi
+    local passing others reproducer
+    passing=$(ls "$findings/$target"-timeout-* "$findings/$target"-oom-* 2>/dev/null || true)
+    others=$(ls "$findings/$target"-* 2>/dev/null | grep -v -E -- '-(timeout|oom)-|\.log$' || true)
+    [ -n "$passing" ] && [ -z "$others" ] || return 1
+    for reproducer in $passing; do
+        "$build/tests/fuzz/${target}_fuzz" "${limits[@]}" "$reproducer" >/dev/null 2>&1 || return 1
+    done
+    rm -f $passing
+    return 2
+}
+
 failed=()
 for target in $targets; do
     # New inputs go to a scratch corpus, so the seeds in the tree stay small.
@@ -35,29 +58,19 @@ for target in $targets; do
     mkdir -p "$work"
     log="$findings/$target.log"
     echo "== fuzzing $target for ${seconds} s"
-    if "$build/tests/fuzz/${target}_fuzz" -max_total_time="$seconds" "${limits[@]}" \
-        -max_len=65536 -dict="tests/fuzz/$target.dict" -artifact_prefix="$findings/$target-" \
-        -print_final_stats=1 "$work" "tests/fuzz/corpus/$target" >"$log" 2>&1; then
-        grep -E '^(#[0-9]+.*DONE|stat::number_of_executed_units)' "$log" || true
+    deadline=$((SECONDS + seconds))
+    inputs=0
+    verdict=0
+    while [ $((deadline - SECONDS)) -gt 0 ]; do
+        fuzzStretch "$target" $((deadline - SECONDS)) "$log" && verdict=0 || verdict=$?
+        ran=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+        inputs=$((inputs + ${ran:-0}))
+        [ "$verdict" = 2 ] || break
+        echo "note: $target stopped on a time-out or memory limit that did not repeat alone; not a finding"
+    done
+    if [ "$verdict" != 1 ]; then
+        echo "$target: no finding, $inputs inputs"
         continue
-    fi
-    # libFuzzer's time-out counts wall-clock time: on a busy machine even an empty input can pass 1 s.
-    # Its memory limit counts the whole process, which grows over a run (corpus, the sanitizer's
-    # quarantine). A time-out or out-of-memory stop that does not come back when its input runs again
-    # alone, under the same limits, is noted, not a finding.
-    passing=$(ls "$findings/$target"-timeout-* "$findings/$target"-oom-* 2>/dev/null || true)
-    others=$(ls "$findings/$target"-* 2>/dev/null | grep -v -E -- '-(timeout|oom)-|\.log$' || true)
-    if [ -n "$passing" ] && [ -z "$others" ]; then
-        again=0
-        for reproducer in $passing; do
-            "$build/tests/fuzz/${target}_fuzz" "${limits[@]}" "$reproducer" \
-                >/dev/null 2>&1 || again=1
-        done
-        if [ "$again" = 0 ]; then
-            echo "note: $target stopped on a time-out or memory limit that did not repeat alone; not a finding"
-            rm -f $passing
-            continue
-        fi
     fi
     failed+=("$target")
     echo "!! $target: finding"
