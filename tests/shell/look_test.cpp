@@ -1,13 +1,18 @@
 #include "chat/chat_window.h"
 #include "core/contrast.h"
 #include "forum/login_window.h"
+#include "generator/release_form.h"
+#include "generator/section_chooser.h"
 #include "monitor/account_panel.h"
 #include "monitor/new_message_popup.h"
+#include "post/post_window.h"
 #include "shell_fixture.h"
+#include "support/test_files.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -92,6 +97,7 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         m_saved = QApplication::palette();
+        ASSERT_TRUE(test::copyTree(QStringLiteral(RELQUILL_DATA_DIR), m_folder.path()));
     }
     void TearDown() override {
         ShellTest::TearDown();
@@ -129,6 +135,23 @@ protected:
         chat.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&chat));
         check(&chat, QStringLiteral("chat"));
+
+        // The first section's Release form, as the member opens it, and the Post window it makes.
+        SectionChooser& chooser = m_root->sectionChooser();
+        chooser.sectionList()->setFocus();
+        QTest::keyClick(chooser.sectionList(), Qt::Key_Down);
+        ASSERT_TRUE(chooser.createButton()->isEnabled());
+        QTest::mouseClick(chooser.createButton(), Qt::LeftButton);
+        ASSERT_EQ(m_root->releaseForms().size(), 1u);
+        ReleaseForm& form = *m_root->releaseForms().back();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        check(&form, QStringLiteral("release"));
+
+        form.templateList()->setCurrentIndex(0);
+        QTest::mouseClick(form.generateButton(), Qt::LeftButton);
+        ASSERT_NE(m_root->postWindow(), nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_root->postWindow()));
+        check(m_root->postWindow(), QStringLiteral("post"));
     }
 
     QPalette m_saved;

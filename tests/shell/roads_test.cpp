@@ -26,6 +26,7 @@
 #include "shell/status_panel.h"
 #include "support/fake_platform.h"
 #include "support/fake_tray_icon.h"
+#include "support/test_files.h"
 #include "support/test_forum/test_forum.h"
 
 #include <QApplication>
@@ -57,25 +58,6 @@ namespace relquill::test {
 namespace {
 
 const QString kForumHost = QString::fromUtf8(build::kForumHost);
-
-// Copies a folder tree; false when any file could not be copied.
-bool copyTree(const QString& from, const QString& to) {
-    QDir source(from);
-    if (!source.exists())
-        return false;
-    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString target = QDir(to).filePath(source.relativeFilePath(path));
-        if (it.fileInfo().isDir()) {
-            if (!QDir().mkpath(target))
-                return false;
-        } else if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(path, target)) {
-            return false;
-        }
-    }
-    return true;
-}
 
 struct CliRun {
     int status = -1;
