@@ -31,9 +31,18 @@ Capture captureFormIds(std::string_view replyBytes) {
     return capture(cp1251ToUtf8(replyBytes), "<input type=\"hidden\" name=\"sid\" value=\"", "\"");
 }
 
-Capture captureSessionIds(std::string_view replyBytes) {
-    const std::string start = std::string("url=http://") + build::kForumHost + "/index.php?sid=";
-    return capture(cp1251ToUtf8(replyBytes), start, "\"");
+Capture captureSessionIds(std::string_view replyBytes, bool https) {
+    const std::string text = cp1251ToUtf8(replyBytes);
+    const auto redirect = [&text](std::string_view scheme) {
+        return capture(text,
+                       "url=" + std::string(scheme) + "://" + build::kForumHost + "/index.php?sid=", "\"");
+    };
+    if (https) {
+        Capture secure = redirect("https");
+        if (!secure.blocks.empty())
+            return secure;
+    }
+    return redirect("http");
 }
 
 bool isForumId(std::string_view text) {

@@ -17,8 +17,9 @@ struct Capture {
 
 // The hidden "sid" fields of the log-in form.
 Capture captureFormIds(std::string_view replyBytes);
-// The session ids of the redirect the forum answers a good log-in with.
-Capture captureSessionIds(std::string_view replyBytes);
+// The session ids of the redirect the forum answers a good log-in with ("url=http://HOST/..."). A
+// forum reached over HTTPS writes "url=https://HOST/..."; one behind a proxy may still write http.
+Capture captureSessionIds(std::string_view replyBytes, bool https = false);
 
 // The forum's form ids and session ids are 1 to 64 Latin letters and digits. Anything else in their
 // place (line breaks, spaces, quotes, a megabyte of text) is not an id and never reaches a request.

@@ -3,6 +3,7 @@
 #include "core/named_values.h"
 #include "forum/forum_page.h"
 #include "forum/forum_requests.h"
+#include "forum/forum_scheme.h"
 #include "forum/login_fields.h"
 #include "platform/message_boxes.h"
 
@@ -124,7 +125,7 @@ void ForumSession::handleReply(const QByteArray& reply) {
         break;
     }
     case 1: {
-        const Capture found = captureSessionIds(bytesOf(reply));
+        const Capture found = captureSessionIds(bytesOf(reply), forumUsesHttps(m_values));
         const std::optional<std::string> sessionId = firstForumId(found);
         if (sessionId) {
             m_values.set("sid", *sessionId);

@@ -40,6 +40,26 @@ TEST(SessionIdCapture, NeedsTheForumHostInTheRedirect) {
     EXPECT_TRUE(elsewhere.failed);
 }
 
+// Over HTTPS the forum redirects to https; a forum behind a proxy may still write http.
+TEST(SessionIdCapture, OverHttpsTheSecureRedirectFirst) {
+    const std::string host = build::kForumHost;
+    const struct {
+        std::string page;
+        bool https;
+        std::vector<std::string> blocks;
+    } cases[] = {
+        {"url=https://" + host + "/index.php?sid=5ec\"", true, {"5ec"}},
+        {"url=http://" + host + "/index.php?sid=p1a\"", true, {"p1a"}},
+        {"url=http://" + host + "/index.php?sid=p1a\" url=https://" + host + "/index.php?sid=5ec\"",
+         true,
+         {"5ec"}},
+        {"url=https://" + host + "/index.php?sid=5ec\"", false, {}},
+        {"url=https://other.example/index.php?sid=5ec\"", true, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(captureSessionIds(c.page, c.https).blocks, c.blocks) << c.page;
+}
+
 TEST(ForumIds, OnlyShortRunsOfLatinLettersAndDigitsAndTheFirstOfThemCounts) {
     struct Case {
         std::vector<std::string> blocks;

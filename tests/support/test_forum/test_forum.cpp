@@ -259,7 +259,9 @@ QByteArray TestForum::logInResult(const QByteArray& body) const {
     };
     if (text("username") != m_user || text("password") != m_password)
         return page(utf8(QStringLiteral("<p class=\"error\">Вы ввели неверный пароль.</p>\n"))) + logInPage();
-    return page("<meta http-equiv=\"refresh\" content=\"3; url=http://" + utf8(m_hostName) +
+    // A forum served over TLS sends the browser on over TLS too.
+    const QByteArray scheme = m_server.isTls() ? "https" : "http";
+    return page("<meta http-equiv=\"refresh\" content=\"3; url=" + scheme + "://" + utf8(m_hostName) +
                 "/index.php?sid=" + utf8(m_sessionId) + "\" />\n<p>" +
                 utf8(QStringLiteral("Вы успешно вошли.")) + "</p>");
 }
