@@ -29,10 +29,11 @@ findings=${FUZZ_FINDINGS:-$build/findings}
 rm -rf "$findings"
 mkdir -p "$findings"
 # One stretch of fuzzing: 0 when it ran its time out, 1 on a finding, 2 on a stop that is not one.
-# libFuzzer's time-out counts wall-clock time: on a busy machine even an empty input can pass 1 s.
+# libFuzzer's time-out counts wall-clock time: on a busy machine even a quick input can pass 1 s.
 # Its memory limit counts the whole process, which grows over a run (corpus, the sanitizer's
-# quarantine). A time-out or out-of-memory stop that does not come back when its input runs again
-# alone, under the same limits, is noted, not a finding, and fuzzing goes on for the time left.
+# quarantine). A time-out or out-of-memory stop whose input, run again alone, stays under the memory
+# limits and takes at most 1 s of processor time is noted, not a finding, and fuzzing goes on for the
+# time left.
 fuzzStretch() {
     local target=$1 seconds=$2 log=$3
     if "$build/tests/fuzz/${target}_fuzz" -max_total_time="$seconds" "${limits[@]}" \
@@ -44,8 +45,16 @@ fuzzStretch() {
     passing=$(ls "$findings/$target"-timeout-* "$findings/$target"-oom-* 2>/dev/null || true)
     others=$(ls "$findings/$target"-* 2>/dev/null | grep -v -E -- '-(timeout|oom)-|\.log$' || true)
     [ -n "$passing" ] && [ -z "$others" ] || return 1
+    local took
     for reproducer in $passing; do
-        "$build/tests/fuzz/${target}_fuzz" "${limits[@]}" "$reproducer" >/dev/null 2>&1 || return 1
+        # Alone, its processor time decides: a wall-clock limit that the load cannot reach, the same
+        # memory limits, and more than 1 s of processor time is a finding.
+        took=$({
+            TIMEFORMAT='%U %S'
+            time "$build/tests/fuzz/${target}_fuzz" -rss_limit_mb=256 -malloc_limit_mb=64 -timeout=20 \
+                "$reproducer" >/dev/null 2>&1
+        } 2>&1) || return 1
+        awk -v took="$took" 'BEGIN { split(took, t, " "); exit !(t[1] + t[2] > 1.0) }' && return 1
     done
     rm -f $passing
     return 2
