@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
     relquill::QtClipboard clipboard;
     relquill::QtFileDialogs fileDialogs;
     relquill::KeychainSecretStore secretStore;
-    relquill::QtSoundPlayer sound;
+    relquill::QtSoundPlayer sound(
+        relquill::QtSoundPlayer::defaultModuleFiles(QApplication::applicationDirPath()));
     relquill::IcmpPinger pinger;
     relquill::ModuleHtmlViewFactory htmlViews(
         messageBoxes, shell,
