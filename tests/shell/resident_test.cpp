@@ -3,6 +3,7 @@
 #include "core/file_io.h"
 #include "core/ini_file.h"
 #include "forum/login_window.h"
+#include "media/mediainfo_reader.h"
 #include "monitor/availability_monitor.h"
 #include "platform/keychain_secret_store.h"
 #include "platform/module_html_view.h"
@@ -134,6 +135,25 @@ TEST(LazySound, NoMultimediaIsMappedUntilTheFirstSound) {
     EXPECT_TRUE(mapped("relquill-sound"));
     EXPECT_TRUE(mapped("libQt6Multimedia"));
     QTest::qWait(100); // whatever the sound loads in the background finishes without harm
+}
+
+TEST(LazyLibraries, AnIdleProgramMapsNeitherMediaInfoNorTlsAndTheFirstMediaFileLoadsMediaInfo) {
+    const QByteArrayList libraries{"libmediainfo", "libssl"};
+    for (const QByteArray& library : libraries)
+        ASSERT_FALSE(mapped(library)) << library.toStdString() << " is linked into the test itself";
+
+    test::FakeSecretStore secrets;
+    test::FakeHtmlViewFactory views;
+    Program program(secrets, views);
+    CompositionRoot& root = program.start();
+    EXPECT_TRUE(root.mainWindow().isVisible());
+    for (const QByteArray& library : libraries)
+        EXPECT_FALSE(mapped(library)) << library.toStdString() << " is mapped before it is used";
+
+    const MediaReading reading = readMedia(pathFromUtf8(RELQUILL_DATA_DIR "/sounds/incoming.wav"));
+    EXPECT_EQ(reading.failure, MediaFailure::None);
+    EXPECT_FALSE(reading.properties.audio.empty());
+    EXPECT_TRUE(mapped("libmediainfo"));
 }
 
 // Answers later, when the test says so.
