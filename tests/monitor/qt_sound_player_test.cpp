@@ -139,3 +139,28 @@ TEST(QtSoundPlayer, WithoutItsModuleEverySoundIsSilenceAndTheLogSaysWhyOnce) {
             << "and why: " << warnings[0].toStdString();
     }
 }
+
+TEST(QtSoundPlayer, ItsModuleIsFoundBesideTheProgramOrInTheInstalledLibraryFolder) {
+    const struct {
+        const char* programFolder;
+        const char* moduleFolder;
+        bool found;
+    } layouts[] = {
+        {"portable", "portable", true},         // the program folder
+        {"usr/bin", "usr/lib/relquill", true},  // installed
+        {"opt/bin", "opt/lib", false},          // no folder of the program's own
+        {"home/bin", "home/bin/sounds", false}, // not searched below the program
+    };
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.moduleFolder);
+        QTemporaryDir root;
+        const QDir top(root.path());
+        ASSERT_TRUE(top.mkpath(layout.programFolder) && top.mkpath(layout.moduleFolder));
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(RELQUILL_SOUND_MODULE),
+                        QDir(top.filePath(layout.moduleFolder)).filePath(QtSoundPlayer::moduleFileName())));
+        ModuleOf<SoundModule> module(QtSoundPlayer::defaultModuleFiles(top.filePath(layout.programFolder)),
+                                     QtSoundPlayer::moduleFileName());
+        EXPECT_EQ(module.module() != nullptr, layout.found) << module.error().toStdString();
+    }
+}
