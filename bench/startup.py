@@ -17,7 +17,8 @@ mapped after the idle time that the bare window has not (or less of), file by fi
 
 relquill runs from a copy of its program folder (portable layout, bundled data) in a throwaway
 folder, with HOME, the XDG folders and the session bus of its own, so no real settings are read or
-touched. The forum host is whatever the build was configured with: configure it as 127.0.0.1.
+touched. The forum and chat hosts are built in: the script refuses a build whose hosts are not
+127.0.0.1, so nothing leaves the machine.
 """
 
 import argparse
@@ -140,6 +141,12 @@ def main():
     for program in (os.path.join(app, "relquill"), bare):
         if not os.access(program, os.X_OK):
             fail(f"no {program}: build the targets relquill, relquill_data and bench_bare_window")
+    # The forum and chat hosts are built in: a build for the real forum would make the runs talk to it.
+    with open(os.path.join(args.build, "CMakeCache.txt")) as cache:
+        hosts = dict(re.findall(r"^RELQUILL_(FORUM|CHAT)_HOST:STRING=(.*)$", cache.read(), re.M))
+    for kind in ("FORUM", "CHAT"):
+        if hosts.get(kind) not in ("127.0.0.1", "localhost"):
+            fail(f"{args.build} talks to {hosts.get(kind)}: configure it with -DRELQUILL_{kind}_HOST=127.0.0.1")
     for tool in ("Xvfb", "xev", "xwininfo", "stdbuf", "dbus-daemon"):
         if not shutil.which(tool):
             fail(f"no {tool}: run scripts/install-deps.sh")
