@@ -34,6 +34,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://${RELQUILL_FORUM_HOST}/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Opened at run time, so not among the libraries the executables link.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libmediainfo0v5")
 # The password's secret store, the notification sound's playback, Wayland, and the help check.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
     "gnome-keyring | keepassxc, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, qt6-wayland, xdg-utils")

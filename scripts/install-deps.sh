@@ -13,6 +13,7 @@ packages=(
     fonts-dejavu-core
     openssl weston ffmpeg
     dpkg-dev file desktop-file-utils appstream shared-mime-info xdg-utils lintian libglib2.0-bin x11-utils
+    python3
     clang-16 libclang-rt-16-dev
 )
 

@@ -12,8 +12,9 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    // The web engine, loaded with the first page shown, wants this before the application object.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No Qt::AA_ShareOpenGLContexts here, although the web engine wants a shared OpenGL context: with
+    // it the application object would make that context (and load the whole OpenGL stack) at once. The
+    // HTML views make it before they load the engine (ModuleHtmlViewFactory).
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("relquill")); // also the X11 window class
     // Wayland's app id: the compositor finds relquill.desktop, and so the icon, by it.
@@ -26,7 +27,8 @@ int main(int argc, char** argv) {
     relquill::QtClipboard clipboard;
     relquill::QtFileDialogs fileDialogs;
     relquill::KeychainSecretStore secretStore;
-    relquill::QtSoundPlayer sound;
+    relquill::QtSoundPlayer sound(
+        relquill::QtSoundPlayer::defaultModuleFiles(QApplication::applicationDirPath()));
     relquill::IcmpPinger pinger;
     relquill::ModuleHtmlViewFactory htmlViews(
         messageBoxes, shell,

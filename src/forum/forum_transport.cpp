@@ -21,34 +21,45 @@ ForumTransport::ForumTransport(NamedValues& values, QObject* parent)
     m_connectWait.setInterval(kConnectWaitMs);
     connect(&m_window, &QTimer::timeout, this, &ForumTransport::endCollectionWindow);
     connect(&m_connectWait, &QTimer::timeout, this, &ForumTransport::giveUpConnecting);
-    connect(&m_socket, &QSslSocket::connected, this, [this] {
+}
+
+ForumTransport::~ForumTransport() {
+    if (m_lookupId >= 0)
+        QHostInfo::abortHostLookup(m_lookupId);
+    if (m_socket) {
+        // The socket member outlives this body; it must not call back into a half-destroyed transport.
+        disconnect(m_socket.get(), nullptr, this, nullptr);
+        m_socket->abort();
+    }
+}
+
+// Made with the first connection: a TLS socket loads the TLS library the moment it is made, which an
+// idle program need not carry.
+QSslSocket& ForumTransport::socket() {
+    if (m_socket)
+        return *m_socket;
+    m_socket = std::make_unique<QSslSocket>();
+    connect(m_socket.get(), &QSslSocket::connected, this, [this] {
         if (m_phase != Phase::Connecting)
             return;
         m_tcpUp = true;
         if (!m_secure)
             opened();
     });
-    connect(&m_socket, &QSslSocket::encrypted, this, [this] {
+    connect(m_socket.get(), &QSslSocket::encrypted, this, [this] {
         if (m_phase == Phase::Connecting)
             opened();
     });
     // Never ignored: the handshake then fails and the reasons are named from these.
-    connect(&m_socket, &QSslSocket::sslErrors, this,
+    connect(m_socket.get(), &QSslSocket::sslErrors, this,
             [this](const QList<QSslError>& errors) { m_sslErrors = errors; });
-    connect(&m_socket, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+    connect(m_socket.get(), &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         if (m_phase == Phase::Connecting)
             connectFailed(error);
     });
-    connect(&m_socket, &QSslSocket::readyRead, this, &ForumTransport::takeArrivedBytes);
-    connect(&m_socket, &QSslSocket::disconnected, this, &ForumTransport::peerClosed);
-}
-
-ForumTransport::~ForumTransport() {
-    // The socket member outlives this body; it must not call back into a half-destroyed transport.
-    disconnect(&m_socket, nullptr, this, nullptr);
-    if (m_lookupId >= 0)
-        QHostInfo::abortHostLookup(m_lookupId);
-    m_socket.abort();
+    connect(m_socket.get(), &QSslSocket::readyRead, this, &ForumTransport::takeArrivedBytes);
+    connect(m_socket.get(), &QSslSocket::disconnected, this, &ForumTransport::peerClosed);
+    return *m_socket;
 }
 
 void ForumTransport::send(const QByteArray& request) {
@@ -56,10 +67,10 @@ void ForumTransport::send(const QByteArray& request) {
     m_bufferBytes = 0;
     m_failure = Failure::None;
     openWindow();
-    if (m_phase == Phase::Open && m_socket.state() == QAbstractSocket::ConnectedState) {
+    if (connected()) {
         // The socket keeps writing in the background until every byte is out; an error ends it
         // silently.
-        m_socket.write(request);
+        m_socket->write(request);
         return;
     }
     m_waiting.append(request);
@@ -69,7 +80,8 @@ void ForumTransport::send(const QByteArray& request) {
 
 void ForumTransport::connectToForum() {
     m_phase = Phase::Idle;
-    m_socket.abort();
+    if (m_socket)
+        m_socket->abort();
     m_sslErrors.clear();
     m_tcpUp = false;
     m_secure = forumUsesHttps(m_values);
@@ -120,14 +132,14 @@ QString ForumTransport::trustFileProblem() const {
 void ForumTransport::startConnect(const QHostAddress& address) {
     m_phase = Phase::Connecting;
     if (!m_secure) {
-        m_socket.connectToHost(address, m_peerPort);
+        socket().connectToHost(address, m_peerPort);
         return;
     }
     const QString trustPath = QString::fromStdString(m_values.text("cafile"));
     const TrustFile trust = trustPath.isEmpty() ? TrustFile{} : loadTrustFile(trustPath);
-    m_socket.setSslConfiguration(forumTlsConfiguration(trust.certificates));
+    socket().setSslConfiguration(forumTlsConfiguration(trust.certificates));
     // Connected by address, verified by name: the certificate must be the forum host's.
-    m_socket.connectToHostEncrypted(address.toString(), m_peerPort, m_peerName);
+    m_socket->connectToHostEncrypted(address.toString(), m_peerPort, m_peerName);
 }
 
 void ForumTransport::opened() {
@@ -135,13 +147,13 @@ void ForumTransport::opened() {
     m_phase = Phase::Open;
     const QByteArrayList waiting = std::exchange(m_waiting, {});
     for (const QByteArray& request : waiting)
-        m_socket.write(request);
+        m_socket->write(request);
 }
 
 void ForumTransport::connectFailed(QAbstractSocket::SocketError error) {
     const bool handshake =
         m_secure && (m_tcpUp || !m_sslErrors.isEmpty() || error == QAbstractSocket::SslHandshakeFailedError);
-    const QString detail = m_socket.errorString();
+    const QString detail = m_socket->errorString();
     const QList<QSslError> sslErrors = m_sslErrors;
     stopConnecting();
     if (!handshake) {
@@ -180,7 +192,8 @@ void ForumTransport::stopConnecting() {
     }
     m_waiting.clear();
     m_tcpUp = false;
-    m_socket.abort();
+    if (m_socket)
+        m_socket->abort();
 }
 
 void ForumTransport::peerClosed() {
@@ -199,13 +212,13 @@ void ForumTransport::close() {
 }
 
 int ForumTransport::connected() const {
-    return m_phase == Phase::Open && m_socket.state() == QAbstractSocket::ConnectedState ? 1 : 0;
+    return m_phase == Phase::Open && m_socket && m_socket->state() == QAbstractSocket::ConnectedState ? 1 : 0;
 }
 
 void ForumTransport::takeArrivedBytes() {
-    if (m_phase != Phase::Open || m_socket.bytesAvailable() <= 0)
+    if (m_phase != Phase::Open || !m_socket || m_socket->bytesAvailable() <= 0)
         return;
-    QByteArray block = m_socket.readAll();
+    QByteArray block = m_socket->readAll();
     if (block.isEmpty())
         return;
     const qsizetype room = kMaxBufferBytes - m_bufferBytes;

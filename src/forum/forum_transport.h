@@ -9,6 +9,8 @@
 #include <QSslSocket>
 #include <QTimer>
 
+#include <memory>
+
 namespace relquill {
 
 class NamedValues;
@@ -71,6 +73,7 @@ signals:
 private:
     enum class Phase { Idle, LookingUp, Connecting, Open };
 
+    QSslSocket& socket();
     void connectToForum();
     void hostFound(const QHostInfo& info);
     void startConnect(const QHostAddress& address);
@@ -82,7 +85,7 @@ private:
     void openWindow();
 
     NamedValues& m_values;
-    QSslSocket m_socket;
+    std::unique_ptr<QSslSocket> m_socket; // see socket()
     QTimer m_window;
     QTimer m_connectWait;
     Phase m_phase = Phase::Idle;

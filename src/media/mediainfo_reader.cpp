@@ -4,9 +4,16 @@
 #include "core/file_io.h"
 #include "media/media_source.h"
 
-#include <MediaInfo/MediaInfo.h>
+// MediaInfoLib through its loader, which opens the library with the first file read: the library and
+// what it pulls in (network and TLS libraries among them) stay out of a program that never reads one.
+#include <MediaInfoDLL/MediaInfoDLL.h>
+
+#ifndef _WIN32
+#include <dlfcn.h>
+#endif
 
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,8 +21,27 @@ namespace relquill {
 
 namespace {
 
-using MediaInfoLib::MediaInfo;
-using MediaInfoString = MediaInfoLib::String;
+using MediaInfoDLL::MediaInfo;
+using MediaInfoString = MediaInfoDLL::String;
+
+// Loads the library once, for every thread. On Linux only under its system name: the loader's own
+// fallbacks would also try the current folder, which is the member's program folder.
+bool mediaInfoLoaded() {
+    static std::once_flag once;
+    static bool loaded = false;
+    std::call_once(once, [] {
+#ifndef _WIN32
+        void* library = dlopen(MEDIAINFODLL_NAME, RTLD_LAZY);
+        if (!library)
+            return;
+#endif
+        loaded = MediaInfoDLL_Load() != static_cast<std::size_t>(-1) && MediaInfoDLL_IsLoaded();
+#ifndef _WIN32
+        dlclose(library); // the loader holds a reference of its own
+#endif
+    });
+    return loaded;
+}
 
 // MediaInfo speaks wide strings (UTF-32 on Linux, UTF-16 on Windows); the program speaks UTF-8.
 std::string toUtf8(const MediaInfoString& wide) {
@@ -70,19 +96,19 @@ std::string reportText(const std::string& inform) {
     return out;
 }
 
-MediaPart partOf(MediaInfo& info, MediaInfoLib::stream_t kind, std::size_t number) {
+MediaPart partOf(MediaInfo& info, MediaInfoDLL::stream_t kind, std::size_t number) {
     MediaPart part;
     const std::size_t count = info.Count_Get(kind, number);
     for (std::size_t parameter = 0; parameter < count; ++parameter) {
-        const MediaInfoString value = info.Get(kind, number, parameter, MediaInfoLib::Info_Text);
+        const MediaInfoString value = info.Get(kind, number, parameter, MediaInfoDLL::Info_Text);
         if (value.empty())
             continue;
-        part.set(toUtf8(info.Get(kind, number, parameter, MediaInfoLib::Info_Name)), toUtf8(value));
+        part.set(toUtf8(info.Get(kind, number, parameter, MediaInfoDLL::Info_Name)), toUtf8(value));
     }
     return part;
 }
 
-std::vector<MediaPart> tracksOf(MediaInfo& info, MediaInfoLib::stream_t kind) {
+std::vector<MediaPart> tracksOf(MediaInfo& info, MediaInfoDLL::stream_t kind) {
     std::vector<MediaPart> tracks;
     const std::size_t count = info.Count_Get(kind);
     for (std::size_t number = 0; number < count; ++number)
@@ -110,12 +136,12 @@ MediaFailure feed(MediaInfo& info, const std::filesystem::path& file, std::uint6
             break;
         }
         bytesRead += static_cast<std::uint64_t>(got);
-        const std::size_t state = info.Open_Buffer_Continue(
-            reinterpret_cast<const ZenLib::int8u*>(buffer.data()), static_cast<std::size_t>(got));
+        const std::size_t state = info.Open_Buffer_Continue(reinterpret_cast<MediaInfo_int8u*>(buffer.data()),
+                                                            static_cast<std::size_t>(got));
         if (state & 0x08) // finalised: MediaInfo needs nothing more
             break;
-        const ZenLib::int64u next = info.Open_Buffer_Continue_GoTo_Get();
-        if (next != static_cast<ZenLib::int64u>(-1)) {
+        const MediaInfo_int64u next = info.Open_Buffer_Continue_GoTo_Get();
+        if (next != static_cast<MediaInfo_int64u>(-1)) {
             if (next >= size)
                 break;
             in.clear();
@@ -149,6 +175,10 @@ MediaReading readMedia(const std::filesystem::path& path, const std::atomic<bool
             reading.failure = MediaFailure::Missing;
             return reading;
         }
+        if (!mediaInfoLoaded()) {
+            reading.failure = MediaFailure::Unreadable; // an installation without MediaInfoLib
+            return reading;
+        }
         MediaInfo info;
         // The report names the file alone: a post never shows the member's own folders.
         info.Option(L"File_FileName", fromUtf8(pathToUtf8(source.file.filename())));
@@ -157,11 +187,11 @@ MediaReading readMedia(const std::filesystem::path& path, const std::atomic<bool
             return reading;
 
         MediaProperties& properties = reading.properties;
-        if (info.Count_Get(MediaInfoLib::Stream_General) > 0)
-            properties.general = partOf(info, MediaInfoLib::Stream_General, 0);
-        properties.video = tracksOf(info, MediaInfoLib::Stream_Video);
-        properties.audio = tracksOf(info, MediaInfoLib::Stream_Audio);
-        properties.text = tracksOf(info, MediaInfoLib::Stream_Text);
+        if (info.Count_Get(MediaInfoDLL::Stream_General) > 0)
+            properties.general = partOf(info, MediaInfoDLL::Stream_General, 0);
+        properties.video = tracksOf(info, MediaInfoDLL::Stream_Video);
+        properties.audio = tracksOf(info, MediaInfoDLL::Stream_Audio);
+        properties.text = tracksOf(info, MediaInfoDLL::Stream_Text);
         if (properties.general.get("IsTruncated") == "Yes")
             reading.failure = MediaFailure::Truncated;
         else if (properties.video.empty() && properties.audio.empty())

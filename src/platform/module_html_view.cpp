@@ -4,50 +4,43 @@
 #include "platform/message_boxes.h"
 #include "platform/shell_opener.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QCoreApplication>
 #include <QLabel>
-#include <QPluginLoader>
+#include <QOpenGLContext>
 #include <QPointer>
+
+// QtGui's own setter of the context that every OpenGL context shares with, which QGuiApplication
+// calls when Qt::AA_ShareOpenGLContexts is set before it.
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+QT_END_NAMESPACE
 
 namespace relquill {
 
-HtmlViewModuleLoader::HtmlViewModuleLoader(QStringList moduleFiles)
-    : m_moduleFiles(std::move(moduleFiles)) {}
-
-HtmlViewModuleLoader::~HtmlViewModuleLoader() = default;
-
-HtmlViewModule* HtmlViewModuleLoader::module() {
-    if (m_tried)
-        return m_module;
-    m_tried = true;
-    QStringList reasons;
-    for (const QString& file : m_moduleFiles) {
-        if (!QFileInfo::exists(file))
-            continue;
-        auto loader = std::make_unique<QPluginLoader>(file);
-        QObject* instance = loader->instance();
-        m_module = qobject_cast<HtmlViewModule*>(instance);
-        if (m_module) {
-            m_loader = std::move(loader);
-            return m_module;
-        }
-        reasons << (instance ? QStringLiteral("%1: не модуль просмотра").arg(QDir::toNativeSeparators(file))
-                             : loader->errorString());
-    }
-    if (reasons.isEmpty())
-        reasons << QStringLiteral("нет файла %1").arg(ModuleHtmlViewFactory::moduleFileName());
-    m_error = reasons.join(QStringLiteral("\r\n"));
-    return nullptr;
-}
-
 namespace {
+
+// The web engine draws through OpenGL contexts that must share with one the program made before the
+// engine is loaded. The application object would make it at start (Qt::AA_ShareOpenGLContexts), loading
+// the whole OpenGL stack into a program that may never show a page: it is made here instead, with the
+// first page.
+void makeSharedOpenGlContext() {
+    if (QOpenGLContext::globalShareContext())
+        return;
+    auto* context = new QOpenGLContext;
+    context->create(); // the engine draws without OpenGL where this fails
+    qt_gl_set_global_share_context(context);
+    qAddPostRoutine([] {
+        QOpenGLContext* context = QOpenGLContext::globalShareContext();
+        qt_gl_set_global_share_context(nullptr);
+        delete context;
+    });
+}
 
 // Stands for a view of the module until its first use, then either passes everything on to the real
 // view or, with no module, shows why there is none.
 class LazyHtmlView : public HtmlView {
 public:
-    LazyHtmlView(HtmlViewModuleLoader& loader, MessageBoxes& messageBoxes, ShellOpener& shell)
+    LazyHtmlView(ModuleOf<HtmlViewModule>& loader, MessageBoxes& messageBoxes, ShellOpener& shell)
         : m_loader(loader)
         , m_messageBoxes(messageBoxes)
         , m_shell(shell) {}
@@ -79,6 +72,7 @@ private:
     HtmlView* real() {
         if (!m_tried) {
             m_tried = true;
+            makeSharedOpenGlContext();
             if (HtmlViewModule* module = m_loader.module()) {
                 m_view = module->createView(m_shell);
             } else {
@@ -95,7 +89,7 @@ private:
         return m_view.get();
     }
 
-    HtmlViewModuleLoader& m_loader;
+    ModuleOf<HtmlViewModule>& m_loader;
     MessageBoxes& m_messageBoxes;
     ShellOpener& m_shell;
     std::unique_ptr<HtmlView> m_view;
@@ -109,22 +103,16 @@ ModuleHtmlViewFactory::ModuleHtmlViewFactory(MessageBoxes& messageBoxes, ShellOp
                                              QStringList moduleFiles)
     : m_messageBoxes(messageBoxes)
     , m_shell(shell)
-    , m_loader(std::move(moduleFiles)) {}
+    , m_loader(std::move(moduleFiles), moduleFileName()) {}
 
 ModuleHtmlViewFactory::~ModuleHtmlViewFactory() = default;
 
 QString ModuleHtmlViewFactory::moduleFileName() {
-#ifdef Q_OS_WIN
-    return QStringLiteral("relquill-webengine.dll");
-#else
-    return QStringLiteral("relquill-webengine.so");
-#endif
+    return ModuleLoader::moduleFileName(QStringLiteral("relquill-webengine"));
 }
 
 QStringList ModuleHtmlViewFactory::defaultModuleFiles(const QString& executableFolder) {
-    const QDir folder(executableFolder);
-    return {folder.filePath(moduleFileName()),
-            QDir::cleanPath(folder.filePath(QStringLiteral("../lib/relquill/") + moduleFileName()))};
+    return ModuleLoader::defaultModuleFiles(executableFolder, moduleFileName());
 }
 
 std::unique_ptr<HtmlView> ModuleHtmlViewFactory::create() {

@@ -1,21 +1,30 @@
 #include "platform/qt_sound_player.h"
 
-#include <QAudioDevice>
 #include <QDir>
 #include <QFileInfo>
-#include <QMediaDevices>
-#include <QSoundEffect>
 #include <QUrl>
+#include <QtDebug>
+
+#include <utility>
 
 namespace relquill {
 
-QtSoundPlayer::QtSoundPlayer()
-    : m_output([this](const QUrl& file) { return playOnDevice(file); }) {}
+QtSoundPlayer::QtSoundPlayer(QStringList moduleFiles)
+    : m_output([this](const QUrl& file) { return playOnModule(file); })
+    , m_module(std::make_unique<ModuleOf<SoundModule>>(std::move(moduleFiles), moduleFileName())) {}
 
 QtSoundPlayer::QtSoundPlayer(Output output)
     : m_output(std::move(output)) {}
 
 QtSoundPlayer::~QtSoundPlayer() = default;
+
+QString QtSoundPlayer::moduleFileName() {
+    return ModuleLoader::moduleFileName(QStringLiteral("relquill-sound"));
+}
+
+QStringList QtSoundPlayer::defaultModuleFiles(const QString& executableFolder) {
+    return ModuleLoader::defaultModuleFiles(executableFolder, moduleFileName());
+}
 
 void QtSoundPlayer::play(const QString& wavPath) {
     const QFileInfo file(QDir::current().absoluteFilePath(wavPath));
@@ -24,15 +33,18 @@ void QtSoundPlayer::play(const QString& wavPath) {
     m_output(QUrl::fromLocalFile(file.absoluteFilePath()));
 }
 
-bool QtSoundPlayer::playOnDevice(const QUrl& file) {
-    if (QMediaDevices::audioOutputs().isEmpty())
-        return false;
-    if (!m_effect)
-        m_effect = std::make_unique<QSoundEffect>();
-    if (m_effect->source() != file)
-        m_effect->setSource(file); // loads asynchronously; play() starts once loaded
-    m_effect->play();
-    return true;
+bool QtSoundPlayer::playOnModule(const QUrl& file) {
+    if (!m_device) {
+        SoundModule* module = m_module->module();
+        if (!module) {
+            if (!std::exchange(m_warned, true))
+                qWarning().noquote() << "relquill: no sound, the sound module is not loaded:"
+                                     << m_module->error();
+            return false;
+        }
+        m_device = module->createOutput();
+    }
+    return m_device->play(file);
 }
 
 } // namespace relquill

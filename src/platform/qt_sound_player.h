@@ -1,32 +1,44 @@
 #pragma once
 
+#include "platform/module_loader.h"
+#include "platform/sound_module.h"
 #include "platform/sound_player.h"
+
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 
-class QSoundEffect;
 class QUrl;
 
 namespace relquill {
 
-// WAV files through QSoundEffect. A missing file or a machine without audio output gives silence.
+// WAV files on the desktop's audio output. A missing file or a machine without audio output gives
+// silence.
 class QtSoundPlayer : public SoundPlayer {
 public:
     // Plays a resolved, existing file; false when there is no audio output to play it on.
     using Output = std::function<bool(const QUrl& file)>;
 
-    // The output is QSoundEffect on the desktop's default device, built with the first sound.
-    QtSoundPlayer();
+    // The output is the sound module's (Qt Multimedia on the desktop's default device), loaded from the
+    // first of `moduleFiles` that loads when the first sound plays. Without a module every sound is
+    // silence, and the log says why once.
+    explicit QtSoundPlayer(QStringList moduleFiles);
     explicit QtSoundPlayer(Output output);
     ~QtSoundPlayer() override;
     void play(const QString& wavPath) override;
 
+    // Where the module is looked for: beside the executable, then in ../lib/relquill.
+    static QStringList defaultModuleFiles(const QString& executableFolder);
+    static QString moduleFileName();
+
 private:
-    bool playOnDevice(const QUrl& file);
+    bool playOnModule(const QUrl& file);
 
     Output m_output;
-    std::unique_ptr<QSoundEffect> m_effect;
+    std::unique_ptr<ModuleOf<SoundModule>> m_module;
+    std::unique_ptr<SoundOutput> m_device; // made by the module: goes before it
+    bool m_warned = false;
 };
 
 } // namespace relquill

@@ -72,7 +72,7 @@ TEST(QtSoundPlayer, MissingOrBrokenFilesGiveSilence) {
     // fail on it either, with or without an audio device.
     player.play(broken.fileName());
     EXPECT_EQ(recorded.asked, QList<QUrl>{QUrl::fromLocalFile(broken.fileName())});
-    QtSoundPlayer real;
+    QtSoundPlayer real({QStringLiteral(RELQUILL_SOUND_MODULE)});
     real.play(broken.fileName());
     QTest::qWait(100); // whatever loads in the background finishes without harm
 }
@@ -97,9 +97,70 @@ TEST(QtSoundPlayer, ARelativeNameIsResolvedInTheCurrentFolderAndHandedToTheOutpu
     EXPECT_EQ(recorded.asked[1], recorded.asked[0]);
 
     // The real output plays it on a device, or stays silent where there is none.
-    QtSoundPlayer real;
+    QtSoundPlayer real({QStringLiteral(RELQUILL_SOUND_MODULE)});
     real.play(QStringLiteral("sounds/incoming.wav"));
     real.play(QStringLiteral("sounds/incoming.wav"));
     QTest::qWait(200);
     QDir::setCurrent(saved);
+}
+
+TEST(QtSoundPlayer, WithoutItsModuleEverySoundIsSilenceAndTheLogSaysWhyOnce) {
+    QTemporaryDir dir;
+    QFile wav(dir.filePath("incoming.wav"));
+    ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
+    wav.write(silentWav());
+    wav.close();
+    QFile broken(dir.filePath(QtSoundPlayer::moduleFileName()));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a library");
+    broken.close();
+
+    static QStringList warnings;
+    const QStringList installations[] = {{dir.filePath("missing/" + QtSoundPlayer::moduleFileName())},
+                                         {broken.fileName()}};
+    for (const QStringList& moduleFiles : installations) {
+        SCOPED_TRACE(moduleFiles.first().toStdString());
+        warnings.clear();
+        const QtMessageHandler saved =
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+                if (type == QtWarningMsg)
+                    warnings << text;
+            });
+        {
+            QtSoundPlayer player(moduleFiles);
+            player.play(wav.fileName());
+            player.play(wav.fileName());
+        }
+        qInstallMessageHandler(saved);
+        ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
+        EXPECT_TRUE(warnings[0].contains(QStringLiteral("no sound"))) << warnings[0].toStdString();
+        EXPECT_TRUE(warnings[0].contains(moduleFiles.first()) ||
+                    warnings[0].contains(QtSoundPlayer::moduleFileName()))
+            << "and why: " << warnings[0].toStdString();
+    }
+}
+
+TEST(QtSoundPlayer, ItsModuleIsFoundBesideTheProgramOrInTheInstalledLibraryFolder) {
+    const struct {
+        const char* programFolder;
+        const char* moduleFolder;
+        bool found;
+    } layouts[] = {
+        {"portable", "portable", true},         // the program folder
+        {"usr/bin", "usr/lib/relquill", true},  // installed
+        {"opt/bin", "opt/lib", false},          // no folder of the program's own
+        {"home/bin", "home/bin/sounds", false}, // not searched below the program
+    };
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.moduleFolder);
+        QTemporaryDir root;
+        const QDir top(root.path());
+        ASSERT_TRUE(top.mkpath(layout.programFolder) && top.mkpath(layout.moduleFolder));
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(RELQUILL_SOUND_MODULE),
+                        QDir(top.filePath(layout.moduleFolder)).filePath(QtSoundPlayer::moduleFileName())));
+        ModuleOf<SoundModule> module(QtSoundPlayer::defaultModuleFiles(top.filePath(layout.programFolder)),
+                                     QtSoundPlayer::moduleFileName());
+        EXPECT_EQ(module.module() != nullptr, layout.found) << module.error().toStdString();
+    }
 }

@@ -1,11 +1,13 @@
-// What the program costs before it is needed: the web engine is loaded with the first page, and a
-// secret store that is slow or silent never holds the main window up.
+// What the program costs before it is needed: the web engine is loaded with the first page, the sound
+// system with the first sound, and a secret store that is slow or silent never holds the main window up.
 #include "core/file_io.h"
 #include "core/ini_file.h"
 #include "forum/login_window.h"
+#include "media/mediainfo_reader.h"
 #include "monitor/availability_monitor.h"
 #include "platform/keychain_secret_store.h"
 #include "platform/module_html_view.h"
+#include "platform/qt_sound_player.h"
 #include "post/preview_window.h"
 #include "shell/composition_root.h"
 #include "shell/main_window.h"
@@ -18,6 +20,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -35,12 +38,12 @@ bool mapped(const QByteArray& name) {
     return maps.readAll().contains(name);
 }
 
-// The program on fakes, but with the secret store and HTML views given.
+// The program on fakes, but with the secret store, HTML views and (when given) sound player given.
 class Program {
 public:
-    Program(SecretStore& secrets, HtmlViewFactory& views)
-        : m_platform{fakes.messageBoxes, fakes.shell,  fakes.clipboard, fakes.fileDialogs, secrets,
-                     fakes.sound,        fakes.pinger, views,           fakes.notifier} {}
+    Program(SecretStore& secrets, HtmlViewFactory& views, SoundPlayer* sound = nullptr)
+        : m_platform{fakes.messageBoxes,           fakes.shell,  fakes.clipboard, fakes.fileDialogs, secrets,
+                     sound ? *sound : fakes.sound, fakes.pinger, views,           fakes.notifier} {}
     void writeSetting(const char* section, const char* key, const char* value) {
         ASSERT_TRUE(
             ini::writeString(pathFromUtf8(folder.filePath("config.ini").toStdString()), section, key, value));
@@ -111,6 +114,46 @@ TEST(LazyWebEngine, WithoutItsModuleThePreviewSaysWhyAndTheRestWorksOn) {
         EXPECT_TRUE(root.previewWindow().isVisible());
         EXPECT_TRUE(root.mainWindow().isVisible());
     }
+}
+
+TEST(LazySound, NoMultimediaIsMappedUntilTheFirstSound) {
+    ASSERT_FALSE(mapped("libQt6Multimedia")) << "Qt Multimedia is linked into the test itself";
+
+    test::FakeSecretStore secrets;
+    test::FakeHtmlViewFactory views;
+    QtSoundPlayer sound({QStringLiteral(RELQUILL_SOUND_MODULE)});
+    Program program(secrets, views, &sound);
+    ASSERT_TRUE(QDir(program.folder.path()).mkpath("sounds"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(RELQUILL_DATA_DIR "/sounds/incoming.wav"),
+                            program.folder.filePath("sounds/incoming.wav")));
+    CompositionRoot& root = program.start();
+    EXPECT_TRUE(root.mainWindow().isVisible());
+    EXPECT_FALSE(mapped("libQt6Multimedia")) << "mapped before any sound";
+    EXPECT_FALSE(mapped("relquill-sound"));
+
+    program.fakes.notifier.answerShown(); // a desktop notice of a new message was shown: its sound plays
+    EXPECT_TRUE(mapped("relquill-sound"));
+    EXPECT_TRUE(mapped("libQt6Multimedia"));
+    QTest::qWait(100); // whatever the sound loads in the background finishes without harm
+}
+
+TEST(LazyLibraries, AnIdleProgramMapsNeitherMediaInfoNorTlsAndTheFirstMediaFileLoadsMediaInfo) {
+    const QByteArrayList libraries{"libmediainfo", "libssl"};
+    for (const QByteArray& library : libraries)
+        ASSERT_FALSE(mapped(library)) << library.toStdString() << " is linked into the test itself";
+
+    test::FakeSecretStore secrets;
+    test::FakeHtmlViewFactory views;
+    Program program(secrets, views);
+    CompositionRoot& root = program.start();
+    EXPECT_TRUE(root.mainWindow().isVisible());
+    for (const QByteArray& library : libraries)
+        EXPECT_FALSE(mapped(library)) << library.toStdString() << " is mapped before it is used";
+
+    const MediaReading reading = readMedia(pathFromUtf8(RELQUILL_DATA_DIR "/sounds/incoming.wav"));
+    EXPECT_EQ(reading.failure, MediaFailure::None);
+    EXPECT_FALSE(reading.properties.audio.empty());
+    EXPECT_TRUE(mapped("libmediainfo"));
 }
 
 // Answers later, when the test says so.

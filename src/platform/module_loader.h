@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QPluginLoader;
+
+namespace relquill {
+
+// Loads one of the program's own modules (a plugin that holds a heavy library the program needs only
+// now and then) once, from the first of its candidate files that loads and offers the interface asked
+// for, and remembers why it could not. The module stays loaded to the end: what it made may live on.
+class ModuleLoader {
+public:
+    ModuleLoader(QStringList moduleFiles, QString moduleFileName, const char* interfaceId);
+    ~ModuleLoader();
+    ModuleLoader(const ModuleLoader&) = delete;
+    ModuleLoader& operator=(const ModuleLoader&) = delete;
+
+    // Where a module is looked for: beside the executable (the portable folder), then in
+    // ../lib/relquill (an installed program).
+    static QStringList defaultModuleFiles(const QString& executableFolder, const QString& moduleFileName);
+    // The file name of a module on this system ("relquill-sound" → "relquill-sound.so").
+    static QString moduleFileName(const QString& baseName);
+
+    // The module's interface, loaded on the first call; null when it is missing or broken (see error()).
+    void* load();
+    const QString& error() const { return m_error; }
+
+private:
+    QStringList m_moduleFiles;
+    QString m_moduleFileName;
+    const char* m_interfaceId;
+    std::unique_ptr<QPluginLoader> m_loader;
+    void* m_module = nullptr;
+    bool m_tried = false;
+    QString m_error;
+};
+
+// A module seen through its interface (one that Q_DECLARE_INTERFACE names).
+template <class Interface> class ModuleOf : public ModuleLoader {
+public:
+    ModuleOf(QStringList moduleFiles, QString moduleFileName)
+        : ModuleLoader(std::move(moduleFiles), std::move(moduleFileName),
+                       qobject_interface_iid<Interface*>()) {}
+    Interface* module() { return static_cast<Interface*>(load()); }
+};
+
+} // namespace relquill
