@@ -12,6 +12,17 @@ function(relquill_put_in_app_folder target)
     install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()
 
+# A module the program loads itself when it first needs it: <name>.so beside the executables, installed
+# to <prefix>/lib/relquill.
+function(relquill_add_module target name)
+    add_library(${target} MODULE ${ARGN})
+    set_target_properties(${target} PROPERTIES
+        PREFIX ""
+        OUTPUT_NAME ${name}
+        LIBRARY_OUTPUT_DIRECTORY ${RELQUILL_APP_DIR})
+    install(TARGETS ${target} LIBRARY DESTINATION ${RELQUILL_INSTALL_MODULEDIR})
+endfunction()
+
 # Copies data/ into the program folder whenever a data file changes, with the help as plain HTML
 # (help/) beside help.chm.
 function(relquill_add_data_target)

@@ -1,8 +1,8 @@
 #include "core/file_io.h"
 #include "platform/dbus_desktop_notifier.h"
 #include "platform/icmp_pinger.h"
-#include "platform/keychain_secret_store.h"
 #include "platform/module_html_view.h"
+#include "platform/module_secret_store.h"
 #include "platform/platform.h"
 #include "platform/qt_desktop_services.h"
 #include "platform/qt_sound_player.h"
@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
     relquill::QtShellOpener shell;
     relquill::QtClipboard clipboard;
     relquill::QtFileDialogs fileDialogs;
-    relquill::KeychainSecretStore secretStore;
+    relquill::ModuleSecretStore secretStore(
+        relquill::ModuleSecretStore::defaultModuleFiles(QApplication::applicationDirPath()));
     relquill::QtSoundPlayer sound(
         relquill::QtSoundPlayer::defaultModuleFiles(QApplication::applicationDirPath()));
     relquill::IcmpPinger pinger;

@@ -7,7 +7,8 @@ namespace relquill {
 // The password in the desktop's secret store through QtKeychain (Secret Service on Linux, Credential
 // Manager on Windows), filed under the service "relquill" with the user name as key. Each call waits
 // for the store at most `timeoutMs`, so a store that is missing, locked or never answers cannot hang
-// the program.
+// the program. It is built into the secret-store module only; the program reaches it through
+// ModuleSecretStore.
 class KeychainSecretStore : public SecretStore {
 public:
     explicit KeychainSecretStore(QString service = QStringLiteral("relquill"), int timeoutMs = 5000);

@@ -1,4 +1,5 @@
 #include "platform/qt_sound_player.h"
+#include "support/logged_warnings.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,23 +116,18 @@ TEST(QtSoundPlayer, WithoutItsModuleEverySoundIsSilenceAndTheLogSaysWhyOnce) {
     broken.write("not a library");
     broken.close();
 
-    static QStringList warnings;
     const QStringList installations[] = {{dir.filePath("missing/" + QtSoundPlayer::moduleFileName())},
                                          {broken.fileName()}};
     for (const QStringList& moduleFiles : installations) {
         SCOPED_TRACE(moduleFiles.first().toStdString());
-        warnings.clear();
-        const QtMessageHandler saved =
-            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-                if (type == QtWarningMsg)
-                    warnings << text;
-            });
+        QStringList warnings;
         {
+            test::LoggedWarnings logged;
             QtSoundPlayer player(moduleFiles);
             player.play(wav.fileName());
             player.play(wav.fileName());
+            warnings = logged.texts();
         }
-        qInstallMessageHandler(saved);
         ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
         EXPECT_TRUE(warnings[0].contains(QStringLiteral("no sound"))) << warnings[0].toStdString();
         EXPECT_TRUE(warnings[0].contains(moduleFiles.first()) ||

@@ -1,7 +1,11 @@
 // Against the real Secret Service of the test session (the test command starts one with an unlocked
-// keyring).
-#include "platform/keychain_secret_store.h"
+// keyring), through the program's own secret-store module.
+#include "platform/module_secret_store.h"
+#include "support/logged_warnings.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QUuid>
 #include <QtGlobal>
 
@@ -9,14 +13,27 @@
 
 using namespace relquill;
 
+namespace {
+
+ModuleSecretStore keychain(int timeoutMs = 5000) {
+    return ModuleSecretStore({QStringLiteral(RELQUILL_KEYCHAIN_MODULE)}, QStringLiteral("relquill-test"),
+                             timeoutMs);
+}
+
+} // namespace
+
 TEST(KeychainSecretStore, StoresReadsAndRemovesAPassword) {
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         GTEST_SKIP() << "no D-Bus session bus: run the tests through scripts/test.sh";
-    KeychainSecretStore store(QStringLiteral("relquill-test"));
+    ModuleSecretStore store = keychain();
     const QString user = QStringLiteral("тест-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     ASSERT_TRUE(store.writePassword(user, QStringLiteral("пароль s3cret")))
         << "the Secret Service did not take the password";
     EXPECT_EQ(store.readPassword(user), QStringLiteral("пароль s3cret"));
+    std::optional<std::optional<QString>> later;
+    store.readPasswordLater(user, [&](std::optional<QString> password) { later = std::move(password); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return later.has_value(); }, 10000));
+    EXPECT_EQ(*later, QStringLiteral("пароль s3cret"));
     EXPECT_TRUE(store.removePassword(user));
     EXPECT_EQ(store.readPassword(user), std::nullopt);
 }
@@ -25,7 +42,47 @@ TEST(KeychainSecretStore, AStoreThatNeverAnswersGivesUpInTime) {
     // A session bus address where nobody listens: every job fails or times out, never hangs.
     const QByteArray saved = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/relquill-bus");
-    KeychainSecretStore store(QStringLiteral("relquill-test"), 1000);
+    ModuleSecretStore store = keychain(1000);
     EXPECT_EQ(store.readPassword(QStringLiteral("nobody")), std::nullopt);
     qputenv("DBUS_SESSION_BUS_ADDRESS", saved);
+}
+
+TEST(KeychainSecretStore, WithoutItsModuleTheStoreIsUnavailableAndTheLogSaysWhyOnce) {
+    QTemporaryDir dir;
+    QFile broken(dir.filePath(ModuleSecretStore::moduleFileName()));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a library");
+    broken.close();
+
+    const QStringList installations[] = {{dir.filePath("missing/" + ModuleSecretStore::moduleFileName())},
+                                         {broken.fileName()}};
+    for (const QStringList& moduleFiles : installations) {
+        SCOPED_TRACE(moduleFiles.first().toStdString());
+        QStringList warnings;
+        {
+            test::LoggedWarnings logged;
+            ModuleSecretStore store(moduleFiles, QStringLiteral("relquill-test"));
+            int answers = 0;
+            std::optional<QString> answer = QStringLiteral("untouched");
+            // First, as a program's start asks it: the answer comes later, never inside the call.
+            store.readPasswordLater(QStringLiteral("member"), [&](std::optional<QString> password) {
+                ++answers;
+                answer = std::move(password);
+            });
+            EXPECT_EQ(answers, 0) << "answered inside the call";
+            EXPECT_FALSE(store.writePassword(QStringLiteral("member"), QStringLiteral("secret")));
+            EXPECT_EQ(store.readPassword(QStringLiteral("member")), std::nullopt);
+            EXPECT_FALSE(store.removePassword(QStringLiteral("member")));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return answers > 0; }, 5000));
+            QTest::qWait(10);
+            EXPECT_EQ(answers, 1);
+            EXPECT_EQ(answer, std::nullopt);
+            warnings = logged.texts();
+        }
+        ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
+        EXPECT_TRUE(warnings[0].contains(QStringLiteral("no secret store"))) << warnings[0].toStdString();
+        EXPECT_TRUE(warnings[0].contains(moduleFiles.first()) ||
+                    warnings[0].contains(ModuleSecretStore::moduleFileName()))
+            << "and why: " << warnings[0].toStdString();
+    }
 }

@@ -1,12 +1,13 @@
 // What the program costs before it is needed: the web engine is loaded with the first page, the sound
-// system with the first sound, and a secret store that is slow or silent never holds the main window up.
+// system with the first sound, the keyring with the first call on the secret store, and a secret store
+// that is slow or silent never holds the main window up.
 #include "core/file_io.h"
 #include "core/ini_file.h"
 #include "forum/login_window.h"
 #include "media/mediainfo_reader.h"
 #include "monitor/availability_monitor.h"
-#include "platform/keychain_secret_store.h"
 #include "platform/module_html_view.h"
+#include "platform/module_secret_store.h"
 #include "platform/qt_sound_player.h"
 #include "post/preview_window.h"
 #include "shell/composition_root.h"
@@ -27,6 +28,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 namespace relquill {
 namespace {
@@ -137,6 +139,67 @@ TEST(LazySound, NoMultimediaIsMappedUntilTheFirstSound) {
     QTest::qWait(100); // whatever the sound loads in the background finishes without harm
 }
 
+// The program's secret store, counting the calls the program makes on it.
+class CountedSecretStore : public SecretStore {
+public:
+    explicit CountedSecretStore(SecretStore& store)
+        : m_store(store) {}
+    std::optional<QString> readPassword(const QString& user) override {
+        ++calls;
+        return m_store.readPassword(user);
+    }
+    void readPasswordLater(const QString& user, std::function<void(std::optional<QString>)> done) override {
+        ++calls;
+        m_store.readPasswordLater(user, std::move(done));
+    }
+    bool writePassword(const QString& user, const QString& password) override {
+        ++calls;
+        return m_store.writePassword(user, password);
+    }
+    bool removePassword(const QString& user) override {
+        ++calls;
+        return m_store.removePassword(user);
+    }
+    int calls = 0;
+
+private:
+    SecretStore& m_store;
+};
+
+TEST(LazyKeychain, NoKeyringLibraryIsMappedUntilTheSecretStoreIsCalled) {
+    // QtKeychain and the program's module come with the first call; libsecret and GIO are loaded by
+    // QtKeychain itself when it finds a Secret Service, so never before that call either.
+    const QByteArrayList loaded{"libqt6keychain", "relquill-keychain"};
+    const QByteArrayList keyring = loaded + QByteArrayList{"libsecret", "libgio-2"};
+
+    // A program without a user name has no password to read; whatever asks the store (the program, or
+    // at the latest the member's saving of a password) loads the keyring.
+    ModuleSecretStore store({QStringLiteral(RELQUILL_KEYCHAIN_MODULE)}, QStringLiteral("relquill-test"),
+                            2000);
+    for (const QByteArray& library : keyring)
+        ASSERT_FALSE(mapped(library)) << library.toStdString() << " is mapped by a store nobody called yet";
+    CountedSecretStore secrets(store);
+    test::FakeHtmlViewFactory views;
+    Program program(secrets, views);
+    program.writeSetting("net", "username", "");
+    CompositionRoot& root = program.start();
+    EXPECT_TRUE(root.mainWindow().isVisible());
+    if (secrets.calls == 0) {
+        for (const QByteArray& library : keyring)
+            EXPECT_FALSE(mapped(library))
+                << library.toStdString() << " is mapped before any call on the store";
+    } else {
+        for (const QByteArray& library : loaded)
+            EXPECT_TRUE(mapped(library))
+                << library.toStdString() << " is not mapped although the store was called";
+    }
+
+    EXPECT_EQ(store.readPassword(QStringLiteral("nobody-") + QUuid::createUuid().toString()), std::nullopt);
+    for (const QByteArray& library : loaded)
+        EXPECT_TRUE(mapped(library)) << library.toStdString() << " is not mapped after a call on the store";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !root.settings().passwordPending(); }, 10000));
+}
+
 TEST(LazyLibraries, AnIdleProgramMapsNeitherMediaInfoNorTlsAndTheFirstMediaFileLoadsMediaInfo) {
     const QByteArrayList libraries{"libmediainfo", "libssl"};
     for (const QByteArray& library : libraries)
@@ -223,7 +286,8 @@ TEST(SlowSecretStore, TheWindowShowsBeforeAStoreThatNeverAnswersGivesUp) {
     ASSERT_TRUE(connection.registerVirtualObject(QStringLiteral("/"), &service, QDBusConnection::SubPath));
     ASSERT_TRUE(connection.registerService(QStringLiteral("org.freedesktop.secrets")));
 
-    KeychainSecretStore secrets(QStringLiteral("relquill-test"), 3000);
+    ModuleSecretStore secrets({QStringLiteral(RELQUILL_KEYCHAIN_MODULE)}, QStringLiteral("relquill-test"),
+                              3000);
     test::FakeHtmlViewFactory views;
     Program program(secrets, views);
     program.writeSetting("net", "username", "member");

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/secret_store.h"
+
+#include <QString>
+#include <QtPlugin>
+
+#include <memory>
+
+namespace relquill {
+
+// What the secret-store module (a plugin loaded with the first call on the store, so that the desktop's
+// keyring libraries cost nothing to a member who never saves a password) offers the program.
+class SecretStoreModule {
+public:
+    virtual ~SecretStoreModule() = default;
+    // The desktop's secret store, filing passwords under `service`; each call waits at most `timeoutMs`.
+    virtual std::unique_ptr<SecretStore> createStore(const QString& service, int timeoutMs) = 0;
+};
+
+} // namespace relquill
+
+#define RELQUILL_SECRET_STORE_MODULE_IID "org.relquill.SecretStoreModule/1"
+Q_DECLARE_INTERFACE(relquill::SecretStoreModule, RELQUILL_SECRET_STORE_MODULE_IID)
