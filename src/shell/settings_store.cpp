@@ -47,12 +47,17 @@ void SettingsStore::loadPassword(bool wait) {
     m_storedUser = user;
     if (!clearText.isEmpty()) {
         // Written by an older version: move it into the secret store and empty the key at once, so
-        // the clear text does not wait on disk for the next log-in.
-        if (m_secrets.writePassword(user, clearText))
+        // the clear text does not wait on disk for the next log-in. Without a user name there is
+        // nothing to keep it under: it serves this run only.
+        if (user.isEmpty() || m_secrets.writePassword(user, clearText))
             ini::writeString(pathFromUtf8(m_configPath.toStdString()), "net", kPassword, "",
                              NewFileAccess::OwnerOnly);
         return;
     }
+    // A password is only ever kept under a user name: without one there is nothing to read, and the
+    // store (with the libraries behind it) is not touched at all.
+    if (user.isEmpty())
+        return;
     if (wait) {
         if (const auto stored = m_secrets.readPassword(user))
             m_values.set(kPassword, stored->toStdString());
@@ -89,15 +94,17 @@ void SettingsStore::save(SettingsGroup group) {
 void SettingsStore::savePassword() {
     const QString user = QString::fromStdString(m_values.text(kUsername));
     const QString password = QString::fromStdString(m_values.text(kPassword));
-    if (user != m_storedUser)
+    if (user != m_storedUser && !m_storedUser.isEmpty())
         m_secrets.removePassword(m_storedUser);
+    m_storedUser = user;
+    if (user.isEmpty())
+        return; // nothing is kept without a user name: the password serves this run only
     if (password.isEmpty())
         m_secrets.removePassword(user);
     else if (!m_secrets.writePassword(user, password) && !m_toldPasswordNotStored && m_passwordNotStored) {
         m_toldPasswordNotStored = true;
         m_passwordNotStored();
     }
-    m_storedUser = user;
 }
 
 } // namespace relquill

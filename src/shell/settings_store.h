@@ -15,6 +15,7 @@ class SecretStore;
 // Moves settings between config.ini and the named values. The password never goes to config.ini:
 // it lives in the desktop's secret store, keyed by the user name; the [net] password key is always
 // saved empty. A clear-text password found in an older config.ini is taken over into the secret store.
+// Without a user name nothing is kept, so the store is not asked at all.
 class SettingsStore {
 public:
     SettingsStore(NamedValues& values, SecretStore& secrets, QString configPath);

@@ -75,6 +75,29 @@ TEST_F(SettingsFixture, ThePasswordGoesToTheSecretStoreNeverToTheFile) {
     EXPECT_NE(file().find("username=\r\npassword=\r\n"), std::string::npos);
 }
 
+// A password is only kept under a user name: without one the store is never asked (a fresh install
+// does not load the libraries behind it), and a password typed without a name serves this run only.
+TEST_F(SettingsFixture, WithoutAUserNameTheStoreIsNeverAsked) {
+    bool arrived = false;
+    store.loadAtStartUp([&arrived] { arrived = true; });
+    EXPECT_FALSE(store.passwordPending());
+    values.set("password", "typed");
+    store.save(SettingsGroup::D);
+    EXPECT_EQ(secrets.calls, 0);
+    EXPECT_FALSE(arrived);
+    EXPECT_EQ(values.text("password"), "typed");
+    EXPECT_EQ(file().find("typed"), std::string::npos);
+
+    // An older file's clear text without a name leaves the file all the same.
+    write("[net]\r\nusername=\r\npassword=old\r\n");
+    NamedValues later;
+    SettingsStore next(later, secrets, config);
+    next.loadAtStartUp();
+    EXPECT_EQ(later.text("password"), "old");
+    EXPECT_EQ(file().find("old"), std::string::npos);
+    EXPECT_EQ(secrets.calls, 0);
+}
+
 TEST_F(SettingsFixture, AClearTextPasswordFromAnOlderFileMovesIntoTheStore) {
     write("[net]\r\nusername=vasya\r\npassword=old\r\n");
     store.loadAtStartUp();

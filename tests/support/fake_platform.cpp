@@ -38,12 +38,14 @@ QString FakeFileDialogs::saveFile(const QString& title, const QString& folder, c
 }
 
 std::optional<QString> FakeSecretStore::readPassword(const QString& user) {
+    ++calls;
     if (!available || !passwords.contains(user))
         return std::nullopt;
     return passwords.value(user);
 }
 
 bool FakeSecretStore::writePassword(const QString& user, const QString& password) {
+    ++calls;
     if (!available)
         return false;
     passwords.insert(user, password);
@@ -51,6 +53,7 @@ bool FakeSecretStore::writePassword(const QString& user, const QString& password
 }
 
 bool FakeSecretStore::removePassword(const QString& user) {
+    ++calls;
     if (!available)
         return false;
     passwords.remove(user);

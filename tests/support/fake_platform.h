@@ -92,6 +92,7 @@ public:
     bool removePassword(const QString& user) override;
     QMap<QString, QString> passwords;
     bool available = true;
+    int calls = 0; // of every kind
 };
 
 class FakeSoundPlayer : public SoundPlayer {
