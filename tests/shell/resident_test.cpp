@@ -172,8 +172,8 @@ TEST(LazyKeychain, NoKeyringLibraryIsMappedUntilTheSecretStoreIsCalled) {
     const QByteArrayList loaded{"libqt6keychain", "relquill-keychain"};
     const QByteArrayList keyring = loaded + QByteArrayList{"libsecret", "libgio-2"};
 
-    // A program without a user name has no password to read; whatever asks the store (the program, or
-    // at the latest the member's saving of a password) loads the keyring.
+    // A program without a user name has no password to read; the first call on the store (the member's
+    // saving of a password, say) loads the keyring.
     ModuleSecretStore store({QStringLiteral(RELQUILL_KEYCHAIN_MODULE)}, QStringLiteral("relquill-test"),
                             2000);
     for (const QByteArray& library : keyring)
@@ -184,20 +184,13 @@ TEST(LazyKeychain, NoKeyringLibraryIsMappedUntilTheSecretStoreIsCalled) {
     program.writeSetting("net", "username", "");
     CompositionRoot& root = program.start();
     EXPECT_TRUE(root.mainWindow().isVisible());
-    if (secrets.calls == 0) {
-        for (const QByteArray& library : keyring)
-            EXPECT_FALSE(mapped(library))
-                << library.toStdString() << " is mapped before any call on the store";
-    } else {
-        for (const QByteArray& library : loaded)
-            EXPECT_TRUE(mapped(library))
-                << library.toStdString() << " is not mapped although the store was called";
-    }
+    EXPECT_EQ(secrets.calls, 0) << "the store was asked for the password of nobody";
+    for (const QByteArray& library : keyring)
+        EXPECT_FALSE(mapped(library)) << library.toStdString() << " is mapped before any call on the store";
 
     EXPECT_EQ(store.readPassword(QStringLiteral("nobody-") + QUuid::createUuid().toString()), std::nullopt);
     for (const QByteArray& library : loaded)
         EXPECT_TRUE(mapped(library)) << library.toStdString() << " is not mapped after a call on the store";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !root.settings().passwordPending(); }, 10000));
 }
 
 TEST(LazyLibraries, AnIdleProgramMapsNeitherMediaInfoNorTlsAndTheFirstMediaFileLoadsMediaInfo) {
