@@ -95,7 +95,7 @@ bool replaceAllWithin(std::string& text, std::string_view from, std::string_view
 
 std::size_t literalWorkBudget(std::size_t textSize) {
     constexpr std::size_t kPasses = 64;
-    constexpr std::size_t kFloor = std::size_t{4} << 20;
+    constexpr std::size_t kFloor = std::size_t{1} << 20;
     return kPasses * textSize + kFloor;
 }
 

@@ -45,7 +45,7 @@ std::string replaceBlocks(std::string_view text, std::string_view start, std::st
 bool replaceAllWithin(std::string& text, std::string_view from, std::string_view to, std::size_t limit,
                       std::size_t* replaced = nullptr);
 
-// The budget of one conversion of a text of the given size: 64 passes over it and 4 MiB. A post that
+// The budget of one conversion of a text of the given size: 64 passes over it and 1 MiB. A post that
 // needs the literal way for a row of many blocks (one nested "[url]" among hundreds of links) may
 // have its last blocks of that row left as they are in a long post.
 std::size_t literalWorkBudget(std::size_t textSize);

@@ -16,12 +16,12 @@ namespace {
 
 constexpr char kWildcard = '$';
 // How much a table may go over the text in all, row by row: 64 times the text it starts from, and
-// 4 MiB more for small texts. A row costs the text's size, and each place it replaces costs as much
+// 1 MiB more for small texts. A row costs the text's size, and each place it replaces costs as much
 // as this many bytes of text more (replacing every single byte is far slower than copying it). A real
 // table (a few dozen rows, most of them passed over by the filter below) uses a fraction; thousands of
 // rows that each rewrite the whole text would take minutes.
 std::size_t passBudget(std::size_t textSize) {
-    return 64 * textSize + (std::size_t{4} << 20);
+    return 64 * textSize + (std::size_t{1} << 20);
 }
 constexpr std::size_t kPlaceCost = 32;
 
@@ -155,7 +155,7 @@ std::string TagTable::apply(std::string text) const {
 }
 
 std::size_t TagTable::sizeLimit(std::size_t textSize) {
-    return 16 * textSize + (std::size_t{1} << 20);
+    return 16 * textSize + (std::size_t{256} << 10);
 }
 
 std::string TagTable::apply(std::string text, std::size_t& budget, std::size_t limit) const {

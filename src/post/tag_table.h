@@ -27,7 +27,7 @@ public:
 
     // Runs every row, in file order, each on the text the rows before it left. A row that would make
     // the text longer than sizeLimit() of the text it started from is skipped; so are the rows left
-    // once the table has gone over the text 64 times its starting size (and 8 MiB) in all. No real
+    // once the table has gone over the text 64 times its starting size (and 1 MiB) in all. No real
     // table comes near: it bounds the work a garbage table of thousands of rows can ask for.
     std::string apply(std::string text) const;
     // The same, drawing on a given budget for blocks that must be replaced one pass at a time.

@@ -92,8 +92,8 @@ TEST(BbcodeConversion, PagesStayWithinTheirBound) {
         std::string pageTemplate;
         std::size_t bodies; // how many times the body is on the page
     } cases[] = {
-        // 20000 "<" make a body of 120000 bytes; the bound (16 x 20000 + 1 MiB) lets 11 of them in.
-        {"many markers, large escaped body", std::string(20000, '<'), none, repeat("%1", 20000), 11},
+        // 20000 "<" make a body of 120000 bytes; the bound (16 x 20000 + 256 KiB) lets 4 of them in.
+        {"many markers, large escaped body", std::string(20000, '<'), none, repeat("%1", 20000), 4},
         {"many markers, small body", "x", none, repeat("%1", 20000), 20000},
         {"one marker, large body", std::string(60000, '<'), none, "%1", 1},
     };
