@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <system_error>
+#include <vector>
 
 namespace relquill {
 
@@ -85,6 +86,33 @@ bool isWindowsPartAllowed(std::string_view part) {
     return !isReservedWindowsName(part);
 }
 
+std::string_view separatorsOf(PathStyle style) {
+    return style == PathStyle::Posix ? "/" : "\\/";
+}
+
+// The parts of a name between its separators, in order; never none.
+std::vector<std::string_view> partsOf(std::string_view name, std::string_view separators) {
+    std::vector<std::string_view> parts;
+    for (std::size_t begin = 0;;) {
+        const std::size_t end = name.find_first_of(separators, begin);
+        parts.push_back(name.substr(begin, end == std::string_view::npos ? end : end - begin));
+        if (end == std::string_view::npos)
+            return parts;
+        begin = end + 1;
+    }
+}
+
+// A relative Windows name that reaches no drive, share, device or stream. A leading separator is the
+// root of the drive, "\\server\share" or a device ("\\?\", "\\.\"); ":" is a drive ("C:", also
+// drive-relative "C:x") or a stream ("a.txt:run.exe").
+bool isPlainWindowsName(std::string_view name) {
+    if (name.empty() || separatorsOf(PathStyle::Windows).find(name.front()) != std::string_view::npos ||
+        name.find_first_of(":*?\"<>|") != std::string_view::npos)
+        return false;
+    const std::vector<std::string_view> parts = partsOf(name, separatorsOf(PathStyle::Windows));
+    return std::all_of(parts.begin(), parts.end(), isWindowsPartAllowed);
+}
+
 } // namespace
 
 bool namesWebAddress(std::string_view address) {
@@ -115,48 +143,20 @@ std::optional<std::string> browserAddress(std::string_view address) {
 bool staysInFolder(std::string_view name, PathStyle style) {
     if (std::any_of(name.begin(), name.end(), isControl))
         return false;
-    const std::string_view separators = style == PathStyle::Posix ? "/" : "\\/";
     if (name.empty())
         return true;
-    if (separators.find(name.front()) != std::string_view::npos)
+    if (style == PathStyle::Windows ? !isPlainWindowsName(name) : name.front() == '/')
         return false;
-    if (style == PathStyle::Windows && name.find_first_of(":*?\"<>|") != std::string_view::npos)
-        return false;
-    for (std::size_t begin = 0;;) {
-        const std::size_t end = name.find_first_of(separators, begin);
-        const std::string_view part = name.substr(begin, end == std::string_view::npos ? end : end - begin);
-        if (part == ".." || (style == PathStyle::Windows && !isWindowsPartAllowed(part)))
-            return false;
-        if (end == std::string_view::npos)
-            return true;
-        begin = end + 1;
-    }
+    const std::vector<std::string_view> parts = partsOf(name, separatorsOf(style));
+    return std::find(parts.begin(), parts.end(), "..") == parts.end();
 }
 
 bool isDocumentName(std::string_view name, PathStyle style) {
     if (name.empty() || std::any_of(name.begin(), name.end(), isControl))
         return false;
-    if (style == PathStyle::Posix) {
-        if (name.front() == '/')
-            return false;
-        return isDocumentKind(name.substr(name.rfind('/') + 1));
-    }
-    constexpr std::string_view kSeparators = "\\/";
-    // A leading separator is the root of the drive, "\\server\share" or a device ("\\?\", "\\.\");
-    // ":" is a drive ("C:", also drive-relative "C:x") or a stream ("a.txt:run.exe").
-    if (kSeparators.find(name.front()) != std::string_view::npos ||
-        name.find_first_of(":*?\"<>|") != std::string_view::npos)
+    if (style == PathStyle::Posix ? name.front() == '/' : !isPlainWindowsName(name))
         return false;
-    std::size_t begin = 0;
-    for (;;) {
-        const std::size_t end = name.find_first_of(kSeparators, begin);
-        const std::string_view part = name.substr(begin, end == std::string_view::npos ? end : end - begin);
-        if (!isWindowsPartAllowed(part))
-            return false;
-        if (end == std::string_view::npos)
-            return isDocumentKind(part);
-        begin = end + 1;
-    }
+    return isDocumentKind(partsOf(name, separatorsOf(style)).back());
 }
 
 std::optional<std::filesystem::path> documentInFolder(const std::filesystem::path& folder,

@@ -1,4 +1,5 @@
 #include "platform/qt_sound_player.h"
+#include "support/broken_modules.h"
 #include "support/logged_warnings.h"
 
 #include <QDir>
@@ -111,14 +112,8 @@ TEST(QtSoundPlayer, WithoutItsModuleEverySoundIsSilenceAndTheLogSaysWhyOnce) {
     ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
     wav.write(silentWav());
     wav.close();
-    QFile broken(dir.filePath(QtSoundPlayer::moduleFileName()));
-    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write("not a library");
-    broken.close();
-
-    const QStringList installations[] = {{dir.filePath("missing/" + QtSoundPlayer::moduleFileName())},
-                                         {broken.fileName()}};
-    for (const QStringList& moduleFiles : installations) {
+    for (const QStringList& moduleFiles :
+         test::brokenModuleInstallations(dir, QtSoundPlayer::moduleFileName())) {
         SCOPED_TRACE(moduleFiles.first().toStdString());
         QStringList warnings;
         {

@@ -1,6 +1,7 @@
 // Against the real Secret Service of the test session (the test command starts one with an unlocked
 // keyring), through the program's own secret-store module.
 #include "platform/module_secret_store.h"
+#include "support/broken_modules.h"
 #include "support/logged_warnings.h"
 
 #include <QFile>
@@ -49,14 +50,8 @@ TEST(KeychainSecretStore, AStoreThatNeverAnswersGivesUpInTime) {
 
 TEST(KeychainSecretStore, WithoutItsModuleTheStoreIsUnavailableAndTheLogSaysWhyOnce) {
     QTemporaryDir dir;
-    QFile broken(dir.filePath(ModuleSecretStore::moduleFileName()));
-    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write("not a library");
-    broken.close();
-
-    const QStringList installations[] = {{dir.filePath("missing/" + ModuleSecretStore::moduleFileName())},
-                                         {broken.fileName()}};
-    for (const QStringList& moduleFiles : installations) {
+    for (const QStringList& moduleFiles :
+         test::brokenModuleInstallations(dir, ModuleSecretStore::moduleFileName())) {
         SCOPED_TRACE(moduleFiles.first().toStdString());
         QStringList warnings;
         {

@@ -13,6 +13,7 @@
 #include "shell/composition_root.h"
 #include "shell/main_window.h"
 #include "shell/settings_store.h"
+#include "support/broken_modules.h"
 #include "support/fake_platform.h"
 #include "support/fake_tray_icon.h"
 
@@ -89,13 +90,8 @@ TEST(LazyWebEngine, NoWebEngineIsMappedUntilAPageIsShown) {
 
 TEST(LazyWebEngine, WithoutItsModuleThePreviewSaysWhyAndTheRestWorksOn) {
     QTemporaryDir elsewhere;
-    const QString broken = elsewhere.filePath(ModuleHtmlViewFactory::moduleFileName());
-    QFile file(broken);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("not a library");
-    file.close();
-    const QStringList installations[] = {{elsewhere.filePath("missing/relquill-webengine.so")}, {broken}};
-    for (const QStringList& moduleFiles : installations) {
+    for (const QStringList& moduleFiles :
+         test::brokenModuleInstallations(elsewhere, ModuleHtmlViewFactory::moduleFileName())) {
         SCOPED_TRACE(moduleFiles.first().toStdString());
         test::FakeSecretStore secrets;
         test::FakeMessageBoxes boxes;
