@@ -1,33 +1,23 @@
 #include "chat/chat_user_delegate.h"
 
 #include "chat/chat_user_model.h"
+#include "widgets/drawn_icon.h"
 
 #include <QApplication>
 #include <QPainter>
-
-// The pictures are compiled into the static Qt-side library, whose resource registration the linker
-// would otherwise drop.
-static void initChatResources() {
-    Q_INIT_RESOURCE(chat);
-}
 
 namespace relquill {
 
 ChatUserDelegate::ChatUserDelegate(QObject* parent)
     : QStyledItemDelegate(parent) {
-    initChatResources();
     m_online = sharpIcon(QStringLiteral("icon_online"));
     m_away = sharpIcon(QStringLiteral("icon_away"));
     m_user = sharpIcon(QStringLiteral("icon_user"));
 }
 
-// Drawn from the vector picture at whatever scale the screen has; the 16-pixel bitmap stands in where
-// the desktop lacks the SVG icon engine.
+// Sharp at whatever scale the screen has.
 QIcon ChatUserDelegate::sharpIcon(const QString& name) {
-    QIcon icon(QStringLiteral(":/chat/%1.svg").arg(name));
-    if (icon.availableSizes().isEmpty() && icon.pixmap(kIconSize).isNull())
-        icon = QIcon(QStringLiteral(":/chat/%1.png").arg(name));
-    return icon;
+    return drawnIcon(QStringLiteral(":/chat/") + name);
 }
 
 const QIcon& ChatUserDelegate::statusIcon(int iconIndex) const {

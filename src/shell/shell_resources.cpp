@@ -1,5 +1,7 @@
 #include "shell/shell_resources.h"
 
+#include "widgets/drawn_icon.h"
+
 #include <QString>
 
 // Resources of a static library must be registered by hand before their first use.
@@ -40,11 +42,8 @@ QIcon shellIcon(ShellPicture picture) {
     registerShellResources();
     if (picture != ShellPicture::Icon0)
         return QIcon(resourcePath(picture));
-    // The program icon: the drawing itself at every size and scale, the 32-pixel bitmap where it fits
-    // exactly (or where the desktop lacks the SVG icon engine).
-    QIcon icon(QStringLiteral(":/relquill/relquill.svg"));
-    icon.addFile(resourcePath(picture), QSize(32, 32));
-    return icon;
+    // The program icon: drawn for every size and scale, the 32-pixel bitmap where it fits exactly.
+    return drawnIcon(QStringLiteral(":/relquill/program"));
 }
 
 } // namespace relquill

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+
+namespace relquill {
+
+// An icon drawn ahead of time (at build time, from its SVG) at several sizes: a resource folder with
+// one square PNG a size, named by it ("16.png", "32.png", ...). Only the size that is painted is read,
+// the smallest at or above the size asked for, scaled down to it; nothing is ever scaled up. So the icon
+// costs nothing until it shows and needs no vector engine. A folder without such files gives a null
+// icon.
+QIcon drawnIcon(const QString& folder);
+
+} // namespace relquill
