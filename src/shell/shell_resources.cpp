@@ -35,7 +35,7 @@ QString resourcePath(ShellPicture picture) {
 
 QPixmap shellPixmap(ShellPicture picture) {
     registerShellResources();
-    return QPixmap(resourcePath(picture));
+    return pngPixmap(resourcePath(picture));
 }
 
 QIcon shellIcon(ShellPicture picture) {

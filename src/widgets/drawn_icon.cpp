@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QStyle>
@@ -83,8 +84,11 @@ private:
     QPixmap drawn(int side) const {
         const QString path = QStringLiteral("%1/%2.png").arg(m_folder).arg(side);
         QPixmap picture;
-        if (!QPixmapCache::find(path, &picture) && picture.load(path, "PNG"))
-            QPixmapCache::insert(path, picture);
+        if (!QPixmapCache::find(path, &picture)) {
+            picture = pngPixmap(path);
+            if (!picture.isNull())
+                QPixmapCache::insert(path, picture);
+        }
         return picture;
     }
 
@@ -96,6 +100,12 @@ private:
 
 QIcon drawnIcon(const QString& folder) {
     return QIcon(new DrawnIconEngine(folder));
+}
+
+QPixmap pngPixmap(const QString& path) {
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
 }
 
 } // namespace relquill

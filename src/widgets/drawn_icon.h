@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QPixmap>
 #include <QString>
 
 namespace relquill {
@@ -11,5 +12,10 @@ namespace relquill {
 // costs nothing until it shows and needs no vector engine. A folder without such files gives a null
 // icon.
 QIcon drawnIcon(const QString& folder);
+
+// A PNG picture read by Qt's own PNG reader alone. A plain QPixmap load asks every image format
+// plugin installed whether it reads the format, which loads them all (and the SVG library with one).
+// A null pixmap when the file is missing or is no PNG.
+QPixmap pngPixmap(const QString& path);
 
 } // namespace relquill
