@@ -6,6 +6,7 @@
 #include "widgets/window_sizing.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -34,9 +35,6 @@ LoginWindow::LoginWindow(NamedValues& values, QWidget* parent)
     m_autoLogIn->setGeometry(30, 80, 100, 20);
     m_autoLogIn->setToolTip(QString::fromUtf8("автоматически подключаться при запуске программы"));
     m_logIn->setGeometry(55, 105, 70, 20);
-    // "сохранить пароль" is wider than its box in a fallback font.
-    fitFontToWidth(m_save);
-    fitFontToWidth(m_autoLogIn);
 
     setTabOrder(m_userName, m_password);
     setTabOrder(m_password, m_logIn);
@@ -93,6 +91,16 @@ QString LoginWindow::userName() const {
 QString LoginWindow::password() const {
     // What the member typed after the press counts, as the box is read when the submission is built.
     return m_password->text().isEmpty() ? m_handedPassword : m_password->text();
+}
+
+bool LoginWindow::event(QEvent* event) {
+    // "сохранить пароль" is wider than its box in a fallback font. Fitted when the window is first
+    // polished (shown), not at start: measuring loads fonts that a window never opened does not need.
+    if (event->type() == QEvent::Polish) {
+        fitFontToWidth(m_save);
+        fitFontToWidth(m_autoLogIn);
+    }
+    return QWidget::event(event);
 }
 
 void LoginWindow::showEvent(QShowEvent* event) {

@@ -44,6 +44,7 @@ signals:
     void settingsChanged();
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -97,9 +97,8 @@ void CompositionRoot::build(const QString& relayFolder) {
     m_mainWindow->setAccountPanel(m_account);
     // 8. the status panel is built by the main window
     m_availability = std::make_unique<AvailabilityMonitor>(m_values, m_platform.pinger, forumHost); // 9
-    m_chatView = m_platform.htmlViews.create();                                                     // 10
-    m_chat = std::make_unique<ChatWindow>(m_values, m_platform.messageBoxes, *m_chatView,
-                                          withTrailingSeparator(m_programFolder));
+    // 10. the chat window: switched off in this version, so built the first time "сервис" opens it
+    // (chatWindow)
     // 11. Release forms: none at start, a new one for every request (newReleaseForm)
     // 12. the Post window: built on first use (generate)
     // 13. window growth: MainWindow::grow
@@ -119,7 +118,7 @@ void CompositionRoot::connectAll() {
     // The status panel; "меню", "выйти" and the menu rows "правила трекера", "справка" and "о программе"
     // are the main window's own.
     QObject::connect(main, &MainWindow::loginClicked, m_login.get(), &QWidget::show);
-    QObject::connect(main, &MainWindow::serviceClicked, m_chat.get(), &ChatWindow::open);
+    QObject::connect(main, &MainWindow::serviceClicked, main, [this] { chatWindow().open(); });
     QObject::connect(main, &MainWindow::unloadAllFormsRequested, main, [this] { unloadAllForms(); });
     QObject::connect(main, &MainWindow::openReleaseRequested, opener, &ReleaseFileOpener::open);
 
@@ -177,7 +176,7 @@ void CompositionRoot::connectAll() {
 
     // The main window's timers.
     main->setForumConnectionState([session] { return session->connected(); });
-    main->setChatConnectionState([this] { return m_chat->connected(); });
+    main->setChatConnectionState([this] { return m_chat ? m_chat->connected() : 0; });
     main->setNewMessageCheck([this] {
         if (m_newMessageCheck.tick(m_values.get("msg")))
             m_notice->announce();
@@ -185,9 +184,21 @@ void CompositionRoot::connectAll() {
     QObject::connect(main, &MainWindow::pollRequested, session, &ForumSession::poll);
 
     // The close sequence: the chat first, then autoconnect is saved.
-    QObject::connect(main, &MainWindow::closing, m_chat.get(), &ChatWindow::close);
+    QObject::connect(main, &MainWindow::closing, main, [this] {
+        if (m_chat)
+            m_chat->close();
+    });
     QObject::connect(main, &MainWindow::closing, main, [this] { m_settings.save(SettingsGroup::C); });
     QObject::connect(main, &MainWindow::ended, main, [this] { endAtOnce(); });
+}
+
+ChatWindow& CompositionRoot::chatWindow() {
+    if (!m_chat) {
+        m_chatView = m_platform.htmlViews.create();
+        m_chat = std::make_unique<ChatWindow>(m_values, m_platform.messageBoxes, *m_chatView,
+                                              withTrailingSeparator(m_programFolder));
+    }
+    return *m_chat;
 }
 
 // Every "создать" and every opened release file gets a form of its own, kept in opening order.

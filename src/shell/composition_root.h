@@ -73,7 +73,7 @@ public:
     SectionChooser& sectionChooser() { return *m_chooser; }
     AccountPanel& accountPanel() { return *m_account; }
     AvailabilityMonitor& availabilityMonitor() { return *m_availability; }
-    ChatWindow& chatWindow() { return *m_chat; }
+    ChatWindow& chatWindow(); // built on first use
     const std::vector<std::unique_ptr<ReleaseForm>>& releaseForms() const { return m_releaseForms; }
     PostWindow* postWindow() { return m_post.get(); } // null until the first generate
     PreviewWindow& previewWindow() { return *m_preview; }

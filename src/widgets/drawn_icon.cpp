@@ -15,9 +15,9 @@ namespace relquill {
 
 namespace {
 
-// A window list, a task switcher or a tray takes every size an icon lists (the X11 window icon carries
-// them all); larger sizes are still drawn when asked for.
-constexpr int kListedSizeLimit = 64;
+// The sizes the icon lists, of those drawn: the classic three. The X11 window icon carries every listed
+// size, each read and sent at start; any other size is still drawn when asked for.
+constexpr int kListedSizes[] = {16, 32, 48};
 
 class DrawnIconEngine final : public QIconEngine {
 public:
@@ -38,8 +38,8 @@ public:
 
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
         QList<QSize> sizes;
-        for (const int size : m_sizes)
-            if (size <= kListedSizeLimit)
+        for (const int size : kListedSizes)
+            if (m_sizes.contains(size))
                 sizes.push_back(QSize(size, size));
         return sizes;
     }
