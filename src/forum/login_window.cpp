@@ -6,7 +6,6 @@
 #include "widgets/window_sizing.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -93,17 +92,14 @@ QString LoginWindow::password() const {
     return m_password->text().isEmpty() ? m_handedPassword : m_password->text();
 }
 
-bool LoginWindow::event(QEvent* event) {
-    // "сохранить пароль" is wider than its box in a fallback font. Fitted when the window is first
-    // polished (shown), not at start: measuring loads fonts that a window never opened does not need.
-    if (event->type() == QEvent::Polish) {
+void LoginWindow::showEvent(QShowEvent* event) {
+    // "сохранить пароль" is wider than its box in a fallback font. Fitted when the window first shows,
+    // not at start: measuring loads fonts that a window never opened has no need of.
+    if (!m_captionsFitted) {
+        m_captionsFitted = true;
         fitFontToWidth(m_save);
         fitFontToWidth(m_autoLogIn);
     }
-    return QWidget::event(event);
-}
-
-void LoginWindow::showEvent(QShowEvent* event) {
     moveToScreenCentre(this);
     QWidget::showEvent(event);
 }

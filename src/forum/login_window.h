@@ -44,7 +44,6 @@ signals:
     void settingsChanged();
 
 protected:
-    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -55,6 +54,7 @@ private:
     QCheckBox* m_autoLogIn;
     QPushButton* m_logIn;
     bool m_filled = false;
+    bool m_captionsFitted = false;
     // The password handed over by the last press; the box itself is emptied then.
     QString m_handedPassword;
 };

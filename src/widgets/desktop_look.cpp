@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPalette>
@@ -53,10 +54,15 @@ QPointer<HintDuration> g_hintDuration;
 } // namespace
 
 QFont fontOrSansSerif(const QString& family, int pointSize, bool bold) {
-    QString chosen = family;
-    if (!QFontDatabase::hasFamily(family))
-        chosen = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-    QFont font(chosen, pointSize);
+    // Asking for a family the desktop lacks costs a whole font match, and every window asks at start:
+    // the answer holds for the run, so each family is looked up once.
+    static QHash<QString, QString> chosenFamilies;
+    auto chosen = chosenFamilies.constFind(family);
+    if (chosen == chosenFamilies.cend())
+        chosen = chosenFamilies.insert(family, QFontDatabase::hasFamily(family)
+                                                   ? family
+                                                   : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+    QFont font(*chosen, pointSize);
     font.setStyleHint(QFont::SansSerif);
     font.setBold(bold);
     return font;

@@ -84,7 +84,7 @@ TEST_F(LoginWindowTest, LooksAsDesigned) {
     }
     EXPECT_EQ(window.saveBox()->text(), u("сохранить пароль"));
     EXPECT_EQ(window.autoLogInBox()->text(), u("автозаход"));
-    window.ensurePolished(); // the captions are fitted when the window first shows
+    window.show(); // the captions are fitted when the window first shows
     for (const QCheckBox* box : {window.saveBox(), window.autoLogInBox()}) {
         const int indicator = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box);
         EXPECT_LE(QFontMetrics(box->font()).horizontalAdvance(box->text()), box->width() - indicator)
