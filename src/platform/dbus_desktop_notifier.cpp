@@ -5,6 +5,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
+#include <QTimer>
 #include <QVariantMap>
 
 namespace relquill {
@@ -26,10 +27,27 @@ QString plainBody(const QString& text) {
 
 } // namespace
 
+DbusDesktopNotifier::DbusDesktopNotifier(BusSource source, QObject* parent)
+    : DesktopNotifier(parent)
+    , m_source(std::move(source))
+    , m_bus(QString())
+    , m_callTimeoutMs(kCallTimeoutMs) {
+    QTimer::singleShot(0, this, [this] { join(); });
+}
+
 DbusDesktopNotifier::DbusDesktopNotifier(const QDBusConnection& bus, int callTimeoutMs, QObject* parent)
     : DesktopNotifier(parent)
-    , m_bus(bus)
+    , m_source([bus] { return bus; })
+    , m_bus(QString())
     , m_callTimeoutMs(callTimeoutMs) {
+    join();
+}
+
+void DbusDesktopNotifier::join() {
+    if (m_joined)
+        return;
+    m_joined = true;
+    m_bus = m_source();
     if (!m_bus.isConnected())
         return;
     auto* watcher = new QDBusServiceWatcher(kService, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
@@ -58,6 +76,7 @@ DbusDesktopNotifier::DbusDesktopNotifier(const QDBusConnection& bus, int callTim
 }
 
 void DbusDesktopNotifier::notify(const QString& summary, const QString& body) {
+    join();
     if (!m_bus.isConnected()) {
         // Answered from the event loop, like every other outcome.
         QMetaObject::invokeMethod(this, &DesktopNotifier::failed, Qt::QueuedConnection);

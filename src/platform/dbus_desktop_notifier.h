@@ -5,6 +5,8 @@
 #include <QDBusConnection>
 #include <QSet>
 
+#include <functional>
+
 class QDBusPendingCallWatcher;
 
 namespace relquill {
@@ -16,8 +18,14 @@ class DbusDesktopNotifier : public DesktopNotifier {
 public:
     static constexpr int kCallTimeoutMs = 5000;
 
-    explicit DbusDesktopNotifier(const QDBusConnection& bus = QDBusConnection::sessionBus(),
-                                 int callTimeoutMs = kCallTimeoutMs, QObject* parent = nullptr);
+    using BusSource = std::function<QDBusConnection()>;
+
+    // On the bus `source` gives (the session bus), joined from the event loop: joining is a round trip
+    // to the bus daemon that the main window need not wait for. A notice asked for before then joins at
+    // once.
+    explicit DbusDesktopNotifier(BusSource source = &QDBusConnection::sessionBus, QObject* parent = nullptr);
+    explicit DbusDesktopNotifier(const QDBusConnection& bus, int callTimeoutMs = kCallTimeoutMs,
+                                 QObject* parent = nullptr);
 
     bool isAvailable() const override { return m_available; }
     void notify(const QString& summary, const QString& body) override;
@@ -27,10 +35,13 @@ private slots:
     void notificationClosed(uint id, uint reason);
 
 private:
+    void join();
     void notifyAnswered(QDBusPendingCallWatcher* call);
 
+    BusSource m_source;
     QDBusConnection m_bus;
     int m_callTimeoutMs;
+    bool m_joined = false;
     bool m_available = false;
     // Notices of this run: an action on an older notice (kept in the desktop's history from an earlier
     // run) is not ours to follow.

@@ -73,8 +73,6 @@ MainWindow::MainWindow(NamedValues& values, MessageBoxes& messageBoxes, ShellOpe
     layout->addWidget(m_status);
     setFixedSize(kWidth, kChooserHeight + kStatusHeight);
 
-    m_menu = new MainMenu(this);
-
     m_indicatorTimer->setInterval(kIndicatorIntervalMs);
     m_newMessageTimer->setInterval(kNewMessageIntervalMs);
     m_pollTimer->setInterval(kDefaultPollIntervalMs);
@@ -86,12 +84,6 @@ MainWindow::MainWindow(NamedValues& values, MessageBoxes& messageBoxes, ShellOpe
     connect(m_status, &StatusPanel::serviceClicked, this, &MainWindow::serviceClicked);
     connect(m_status, &StatusPanel::menuClicked, this, &MainWindow::showMenu);
     connect(m_status, &StatusPanel::exitClicked, this, &MainWindow::askToExit);
-
-    connect(m_menu, &MainMenu::unloadAllFormsChosen, this, &MainWindow::unloadAllFormsRequested);
-    connect(m_menu, &MainMenu::openReleaseChosen, this, &MainWindow::openReleaseRequested);
-    connect(m_menu, &MainMenu::forumRulesChosen, this, &MainWindow::openForumRules);
-    connect(m_menu, &MainMenu::helpChosen, this, &MainWindow::openHelp);
-    connect(m_menu, &MainMenu::aboutChosen, this, &MainWindow::showAbout);
 
     connect(&m_tray, &TrayIcon::released, this, &MainWindow::showFromTray);
 }
@@ -214,8 +206,22 @@ void MainWindow::pollTick() {
         emit pollRequested();
 }
 
+// Built the first time it pops up: the menu and its style sheet are of no use to a window that is never
+// asked for it.
+MainMenu* MainWindow::menu() {
+    if (!m_menu) {
+        m_menu = new MainMenu(this);
+        connect(m_menu, &MainMenu::unloadAllFormsChosen, this, &MainWindow::unloadAllFormsRequested);
+        connect(m_menu, &MainMenu::openReleaseChosen, this, &MainWindow::openReleaseRequested);
+        connect(m_menu, &MainMenu::forumRulesChosen, this, &MainWindow::openForumRules);
+        connect(m_menu, &MainMenu::helpChosen, this, &MainWindow::openHelp);
+        connect(m_menu, &MainMenu::aboutChosen, this, &MainWindow::showAbout);
+    }
+    return m_menu;
+}
+
 void MainWindow::showMenu() {
-    m_menu->popup(QCursor::pos());
+    menu()->popup(QCursor::pos());
 }
 
 void MainWindow::askToExit() {

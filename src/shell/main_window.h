@@ -43,7 +43,7 @@ public:
     QWidget* accountPlace() const { return m_accountPlace; }
 
     StatusPanel* statusPanel() const { return m_status; }
-    MainMenu* menu() const { return m_menu; }
+    MainMenu* menu();
     // Nothing until "о программе" is first chosen.
     AboutWindow* aboutWindow() const { return m_about.get(); }
     QTimer* indicatorTimer() const { return m_indicatorTimer; }
@@ -116,7 +116,7 @@ private:
     QWidget* m_chooserPlace;
     QWidget* m_accountPlace;
     StatusPanel* m_status;
-    MainMenu* m_menu;
+    MainMenu* m_menu = nullptr;
     std::unique_ptr<AboutWindow> m_about;
     QTimer* m_indicatorTimer;
     QTimer* m_newMessageTimer;

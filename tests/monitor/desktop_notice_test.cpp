@@ -134,6 +134,28 @@ TEST_F(DbusNoticeFixture, NotifiesOverTheBusAndFollowsOnlyItsOwnNotices) {
     EXPECT_EQ(opened.count(), 1);
 }
 
+TEST_F(DbusNoticeFixture, JoinsTheBusFromTheEventLoopOrWithTheFirstNotice) {
+    ASSERT_TRUE(service.registerService());
+    int joins = 0;
+    DbusDesktopNotifier notifier([&] {
+        ++joins;
+        return client;
+    });
+    EXPECT_EQ(joins, 0) << "the bus was joined before the event loop ran";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.isAvailable(); }));
+    EXPECT_EQ(joins, 1);
+
+    DbusDesktopNotifier early([&] {
+        ++joins;
+        return client;
+    });
+    QSignalSpy shown(&early, &DesktopNotifier::shown);
+    early.notify(QStringLiteral("Tarnhall"), QStringLiteral("x"));
+    EXPECT_EQ(joins, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.count() == 1; }));
+    EXPECT_EQ(joins, 2) << "joined twice";
+}
+
 TEST_F(DbusNoticeFixture, AServiceThatVanishesOrNeverAnswersFailsWithoutBlocking) {
     ASSERT_TRUE(service.registerService());
     DbusDesktopNotifier notifier(client, 300);

@@ -582,7 +582,7 @@ TEST_F(RoadsTest, CloseSequenceSavesAutoconnectAndEnds) {
     click(window().statusPanel()->serviceButton());
     EXPECT_TRUE(m_root->chatWindow().isVisible());
     ASSERT_FALSE(m_fakes.htmlViews.made.empty());
-    FakeHtmlView* chatView = m_fakes.htmlViews.made.front(); // the chat's, built before the preview's
+    FakeHtmlView* chatView = m_fakes.htmlViews.made.back(); // the chat's, built when it first opens
     EXPECT_NE(chatView, &m_root->previewWindow().view());
     EXPECT_TRUE(chatView->lastPage().contains(QStringLiteral("временно отключен")))
         << chatView->lastPage().toStdString();
