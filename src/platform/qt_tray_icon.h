@@ -2,6 +2,8 @@
 
 #include "platform/tray_icon.h"
 
+#include <QString>
+
 class QSystemTrayIcon;
 
 namespace relquill {
@@ -21,7 +23,12 @@ public:
     bool isVisible() const override;
 
 private:
-    QSystemTrayIcon* m_icon;
+    QSystemTrayIcon& icon();
+
+    // Made the first time the icon is given or shown: making it asks the session bus whether the
+    // desktop has a tray, a round trip the main window need not wait for at start.
+    QSystemTrayIcon* m_icon = nullptr;
+    QString m_toolTip;
 };
 
 } // namespace relquill

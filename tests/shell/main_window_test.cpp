@@ -236,9 +236,15 @@ TEST_F(ShellTest, TheRealTrayIconsClicksBringTheWindowBack) {
     m_root = CompositionRoot::create(m_fakes.platform, m_folder.path(), {}, std::move(tray), relayFolder());
     ASSERT_TRUE(m_root);
     ASSERT_TRUE(m_root->start({}));
+    MainWindow& main = window();
+    // The desktop's icon is made when the window first goes to the tray, and takes the hint given before.
+    EXPECT_EQ(real->findChild<QSystemTrayIcon*>(), nullptr);
+    real->setToolTip(QStringLiteral("Tarnhall"));
+    real->setIcon(main.windowIcon());
+    real->show();
     auto* icon = real->findChild<QSystemTrayIcon*>();
     ASSERT_NE(icon, nullptr);
-    MainWindow& main = window();
+    EXPECT_EQ(icon->toolTip(), QStringLiteral("Tarnhall"));
     QSignalSpy released(real, &TrayIcon::released);
     const struct {
         QSystemTrayIcon::ActivationReason reason;
