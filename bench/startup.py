@@ -12,6 +12,9 @@ For every start the script notes:
   the run reports every MapNotify the moment it happens, so nothing is polled;
 - idle RSS and PSS: /proc/PID/smaps_rollup, IDLE seconds after the window showed.
 
+Each start gets a runtime folder (XDG_RUNTIME_DIR) of its own on /dev/shm, a tmpfs like a desktop
+session's /run/user/UID.
+
 It prints the medians and the ratios relquill/bare. With --libraries it also lists what relquill has
 mapped after the idle time that the bare window has not (or less of), file by file.
 
@@ -152,6 +155,9 @@ def main():
             fail(f"no {tool}: run scripts/install-deps.sh")
 
     temp = tempfile.mkdtemp(prefix="relquill-startup-")
+    # A desktop session's runtime folder is a tmpfs (/run/user/UID): the single-instance lock written
+    # there costs no disk flush. /dev/shm stands in for it where there is one.
+    runtime_base = tempfile.mkdtemp(prefix="relquill-startup-", dir="/dev/shm") if os.path.isdir("/dev/shm") else temp
     children = []
     try:
         # A program folder of this run's own: the built one stays as it was built.
@@ -191,7 +197,7 @@ def main():
         files = {}
         for run in range(args.runs):
             for name, command in (("relquill", [relquill]), ("bare", [bare])):
-                runtime = os.path.join(temp, f"run-{run}-{name}")
+                runtime = os.path.join(runtime_base, f"run-{run}-{name}")
                 os.makedirs(runtime, mode=0o700)
                 env["XDG_RUNTIME_DIR"] = runtime
                 watcher.drain()
@@ -239,6 +245,7 @@ def main():
             child.terminate()
             child.wait()
         shutil.rmtree(temp, ignore_errors=True)
+        shutil.rmtree(runtime_base, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -99,7 +99,8 @@ QLabel* AccountPanel::addValue(int top, const QString& colour) {
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setTextColour(label, colour);
     label->setProperty("freshColour", colour);
-    setValue(label, QStringLiteral("0"));
+    // Sized to its text when the panel first shows (showPanel): a panel hidden at start measures nothing.
+    label->setText(QStringLiteral("0"));
     return label;
 }
 
@@ -119,6 +120,11 @@ void AccountPanel::buildMenu() {
 }
 
 void AccountPanel::showPanel() {
+    if (!m_valuesSized) {
+        m_valuesSized = true;
+        for (QLabel* value : {m_uploaded, m_downloaded, m_ratio, m_messages})
+            setValue(value, value->text());
+    }
     show();
 }
 

@@ -93,6 +93,7 @@ private:
     QLabel* m_downloaded = nullptr;
     QLabel* m_ratio = nullptr;
     QLabel* m_messages = nullptr;
+    bool m_valuesSized = false;
     QLineEdit* m_searchBox = nullptr;
     QMenu* m_menu = nullptr;
     std::function<QDateTime()> m_clock;

@@ -23,9 +23,11 @@ class DrawnIconEngine final : public QIconEngine {
 public:
     explicit DrawnIconEngine(const QString& folder)
         : m_folder(folder) {
-        for (const QString& file : QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files)) {
+        // No name filter: QDir matches one with a regular expression, and compiling it costs more than
+        // the listing.
+        for (const QString& file : QDir(folder, QString(), QDir::NoSort, QDir::Files).entryList()) {
             bool number = false;
-            const int size = QStringView(file).chopped(4).toInt(&number);
+            const int size = file.endsWith(QLatin1String(".png")) ? QStringView(file).chopped(4).toInt(&number) : 0;
             if (number && size > 0)
                 m_sizes.push_back(size);
         }

@@ -66,7 +66,7 @@ TEST_F(AccountPanelFixture, HiddenUntilShownThenShowsItsStartingLook) {
         EXPECT_EQ(e.label->text(), "0");
         EXPECT_EQ(e.label->pos(), QPoint(65, e.top));
         EXPECT_EQ(e.label->height(), 17);
-        EXPECT_GE(e.label->width(), 11);
+        EXPECT_GE(e.label->width(), std::max(11, e.label->sizeHint().width()));
         EXPECT_TRUE(e.label->font().bold());
         EXPECT_EQ(e.label->palette().color(QPalette::WindowText).name(), e.colour);
     }
