@@ -59,9 +59,10 @@ QFont fontOrSansSerif(const QString& family, int pointSize, bool bold) {
     static QHash<QString, QString> chosenFamilies;
     auto chosen = chosenFamilies.constFind(family);
     if (chosen == chosenFamilies.cend())
-        chosen = chosenFamilies.insert(family, QFontDatabase::hasFamily(family)
-                                                   ? family
-                                                   : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+        chosen = chosenFamilies.insert(family,
+                                       QFontDatabase::hasFamily(family)
+                                           ? family
+                                           : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
     QFont font(*chosen, pointSize);
     font.setStyleHint(QFont::SansSerif);
     font.setBold(bold);

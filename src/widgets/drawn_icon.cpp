@@ -27,7 +27,8 @@ public:
         // the listing.
         for (const QString& file : QDir(folder, QString(), QDir::NoSort, QDir::Files).entryList()) {
             bool number = false;
-            const int size = file.endsWith(QLatin1String(".png")) ? QStringView(file).chopped(4).toInt(&number) : 0;
+            const int size =
+                file.endsWith(QLatin1String(".png")) ? QStringView(file).chopped(4).toInt(&number) : 0;
             if (number && size > 0)
                 m_sizes.push_back(size);
         }
