@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-webengine-dev qt6-multimedia-dev libgl-dev
+    qt6-base-dev qt6-webengine-dev qt6-multimedia-dev libgl-dev libfontconfig-dev
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     qtkeychain-qt6-dev libsecret-1-0
     qt6-svg-dev qt6-wayland libmediainfo-dev

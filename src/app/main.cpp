@@ -1,5 +1,6 @@
 #include "core/file_io.h"
 #include "platform/dbus_desktop_notifier.h"
+#include "platform/font_configuration_warmup.h"
 #include "platform/icmp_pinger.h"
 #include "platform/module_html_view.h"
 #include "platform/module_secret_store.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    relquill::FontConfigurationWarmup fonts;
     // No Qt::AA_ShareOpenGLContexts here, although the web engine wants a shared OpenGL context: with
     // it the application object would make that context (and load the whole OpenGL stack) at once. The
     // HTML views make it before they load the engine (ModuleHtmlViewFactory).
@@ -38,6 +40,7 @@ int main(int argc, char** argv) {
     relquill::Platform platform{messageBoxes, shell,  clipboard, fileDialogs, secretStore,
                                 sound,        pinger, htmlViews, notifier};
 
+    fonts.wait(); // the windows are built next
     const QStringList arguments = QApplication::arguments().mid(1);
     // Portable beside its data, or installed with a data folder of the member's own.
     const relquill::ProgramLayout layout = relquill::ProgramLayout::prepare(
