@@ -189,8 +189,9 @@ TEST(LazyKeychain, NoKeyringLibraryIsMappedUntilTheSecretStoreIsCalled) {
         EXPECT_TRUE(mapped(library)) << library.toStdString() << " is not mapped after a call on the store";
 }
 
-TEST(LazyLibraries, AnIdleProgramMapsNeitherMediaInfoNorTlsAndTheFirstMediaFileLoadsMediaInfo) {
-    const QByteArrayList libraries{"libmediainfo", "libssl"};
+TEST(LazyLibraries, AnIdleProgramMapsNoMediaInfoTlsOrImageLibraryAndTheFirstMediaFileLoadsMediaInfo) {
+    // Nor the SVG library or an image format plugin: the icons are bitmaps drawn at build time.
+    const QByteArrayList libraries{"libmediainfo", "libssl", "libQt6Svg", "imageformats/"};
     for (const QByteArray& library : libraries)
         ASSERT_FALSE(mapped(library)) << library.toStdString() << " is linked into the test itself";
 
