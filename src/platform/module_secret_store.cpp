@@ -43,12 +43,15 @@ std::optional<QString> ModuleSecretStore::readPassword(const QString& user) {
 
 void ModuleSecretStore::readPasswordLater(const QString& user,
                                           std::function<void(std::optional<QString>)> done) {
-    if (SecretStore* secrets = store()) {
-        secrets->readPasswordLater(user, std::move(done));
-        return;
-    }
-    // Later, as a store that cannot be reached answers: the caller may still be setting itself up.
-    QTimer::singleShot(0, [done = std::move(done)] { done(std::nullopt); });
+    // The program asks at start, before its window shows: the module and the keyring libraries are
+    // loaded from the event loop, once the window is up. The answer always comes later, never inside
+    // this call; without a module it is "no password", as from a store that cannot be reached.
+    QTimer::singleShot(0, &m_context, [this, user, done = std::move(done)]() mutable {
+        if (SecretStore* secrets = store())
+            secrets->readPasswordLater(user, std::move(done));
+        else
+            done(std::nullopt);
+    });
 }
 
 bool ModuleSecretStore::writePassword(const QString& user, const QString& password) {

@@ -4,6 +4,7 @@
 #include "platform/secret_store.h"
 #include "platform/secret_store_module.h"
 
+#include <QObject>
 #include <QStringList>
 
 #include <memory>
@@ -38,6 +39,7 @@ private:
     ModuleOf<SecretStoreModule> m_module;
     std::unique_ptr<SecretStore> m_store; // made by the module: goes before it
     bool m_warned = false;
+    QObject m_context; // a deferred lookup ends with the store
 };
 
 } // namespace relquill

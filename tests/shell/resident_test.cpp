@@ -189,6 +189,25 @@ TEST(LazyKeychain, NoKeyringLibraryIsMappedUntilTheSecretStoreIsCalled) {
         EXPECT_TRUE(mapped(library)) << library.toStdString() << " is not mapped after a call on the store";
 }
 
+TEST(LazyKeychain, AMembersPasswordIsLookedUpOnceTheWindowShows) {
+    const QByteArrayList loaded{"libqt6keychain", "relquill-keychain"};
+    ModuleSecretStore store({QStringLiteral(RELQUILL_KEYCHAIN_MODULE)}, QStringLiteral("relquill-test"),
+                            2000);
+    test::FakeHtmlViewFactory views;
+    Program program(store, views);
+    const QByteArray user = "nobody-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUtf8();
+    program.writeSetting("net", "username", user.constData());
+    CompositionRoot& root = program.start();
+    EXPECT_TRUE(root.mainWindow().isVisible());
+    EXPECT_TRUE(root.settings().passwordPending());
+    for (const QByteArray& library : loaded)
+        EXPECT_FALSE(mapped(library)) << library.toStdString() << " is mapped before the window shows";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !root.settings().passwordPending(); }, 10000));
+    for (const QByteArray& library : loaded)
+        EXPECT_TRUE(mapped(library)) << library.toStdString() << " is not mapped after the lookup";
+}
+
 TEST(LazyLibraries, AnIdleProgramMapsNoMediaInfoTlsOrImageLibraryAndTheFirstMediaFileLoadsMediaInfo) {
     // Nor the SVG library or an image format plugin: the icons are bitmaps drawn at build time.
     const QByteArrayList libraries{"libmediainfo", "libssl", "libQt6Svg", "imageformats/"};
