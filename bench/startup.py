@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Start-up benchmark: relquill against a bare Qt Widgets window of the same size.
 
-    python3 bench/startup.py BUILD-DIR [--runs 7] [--idle 4] [--libraries]
+    python3 bench/startup.py BUILD-DIR [--runs 7] [--idle 4] [--libraries] [--member NAME]
 
 BUILD-DIR is a Release build configured with -DRELQUILL_BUILD_BENCH=ON (BUILD-DIR/app/relquill and
 BUILD-DIR/bench/bench_bare_window). Under one Xvfb the two programs start alternately, RUNS times each.
@@ -137,6 +137,8 @@ def main():
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--idle", type=float, default=4.0, help="seconds of idle before memory is read")
     parser.add_argument("--libraries", action="store_true", help="list relquill's mapped files by PSS")
+    parser.add_argument("--member", metavar="NAME",
+                        help="start as a member with a saved user name (the password is looked up at start)")
     args = parser.parse_args()
 
     app = os.path.abspath(os.path.join(args.build, "app"))
@@ -164,6 +166,11 @@ def main():
         folder = os.path.join(temp, "app")
         shutil.copytree(app, folder, symlinks=True, ignore=shutil.ignore_patterns("config.ini"))
         relquill = os.path.join(folder, "relquill")
+        if args.member:
+            if not re.fullmatch(r"[A-Za-z0-9_.-]+", args.member):
+                fail("--member takes a plain ASCII user name")
+            with open(os.path.join(folder, "config.ini"), "w") as config:
+                config.write(f"[net]\nusername={args.member}\n")
 
         env = {key: value for key, value in os.environ.items()
                if not key.startswith(("XDG_", "QT_", "DBUS_", "WAYLAND_", "DESKTOP_"))}
