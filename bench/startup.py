@@ -15,7 +15,8 @@ For every start the script notes:
 Each start gets a runtime folder (XDG_RUNTIME_DIR) of its own on /dev/shm, a tmpfs like a desktop
 session's /run/user/UID.
 
-It prints the medians and the ratios relquill/bare. With --libraries it also lists what relquill has
+It prints the medians and the ratios relquill/bare, and for start-up also the median of the ratios of
+each relquill start to the bare start right after it. With --libraries it also lists what relquill has
 mapped after the idle time that the bare window has not (or less of), file by file.
 
 relquill runs from a copy of its program folder (portable layout, bundled data) in a throwaway
@@ -247,6 +248,10 @@ def main():
                                           ("idle PSS", 2, 1 / 1024, "MiB")):
             print(f"{label + ' (' + unit + ')':27} {ours[index] * scale:9.1f} {theirs[index] * scale:8.1f} "
                   f"{ours[index] / theirs[index]:6.2f}x")
+        # Each relquill start and the bare start right after it share the machine's mood of the moment:
+        # the median of those pairs' ratios moves less with a busy neighbour than the ratio of medians.
+        paired = statistics.median(a[0] / b[0] for a, b in zip(results["relquill"], results["bare"]))
+        print(f"{'start, median of the pairs':27} {'':9} {'':8} {paired:6.2f}x")
     finally:
         for child in reversed(children):
             child.terminate()
