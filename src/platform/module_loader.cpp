@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPluginLoader>
+#include <QtDebug>
+
+#include <utility>
 
 namespace relquill {
 
@@ -49,6 +52,15 @@ void* ModuleLoader::load() {
         reasons << QStringLiteral("нет файла %1").arg(m_moduleFileName);
     m_error = reasons.join(QStringLiteral("\r\n"));
     return nullptr;
+}
+
+void* ModuleLoader::loadOrWarnOnce(const char* without) {
+    void* module = load();
+    if (!module && !std::exchange(m_warned, true))
+        qWarning().noquote()
+            << QStringLiteral("relquill: %1, %2 is not loaded:").arg(QLatin1String(without), m_moduleFileName)
+            << m_error;
+    return module;
 }
 
 } // namespace relquill

@@ -28,6 +28,9 @@ public:
 
     // The module's interface, loaded on the first call; null when it is missing or broken (see error()).
     void* load();
+    // As load(); the first time the module is missing or broken the log says, once, what the program
+    // goes without ("no sound") and why.
+    void* loadOrWarnOnce(const char* without);
     const QString& error() const { return m_error; }
 
 private:
@@ -37,6 +40,7 @@ private:
     std::unique_ptr<QPluginLoader> m_loader;
     void* m_module = nullptr;
     bool m_tried = false;
+    bool m_warned = false;
     QString m_error;
 };
 
@@ -47,6 +51,9 @@ public:
         : ModuleLoader(std::move(moduleFiles), std::move(moduleFileName),
                        qobject_interface_iid<Interface*>()) {}
     Interface* module() { return static_cast<Interface*>(load()); }
+    Interface* moduleOrWarnOnce(const char* without) {
+        return static_cast<Interface*>(loadOrWarnOnce(without));
+    }
 };
 
 } // namespace relquill

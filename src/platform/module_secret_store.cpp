@@ -1,7 +1,6 @@
 #include "platform/module_secret_store.h"
 
 #include <QTimer>
-#include <QtDebug>
 
 #include <utility>
 
@@ -25,13 +24,9 @@ QStringList ModuleSecretStore::defaultModuleFiles(const QString& executableFolde
 SecretStore* ModuleSecretStore::store() {
     if (m_store)
         return m_store.get();
-    SecretStoreModule* module = m_module.module();
-    if (!module) {
-        if (!std::exchange(m_warned, true))
-            qWarning().noquote() << "relquill: no secret store, the keychain module is not loaded:"
-                                 << m_module.error();
+    SecretStoreModule* module = m_module.moduleOrWarnOnce("no secret store");
+    if (!module)
         return nullptr;
-    }
     m_store = module->createStore(m_service, m_timeoutMs);
     return m_store.get();
 }

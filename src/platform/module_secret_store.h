@@ -38,8 +38,7 @@ private:
     int m_timeoutMs;
     ModuleOf<SecretStoreModule> m_module;
     std::unique_ptr<SecretStore> m_store; // made by the module: goes before it
-    bool m_warned = false;
-    QObject m_context; // a deferred lookup ends with the store
+    QObject m_context;                    // a deferred lookup ends with the store
 };
 
 } // namespace relquill

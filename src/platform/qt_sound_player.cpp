@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
-#include <QtDebug>
 
 #include <utility>
 
@@ -35,13 +34,9 @@ void QtSoundPlayer::play(const QString& wavPath) {
 
 bool QtSoundPlayer::playOnModule(const QUrl& file) {
     if (!m_device) {
-        SoundModule* module = m_module->module();
-        if (!module) {
-            if (!std::exchange(m_warned, true))
-                qWarning().noquote() << "relquill: no sound, the sound module is not loaded:"
-                                     << m_module->error();
+        SoundModule* module = m_module->moduleOrWarnOnce("no sound");
+        if (!module)
             return false;
-        }
         m_device = module->createOutput();
     }
     return m_device->play(file);

@@ -38,7 +38,6 @@ private:
     Output m_output;
     std::unique_ptr<ModuleOf<SoundModule>> m_module;
     std::unique_ptr<SoundOutput> m_device; // made by the module: goes before it
-    bool m_warned = false;
 };
 
 } // namespace relquill

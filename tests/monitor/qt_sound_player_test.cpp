@@ -123,11 +123,8 @@ TEST(QtSoundPlayer, WithoutItsModuleEverySoundIsSilenceAndTheLogSaysWhyOnce) {
             player.play(wav.fileName());
             warnings = logged.texts();
         }
-        ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
-        EXPECT_TRUE(warnings[0].contains(QStringLiteral("no sound"))) << warnings[0].toStdString();
-        EXPECT_TRUE(warnings[0].contains(moduleFiles.first()) ||
-                    warnings[0].contains(QtSoundPlayer::moduleFileName()))
-            << "and why: " << warnings[0].toStdString();
+        test::expectOneWarningWhy(warnings, QStringLiteral("no sound"), moduleFiles,
+                                  QtSoundPlayer::moduleFileName());
     }
 }
 

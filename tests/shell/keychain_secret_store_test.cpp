@@ -74,10 +74,7 @@ TEST(KeychainSecretStore, WithoutItsModuleTheStoreIsUnavailableAndTheLogSaysWhyO
             EXPECT_EQ(answer, std::nullopt);
             warnings = logged.texts();
         }
-        ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
-        EXPECT_TRUE(warnings[0].contains(QStringLiteral("no secret store"))) << warnings[0].toStdString();
-        EXPECT_TRUE(warnings[0].contains(moduleFiles.first()) ||
-                    warnings[0].contains(ModuleSecretStore::moduleFileName()))
-            << "and why: " << warnings[0].toStdString();
+        test::expectOneWarningWhy(warnings, QStringLiteral("no secret store"), moduleFiles,
+                                  ModuleSecretStore::moduleFileName());
     }
 }

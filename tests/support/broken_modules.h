@@ -2,6 +2,8 @@
 
 #include "support/test_files.h"
 
+#include <gtest/gtest.h>
+
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -14,6 +16,15 @@ namespace relquill::test {
 inline std::vector<QStringList> brokenModuleInstallations(const QTemporaryDir& dir, const QString& fileName) {
     const QString broken = writeTestFile(dir.filePath(fileName), "not a library");
     return {{dir.filePath("missing/" + fileName)}, {broken}};
+}
+
+// What a broken module leaves in the log: one warning, naming what the program goes without and why.
+inline void expectOneWarningWhy(const QStringList& warnings, const QString& without,
+                                const QStringList& moduleFiles, const QString& fileName) {
+    ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
+    EXPECT_TRUE(warnings[0].contains(without)) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].contains(moduleFiles.first()) || warnings[0].contains(fileName))
+        << "and why: " << warnings[0].toStdString();
 }
 
 } // namespace relquill::test
