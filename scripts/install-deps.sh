@@ -12,6 +12,7 @@ packages=(
     gnome-keyring dbus dbus-x11 xvfb xauth
     fonts-dejavu-core
     openssl weston ffmpeg
+    openbox tint2 xdotool
     dpkg-dev file desktop-file-utils appstream shared-mime-info xdg-utils lintian libglib2.0-bin x11-utils
     python3
     clang-16 libclang-rt-16-dev

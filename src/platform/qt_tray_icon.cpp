@@ -2,6 +2,8 @@
 
 #include <QSystemTrayIcon>
 
+#include <utility>
+
 namespace relquill {
 
 QtTrayIcon::QtTrayIcon(QObject* parent)
@@ -13,14 +15,18 @@ QSystemTrayIcon& QtTrayIcon::icon() {
     if (!m_icon) {
         m_icon = new QSystemTrayIcon(this);
         m_icon->setToolTip(m_toolTip);
-        // Qt reports a click, a context-menu request or a middle click when a button is released over
-        // the icon; a double click comes after a click and needs no answer of its own.
+        // Qt reports a click, a context-menu request or a middle click on the icon (on X11 already when
+        // the button goes down); a double click comes after a click and needs no answer of its own.
+        // The answer to a click hides this icon, which on X11 deletes the icon's window, and Qt is still
+        // inside that window's mouse handler (after a right click it goes on to ask the same window for
+        // its context menu): the click is passed on from the event loop, once Qt is done with it.
         connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             switch (reason) {
             case QSystemTrayIcon::Trigger:
             case QSystemTrayIcon::Context:
             case QSystemTrayIcon::MiddleClick:
-                emit released();
+                if (!std::exchange(m_releasePending, true))
+                    QMetaObject::invokeMethod(this, &QtTrayIcon::passRelease, Qt::QueuedConnection);
                 break;
             default:
                 break;
@@ -28,6 +34,11 @@ QSystemTrayIcon& QtTrayIcon::icon() {
         });
     }
     return *m_icon;
+}
+
+void QtTrayIcon::passRelease() {
+    m_releasePending = false;
+    emit released();
 }
 
 bool QtTrayIcon::isAvailable() const {

@@ -24,11 +24,13 @@ public:
 
 private:
     QSystemTrayIcon& icon();
+    void passRelease();
 
     // Made the first time the icon is given or shown: making it asks the session bus whether the
     // desktop has a tray, a round trip the main window need not wait for at start.
     QSystemTrayIcon* m_icon = nullptr;
     QString m_toolTip;
+    bool m_releasePending = false; // one click is one release, however many reasons Qt gives for it
 };
 
 } // namespace relquill

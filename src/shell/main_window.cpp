@@ -255,8 +255,10 @@ void MainWindow::hideToTray() {
             showMinimized();
         return;
     }
+    // The window stays minimised while hidden; showFromTray brings it back as a normal window. (Made
+    // normal while hidden, an X11 window would be mapped again behind Qt's back: on the screen with
+    // the icon beside it.)
     hide();
-    setWindowState(windowState() & ~Qt::WindowMinimized); // comes back as a normal window
     m_tray.setIcon(windowIcon());
     m_tray.show();
 }

@@ -229,7 +229,9 @@ TEST_F(ShellTest, CloseAndMinimiseHideToTheTrayAndAReleaseBringsTheWindowBack) {
 }
 
 // The desktop's own tray icon: a click, a right click or a middle click on it brings the window back;
-// a double click (which follows a click) and anything else add nothing of their own.
+// a double click (which follows a click) and anything else add nothing of their own. The answer comes
+// from the event loop, never inside the icon's own signal: it takes the icon away, and on X11 Qt is
+// still inside the icon window's mouse handler then. (tray_clicks_on_x_desktop clicks a real tray.)
 TEST_F(ShellTest, TheRealTrayIconsClicksBringTheWindowBack) {
     auto tray = std::make_unique<QtTrayIcon>();
     QtTrayIcon* real = tray.get();
@@ -258,6 +260,10 @@ TEST_F(ShellTest, TheRealTrayIconsClicksBringTheWindowBack) {
         main.hide();
         released.clear();
         emit icon->activated(c.reason);
+        emit icon->activated(c.reason); // reported twice before the loop runs: still one release
+        EXPECT_FALSE(main.isVisible()) << c.reason << " answered inside the icon's own signal";
+        EXPECT_EQ(released.count(), 0) << c.reason;
+        QTest::qWait(20);
         EXPECT_EQ(main.isVisible(), c.bringsBack) << c.reason;
         EXPECT_EQ(released.count(), c.bringsBack ? 1 : 0) << c.reason;
     }
