@@ -8,6 +8,7 @@
 
 namespace relquill {
 
+class MessageBoxes;
 class ShellOpener;
 
 // What the HTML view module (a plugin loaded on first use, so that the web engine costs nothing
@@ -16,10 +17,11 @@ class HtmlViewModule {
 public:
     virtual ~HtmlViewModule() = default;
     // A new view; a web link the member clicks in it opens through `shell`, the view never follows one.
-    virtual std::unique_ptr<HtmlView> createView(ShellOpener& shell) = 0;
+    // When the engine's page process dies, the member hears of it through `messages`.
+    virtual std::unique_ptr<HtmlView> createView(ShellOpener& shell, MessageBoxes& messages) = 0;
 };
 
 } // namespace relquill
 
-#define RELQUILL_HTML_VIEW_MODULE_IID "org.relquill.HtmlViewModule/1"
+#define RELQUILL_HTML_VIEW_MODULE_IID "org.relquill.HtmlViewModule/2"
 Q_DECLARE_INTERFACE(relquill::HtmlViewModule, RELQUILL_HTML_VIEW_MODULE_IID)

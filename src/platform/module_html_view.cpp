@@ -74,7 +74,7 @@ private:
             m_tried = true;
             makeSharedOpenGlContext();
             if (HtmlViewModule* module = m_loader.module()) {
-                m_view = module->createView(m_shell);
+                m_view = module->createView(m_shell, m_messageBoxes);
             } else {
                 const QString text =
                     QStringLiteral("Просмотр страниц недоступен: не загружен модуль веб-движка.\r\n%1")

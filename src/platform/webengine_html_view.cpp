@@ -1,16 +1,23 @@
 #include "platform/webengine_html_view.h"
 
+#include "platform/message_boxes.h"
 #include "platform/page_scheme_handler.h"
 #include "platform/shell_opener.h"
 
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
+#include <QtDebug>
 
 #include <functional>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace relquill {
 
@@ -21,6 +28,22 @@ constexpr char kAfterLoadScript[] = "relquill-after-load";
 void registerHtmlViewScheme() {
     registerPageScheme();
 }
+
+namespace {
+
+// The engine will not run sandboxed as root: it ends the whole program at its start, with no word to
+// the member. As root it is started without its sandbox (its own switch, read when the engine starts),
+// and the log says so once.
+void startWithoutSandboxAsRoot() {
+#ifdef Q_OS_UNIX
+    if ((::getuid() != 0 && ::geteuid() != 0) || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        return;
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qWarning("relquill: running as root, the web engine is started without its sandbox");
+#endif
+}
+
+} // namespace
 
 // Every request a page makes passes here. Local files only when isPageResource allows them, web
 // addresses only for pictures and style sheets, the page scheme always (its handler judges), the rest
@@ -98,8 +121,9 @@ private:
     QUrl m_expected;
 };
 
-WebEngineHtmlView::WebEngineHtmlView(ShellOpener* shell)
-    : m_shell(shell) {}
+WebEngineHtmlView::WebEngineHtmlView(ShellOpener* shell, MessageBoxes* messages)
+    : m_shell(shell)
+    , m_messages(messages) {}
 
 WebEngineHtmlView::~WebEngineHtmlView() {
     // The page must go before its profile, the profile before the handler and guard it uses.
@@ -113,6 +137,7 @@ void WebEngineHtmlView::ensureView() {
     if (m_view)
         return;
     registerPageScheme();
+    startWithoutSandboxAsRoot(); // before the first profile starts the engine
     m_handler = std::make_unique<PageSchemeHandler>();
     m_guard = std::make_unique<PageRequestGuard>(*m_handler);
     m_profile = std::make_unique<QWebEngineProfile>(); // off the record: nothing is written to disk
@@ -129,6 +154,11 @@ void WebEngineHtmlView::ensureView() {
     m_view->setContextMenuPolicy(Qt::NoContextMenu); // its entries would navigate or open windows
     QObject::connect(m_page, &QWebEnginePage::loadStarted, m_view, [this] { m_loading = true; });
     QObject::connect(m_page, &QWebEnginePage::loadFinished, m_view, [this] { loadFinished(); });
+    QObject::connect(m_page, &QWebEnginePage::renderProcessTerminated, m_view,
+                     [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                         if (status != QWebEnginePage::NormalTerminationStatus)
+                             renderProcessEnded(exitCode);
+                     });
 }
 
 QWidget* WebEngineHtmlView::widget() {
@@ -175,6 +205,21 @@ void WebEngineHtmlView::scrollToEnd() {
         setAfterLoad(script);
     else
         m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld);
+}
+
+// The page is gone, the view stays: the next page starts a new page process. The member is told from
+// the event loop, as the engine is still inside its handling of the death.
+void WebEngineHtmlView::renderProcessEnded(int exitCode) {
+    m_loading = false;
+    qWarning("relquill: the web engine's page process ended (exit code %d)", exitCode);
+    if (!m_messages)
+        return;
+    QTimer::singleShot(0, m_view, [this, exitCode] {
+        m_messages->inform(QStringLiteral("Процесс веб-движка, показывавший страницу, завершился аварийно "
+                                          "(код %1). Страница появится снова со следующим её обновлением.")
+                               .arg(exitCode),
+                           QStringLiteral("relquill"), MessageBoxes::Icon::Error);
+    });
 }
 
 // The program's own scripts run in the application world, which page content cannot reach and which

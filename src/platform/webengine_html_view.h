@@ -14,6 +14,7 @@ class QWebEngineProfile;
 namespace relquill {
 
 class InertPage;
+class MessageBoxes;
 class PageRequestGuard;
 class PageSchemeHandler;
 class ShellOpener;
@@ -27,11 +28,13 @@ void registerHtmlViewScheme();
 // have no size limit. The page is inert: JavaScript is off, the page may load only the pictures and
 // style sheets of its base folder (by relative or file:// address) and web pictures and style sheets,
 // and every navigation but the view's own loads is refused; a click on a web (http, https) link opens
-// it through `shell`, other links do nothing.
-// The web view itself is only built on first use.
+// it through `shell`, other links do nothing. When the engine's page process dies (the page is gone
+// until the next one), the member is told so through `messages`.
+// The web view itself is only built on first use. As root the engine is started without its sandbox,
+// which it cannot start with there.
 class WebEngineHtmlView : public HtmlView {
 public:
-    explicit WebEngineHtmlView(ShellOpener* shell = nullptr);
+    explicit WebEngineHtmlView(ShellOpener* shell = nullptr, MessageBoxes* messages = nullptr);
     ~WebEngineHtmlView() override;
 
     QWidget* widget() override;
@@ -48,8 +51,10 @@ private:
     void load(const QString& html, const QString& baseFolder);
     void setAfterLoad(const QString& script);
     void loadFinished();
+    void renderProcessEnded(int exitCode);
 
     ShellOpener* m_shell;
+    MessageBoxes* m_messages;
     std::unique_ptr<PageSchemeHandler> m_handler;
     std::unique_ptr<PageRequestGuard> m_guard;
     std::unique_ptr<QWebEngineProfile> m_profile;

@@ -14,8 +14,8 @@ class WebEngineModule : public QObject, public HtmlViewModule {
 public:
     WebEngineModule() { registerHtmlViewScheme(); } // before any web profile exists
 
-    std::unique_ptr<HtmlView> createView(ShellOpener& shell) override {
-        return std::make_unique<WebEngineHtmlView>(&shell);
+    std::unique_ptr<HtmlView> createView(ShellOpener& shell, MessageBoxes& messages) override {
+        return std::make_unique<WebEngineHtmlView>(&shell, &messages);
     }
 };
 
