@@ -29,9 +29,9 @@ int main(int argc, char** argv) {
     relquill::QtClipboard clipboard;
     relquill::QtFileDialogs fileDialogs;
     relquill::ModuleSecretStore secretStore(
-        relquill::ModuleSecretStore::defaultModuleFiles(QApplication::applicationDirPath()));
+        relquill::ModuleSecretStore::defaultModuleFiles(QApplication::applicationDirPath()), &messageBoxes);
     relquill::QtSoundPlayer sound(
-        relquill::QtSoundPlayer::defaultModuleFiles(QApplication::applicationDirPath()));
+        relquill::QtSoundPlayer::defaultModuleFiles(QApplication::applicationDirPath()), &messageBoxes);
     relquill::IcmpPinger pinger;
     relquill::ModuleHtmlViewFactory htmlViews(
         messageBoxes, shell,

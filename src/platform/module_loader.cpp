@@ -1,8 +1,11 @@
 #include "platform/module_loader.h"
 
+#include "platform/message_boxes.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QPluginLoader>
+#include <QTimer>
 #include <QtDebug>
 
 #include <utility>
@@ -54,13 +57,20 @@ void* ModuleLoader::load() {
     return nullptr;
 }
 
-void* ModuleLoader::loadOrWarnOnce(const char* without) {
+void* ModuleLoader::loadOrWarnOnce(const char* without, MessageBoxes* messages, const QString& told) {
     void* module = load();
-    if (!module && !std::exchange(m_warned, true))
-        qWarning().noquote()
-            << QStringLiteral("relquill: %1, %2 is not loaded:").arg(QLatin1String(without), m_moduleFileName)
-            << m_error;
-    return module;
+    if (module || std::exchange(m_warned, true))
+        return module;
+    qWarning().noquote()
+        << QStringLiteral("relquill: %1, %2 is not loaded:").arg(QLatin1String(without), m_moduleFileName)
+        << m_error;
+    if (messages) {
+        m_telling = std::make_unique<QObject>();
+        QTimer::singleShot(0, m_telling.get(), [messages, text = told + QStringLiteral("\r\n") + m_error] {
+            messages->inform(text, QStringLiteral("relquill"), MessageBoxes::Icon::Error);
+        });
+    }
+    return nullptr;
 }
 
 } // namespace relquill

@@ -10,6 +10,8 @@ class QPluginLoader;
 
 namespace relquill {
 
+class MessageBoxes;
+
 // Loads one of the program's own modules (a plugin that holds a heavy library the program needs only
 // now and then) once, from the first of its candidate files that loads and offers the interface asked
 // for, and remembers why it could not. The module stays loaded to the end: what it made may live on.
@@ -29,8 +31,9 @@ public:
     // The module's interface, loaded on the first call; null when it is missing or broken (see error()).
     void* load();
     // As load(); the first time the module is missing or broken the log says, once, what the program
-    // goes without ("no sound") and why.
-    void* loadOrWarnOnce(const char* without);
+    // goes without ("no sound") and why, and (given `messages`) the member is told `told` and why. The
+    // box comes from the event loop: the first use of a module may come in the middle of anything.
+    void* loadOrWarnOnce(const char* without, MessageBoxes* messages = nullptr, const QString& told = {});
     const QString& error() const { return m_error; }
 
 private:
@@ -42,6 +45,7 @@ private:
     bool m_tried = false;
     bool m_warned = false;
     QString m_error;
+    std::unique_ptr<QObject> m_telling; // a message still to show goes with the loader
 };
 
 // A module seen through its interface (one that Q_DECLARE_INTERFACE names).
@@ -51,8 +55,9 @@ public:
         : ModuleLoader(std::move(moduleFiles), std::move(moduleFileName),
                        qobject_interface_iid<Interface*>()) {}
     Interface* module() { return static_cast<Interface*>(load()); }
-    Interface* moduleOrWarnOnce(const char* without) {
-        return static_cast<Interface*>(loadOrWarnOnce(without));
+    Interface* moduleOrWarnOnce(const char* without, MessageBoxes* messages = nullptr,
+                                const QString& told = {}) {
+        return static_cast<Interface*>(loadOrWarnOnce(without, messages, told));
     }
 };
 

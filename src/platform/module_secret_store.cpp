@@ -6,8 +6,10 @@
 
 namespace relquill {
 
-ModuleSecretStore::ModuleSecretStore(QStringList moduleFiles, QString service, int timeoutMs)
-    : m_service(std::move(service))
+ModuleSecretStore::ModuleSecretStore(QStringList moduleFiles, MessageBoxes* messages, QString service,
+                                     int timeoutMs)
+    : m_messages(messages)
+    , m_service(std::move(service))
     , m_timeoutMs(timeoutMs)
     , m_module(std::move(moduleFiles), moduleFileName()) {}
 
@@ -24,7 +26,9 @@ QStringList ModuleSecretStore::defaultModuleFiles(const QString& executableFolde
 SecretStore* ModuleSecretStore::store() {
     if (m_store)
         return m_store.get();
-    SecretStoreModule* module = m_module.moduleOrWarnOnce("no secret store");
+    SecretStoreModule* module = m_module.moduleOrWarnOnce(
+        "no secret store", m_messages,
+        QStringLiteral("Пароль не сохраняется и не читается: не загружен модуль хранилища паролей."));
     if (!module)
         return nullptr;
     m_store = module->createStore(m_service, m_timeoutMs);

@@ -11,14 +11,16 @@
 
 namespace relquill {
 
+class MessageBoxes;
+
 // The desktop's secret store (KeychainSecretStore), in a module loaded from the first of `moduleFiles`
 // that loads on the first call of any method, so that a program that never needs a password never maps
 // the keyring libraries. Without a module it answers as an unavailable store does: no password, nothing
-// written or removed; the log says why once.
+// written or removed; the log says why once, as does (given `messages`) a message to the member.
 class ModuleSecretStore : public SecretStore {
 public:
-    explicit ModuleSecretStore(QStringList moduleFiles, QString service = QStringLiteral("relquill"),
-                               int timeoutMs = 5000);
+    explicit ModuleSecretStore(QStringList moduleFiles, MessageBoxes* messages = nullptr,
+                               QString service = QStringLiteral("relquill"), int timeoutMs = 5000);
     ~ModuleSecretStore() override;
 
     std::optional<QString> readPassword(const QString& user) override;
@@ -34,6 +36,7 @@ private:
     // The module's store, made on the first call; null without a module.
     SecretStore* store();
 
+    MessageBoxes* m_messages;
     QString m_service;
     int m_timeoutMs;
     ModuleOf<SecretStoreModule> m_module;

@@ -8,8 +8,9 @@
 
 namespace relquill {
 
-QtSoundPlayer::QtSoundPlayer(QStringList moduleFiles)
+QtSoundPlayer::QtSoundPlayer(QStringList moduleFiles, MessageBoxes* messages)
     : m_output([this](const QUrl& file) { return playOnModule(file); })
+    , m_messages(messages)
     , m_module(std::make_unique<ModuleOf<SoundModule>>(std::move(moduleFiles), moduleFileName())) {}
 
 QtSoundPlayer::QtSoundPlayer(Output output)
@@ -34,7 +35,8 @@ void QtSoundPlayer::play(const QString& wavPath) {
 
 bool QtSoundPlayer::playOnModule(const QUrl& file) {
     if (!m_device) {
-        SoundModule* module = m_module->moduleOrWarnOnce("no sound");
+        SoundModule* module = m_module->moduleOrWarnOnce(
+            "no sound", m_messages, QStringLiteral("Звуки не воспроизводятся: не загружен модуль звука."));
         if (!module)
             return false;
         m_device = module->createOutput();

@@ -106,7 +106,7 @@ TEST(QtSoundPlayer, ARelativeNameIsResolvedInTheCurrentFolderAndHandedToTheOutpu
     QDir::setCurrent(saved);
 }
 
-TEST(QtSoundPlayer, WithoutItsModuleEverySoundIsSilenceAndTheLogSaysWhyOnce) {
+TEST(QtSoundPlayer, WithoutItsModuleEverySoundIsSilenceAndTheLogAndTheMemberHearWhyOnce) {
     QTemporaryDir dir;
     QFile wav(dir.filePath("incoming.wav"));
     ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
@@ -116,15 +116,20 @@ TEST(QtSoundPlayer, WithoutItsModuleEverySoundIsSilenceAndTheLogSaysWhyOnce) {
          test::brokenModuleInstallations(dir, QtSoundPlayer::moduleFileName())) {
         SCOPED_TRACE(moduleFiles.first().toStdString());
         QStringList warnings;
+        test::FakeMessageBoxes boxes;
         {
             test::LoggedWarnings logged;
-            QtSoundPlayer player(moduleFiles);
+            QtSoundPlayer player(moduleFiles, &boxes);
             player.play(wav.fileName());
+            EXPECT_TRUE(boxes.shown.empty()) << "the member is told in the middle of a sound";
+            QTest::qWait(10);
             player.play(wav.fileName());
+            QTest::qWait(10);
             warnings = logged.texts();
         }
         test::expectOneWarningWhy(warnings, QStringLiteral("no sound"), moduleFiles,
                                   QtSoundPlayer::moduleFileName());
+        test::expectOneMessageWhy(boxes, QStringLiteral("Звуки не воспроизводятся"));
     }
 }
 

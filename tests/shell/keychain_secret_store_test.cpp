@@ -17,8 +17,8 @@ using namespace relquill;
 namespace {
 
 ModuleSecretStore keychain(int timeoutMs = 5000) {
-    return ModuleSecretStore({QStringLiteral(RELQUILL_KEYCHAIN_MODULE)}, QStringLiteral("relquill-test"),
-                             timeoutMs);
+    return ModuleSecretStore({QStringLiteral(RELQUILL_KEYCHAIN_MODULE)}, nullptr,
+                             QStringLiteral("relquill-test"), timeoutMs);
 }
 
 } // namespace
@@ -48,15 +48,16 @@ TEST(KeychainSecretStore, AStoreThatNeverAnswersGivesUpInTime) {
     qputenv("DBUS_SESSION_BUS_ADDRESS", saved);
 }
 
-TEST(KeychainSecretStore, WithoutItsModuleTheStoreIsUnavailableAndTheLogSaysWhyOnce) {
+TEST(KeychainSecretStore, WithoutItsModuleTheStoreIsUnavailableAndTheLogAndTheMemberHearWhyOnce) {
     QTemporaryDir dir;
     for (const QStringList& moduleFiles :
          test::brokenModuleInstallations(dir, ModuleSecretStore::moduleFileName())) {
         SCOPED_TRACE(moduleFiles.first().toStdString());
         QStringList warnings;
+        test::FakeMessageBoxes boxes;
         {
             test::LoggedWarnings logged;
-            ModuleSecretStore store(moduleFiles, QStringLiteral("relquill-test"));
+            ModuleSecretStore store(moduleFiles, &boxes, QStringLiteral("relquill-test"));
             int answers = 0;
             std::optional<QString> answer = QStringLiteral("untouched");
             // First, as a program's start asks it: the answer comes later, never inside the call.
@@ -68,6 +69,7 @@ TEST(KeychainSecretStore, WithoutItsModuleTheStoreIsUnavailableAndTheLogSaysWhyO
             EXPECT_FALSE(store.writePassword(QStringLiteral("member"), QStringLiteral("secret")));
             EXPECT_EQ(store.readPassword(QStringLiteral("member")), std::nullopt);
             EXPECT_FALSE(store.removePassword(QStringLiteral("member")));
+            EXPECT_TRUE(boxes.shown.empty()) << "the member is told in the middle of a call";
             ASSERT_TRUE(QTest::qWaitFor([&] { return answers > 0; }, 5000));
             QTest::qWait(10);
             EXPECT_EQ(answers, 1);
@@ -76,5 +78,6 @@ TEST(KeychainSecretStore, WithoutItsModuleTheStoreIsUnavailableAndTheLogSaysWhyO
         }
         test::expectOneWarningWhy(warnings, QStringLiteral("no secret store"), moduleFiles,
                                   ModuleSecretStore::moduleFileName());
+        test::expectOneMessageWhy(boxes, QStringLiteral("Пароль не сохраняется"));
     }
 }

@@ -170,8 +170,8 @@ TEST(LazyKeychain, NoKeyringLibraryIsMappedUntilTheSecretStoreIsCalled) {
 
     // A program without a user name has no password to read; the first call on the store (the member's
     // saving of a password, say) loads the keyring.
-    ModuleSecretStore store({QStringLiteral(RELQUILL_KEYCHAIN_MODULE)}, QStringLiteral("relquill-test"),
-                            2000);
+    ModuleSecretStore store({QStringLiteral(RELQUILL_KEYCHAIN_MODULE)}, nullptr,
+                            QStringLiteral("relquill-test"), 2000);
     for (const QByteArray& library : keyring)
         ASSERT_FALSE(mapped(library)) << library.toStdString() << " is mapped by a store nobody called yet";
     CountedSecretStore secrets(store);
@@ -191,8 +191,8 @@ TEST(LazyKeychain, NoKeyringLibraryIsMappedUntilTheSecretStoreIsCalled) {
 
 TEST(LazyKeychain, AMembersPasswordIsLookedUpOnceTheWindowShows) {
     const QByteArrayList loaded{"libqt6keychain", "relquill-keychain"};
-    ModuleSecretStore store({QStringLiteral(RELQUILL_KEYCHAIN_MODULE)}, QStringLiteral("relquill-test"),
-                            2000);
+    ModuleSecretStore store({QStringLiteral(RELQUILL_KEYCHAIN_MODULE)}, nullptr,
+                            QStringLiteral("relquill-test"), 2000);
     test::FakeHtmlViewFactory views;
     Program program(store, views);
     const QByteArray user = "nobody-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUtf8();
@@ -295,8 +295,8 @@ TEST(SlowSecretStore, TheWindowShowsBeforeAStoreThatNeverAnswersGivesUp) {
     ASSERT_TRUE(connection.registerVirtualObject(QStringLiteral("/"), &service, QDBusConnection::SubPath));
     ASSERT_TRUE(connection.registerService(QStringLiteral("org.freedesktop.secrets")));
 
-    ModuleSecretStore secrets({QStringLiteral(RELQUILL_KEYCHAIN_MODULE)}, QStringLiteral("relquill-test"),
-                              3000);
+    ModuleSecretStore secrets({QStringLiteral(RELQUILL_KEYCHAIN_MODULE)}, nullptr,
+                              QStringLiteral("relquill-test"), 3000);
     test::FakeHtmlViewFactory views;
     Program program(secrets, views);
     program.writeSetting("net", "username", "member");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/fake_platform.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,17 @@ inline void expectOneWarningWhy(const QStringList& warnings, const QString& with
     EXPECT_TRUE(warnings[0].contains(without)) << warnings[0].toStdString();
     EXPECT_TRUE(warnings[0].contains(moduleFiles.first()) || warnings[0].contains(fileName))
         << "and why: " << warnings[0].toStdString();
+}
+
+// What a broken module shows the member, from the event loop: one message, saying what does not work
+// (the text starts with `what`) and, on a line of its own, why.
+inline void expectOneMessageWhy(const FakeMessageBoxes& boxes, const QString& what) {
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.startsWith(what)) << boxes.shown[0].text.toStdString();
+    EXPECT_TRUE(boxes.shown[0].text.contains(QLatin1Char('\n')))
+        << "and why: " << boxes.shown[0].text.toStdString();
+    EXPECT_EQ(boxes.shown[0].icon, MessageBoxes::Icon::Error);
+    EXPECT_FALSE(boxes.shown[0].question);
 }
 
 } // namespace relquill::test
