@@ -71,9 +71,8 @@ protected:
                 chooseEveryItem(sub);
                 continue;
             }
-            if (action->isSeparator() || !action->isEnabled() || m_chosen.contains(action))
+            if (action->isSeparator() || !action->isEnabled() || !visitFirstTime(action))
                 continue;
-            m_chosen.insert(action);
             action->trigger();
             settle();
         }
@@ -99,9 +98,8 @@ protected:
                 });
                 buttons += closers;
                 for (const QPointer<QAbstractButton>& button : buttons) {
-                    if (!button || !button->isVisible() || !button->isEnabled() || m_clicked.contains(button))
+                    if (!button || !button->isVisible() || !button->isEnabled() || !visitFirstTime(button))
                         continue;
-                    m_clicked.insert(button);
                     clicked = true;
                     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
                     settle();
@@ -181,14 +179,18 @@ protected:
         QTest::qWait(5);
     }
 
-    void forgetClicks() {
-        m_clicked.clear();
-        m_chosen.clear();
+    // True the first time in this round; the mark goes with the object, so a new one made where a
+    // deleted one was is new to the walk.
+    bool visitFirstTime(QObject* object) const {
+        if (object->property(kWalked).toInt() == m_round)
+            return false;
+        object->setProperty(kWalked, m_round);
+        return true;
     }
 
+    static constexpr char kWalked[] = "walkedInRound";
     QSet<QString> m_seen; // the kinds of window that showed
-    QSet<QAbstractButton*> m_clicked;
-    QSet<QAction*> m_chosen;
+    int m_round = 0;
 };
 
 TEST_F(WindowWalk, EveryButtonMenuItemAndWindowOpenedUsedClosedAndOpenedAgain) {
@@ -197,9 +199,8 @@ TEST_F(WindowWalk, EveryButtonMenuItemAndWindowOpenedUsedClosedAndOpenedAgain) {
     const int sections = m_root->sectionChooser().sectionList()->count();
     ASSERT_GT(sections, 0);
 
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        forgetClicks();
+    for (m_round = 1; m_round <= 2; ++m_round) {
+        SCOPED_TRACE(m_round);
         // Every bundled section's form, with a template, so its "генерировать" reaches the Post window
         // and its tag buttons, and "просмотр" the preview.
         for (int section = 0; section < sections; ++section) {
