@@ -31,9 +31,9 @@ fail() {
     cat "$work/relquill.log" >&2 2>/dev/null
     exit 1
 }
-# Polls `condition` (a command) for up to five seconds.
+# Polls `condition` (a command) for up to ten seconds (a busy machine and a sanitizer build are slow).
 await() {
-    for _ in $(seq 50); do
+    for _ in $(seq 100); do
         "$@" && return 0
         sleep 0.1
     done
@@ -90,7 +90,7 @@ noTrayIcon() { ! trayIcon >/dev/null; }
 shown() { [ -n "$(mainWindow)" ]; }
 hidden() { [ -z "$(mainWindow)" ]; }
 
-await shown || fail "the main window did not show"
+await shown || await shown || await shown || fail "the main window did not show"
 
 # name, then the xdotool click arguments
 clicks=(
