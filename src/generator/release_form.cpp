@@ -16,8 +16,10 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
@@ -114,10 +116,11 @@ ReleaseForm::ReleaseForm(NamedValues& values, ShellOpener& shell, FileDialogs& d
             return;
         m_templatePath = m_model.templatePathFor(m_templates->itemText(index).toStdString());
         m_generate->setEnabled(true);
+        emit changed();
     });
     connect(m_rules, &QPushButton::clicked, this, &ReleaseForm::openRules);
     connect(m_save, &QPushButton::clicked, this, &ReleaseForm::saveRequested);
-    connect(this, &ReleaseForm::saveRequested, this, [this] { m_saver->save(*this); });
+    connect(this, &ReleaseForm::saveRequested, this, &ReleaseForm::saveNow);
     connect(this, &ReleaseForm::pickRequested, m_picker, &ValuePicker::pick);
     connect(m_picker, &ValuePicker::picked, this, &ReleaseForm::setPicked);
     connect(m_cancel, &QPushButton::clicked, this, &QWidget::close); // a closed form is only hidden
@@ -155,6 +158,7 @@ void ReleaseForm::openForSection(const QString& section) {
                 m_pickField = number;
                 emit pickRequested(path);
             });
+            watchForChanges(panel);
             m_panels.push_back(panel);
             m_fieldList->addItem(QString::fromStdString(fields[i].name));
         }
@@ -172,6 +176,16 @@ void ReleaseForm::openForSection(const QString& section) {
     m_model.setNavigationPosition(0);
     moveTo(0);
     m_media->watch(this);
+    markUnmodified();
+}
+
+void ReleaseForm::watchForChanges(FieldPanel* panel) {
+    if (QLineEdit* edit = panel->edit())
+        connect(edit, &QLineEdit::textChanged, this, &ReleaseForm::changed);
+    if (QComboBox* combo = panel->comboBox())
+        connect(combo, &QComboBox::currentTextChanged, this, &ReleaseForm::changed);
+    if (QPlainTextEdit* memo = panel->memo())
+        connect(memo, &QPlainTextEdit::textChanged, this, &ReleaseForm::changed);
 }
 
 void ReleaseForm::clearFields() {
@@ -205,6 +219,7 @@ void ReleaseForm::loadValues(const QString& releaseFilePath) {
     const std::filesystem::path file = pathFromUtf8(releaseFilePath.toStdString());
     for (FieldPanel* panel : m_panels)
         panel->setValue(QString::fromStdString(readReleaseValue(file, panel->definition().identifier)));
+    markUnmodified();
 }
 
 void ReleaseForm::setPicked(const QString& value) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/named_values.h"
+#include "core/recovery_record.h"
 #include "core/release_values.h"
 #include "generator/release_form_model.h"
 #include "media/media_properties.h"
@@ -46,6 +47,24 @@ public:
     // The value picker's answer, for the field whose "+" was pressed last.
     void setPicked(const QString& value);
 
+    // Whether the values differ from those last opened, loaded or saved (a restored form always
+    // does until it is saved or its changes are given up).
+    bool isModified() const;
+    // Before the form goes: a modified form asks "Сохранить изменения в релизе?". True when it may go
+    // (saved, or the changes given up); false when the member stays (Cancel, or a cancelled save).
+    bool confirmClose();
+    // Runs "сохранить"; true once the values are in a file.
+    bool saveNow();
+    // The member gave the changes up: the form counts as unmodified from here on.
+    void giveUpChanges();
+    // How the form is named in a list of unsaved work.
+    QString displayName() const;
+
+    // Everything the member typed and picked, to survive a crash; and putting it back into a form
+    // freshly opened for the same section. A restored form counts as modified.
+    RecoveryRecord recoveryRecord() const;
+    void restore(const RecoveryRecord& record);
+
     // Release values (read at generation and saving time).
     std::vector<std::string> fieldIdentifiers() const override;
     std::string fieldValue() const override;
@@ -78,6 +97,10 @@ public:
 signals:
     void generateRequested();
     void saveRequested();
+    // A value or the template changed by the member (or put back by restore).
+    void changed();
+    // Saved, or closed or given up: nothing is left for a crash to take.
+    void settled();
     // A field's "+": the value picker should open this list file; its answer comes back via setPicked.
     void pickRequested(const QString& listFilePath);
 
@@ -88,6 +111,10 @@ private:
     void clearFields();
     void openRules();
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void watchForChanges(FieldPanel* panel);
+    std::vector<QString> currentValues() const;
+    void markUnmodified();
     void fillFromMedia(const MediaReading& reading);
 
     NamedValues& m_values;
@@ -101,6 +128,8 @@ private:
     int m_pickField = -1;
     std::string m_templatePath;
     QString m_releaseFilePath;
+    std::vector<QString> m_unmodifiedValues; // as last opened, loaded or saved
+    bool m_restored = false;
 
     QWidget* m_buttonBar;
     QPushButton* m_rules;

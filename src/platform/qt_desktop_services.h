@@ -13,6 +13,7 @@ class QtMessageBoxes : public MessageBoxes {
 public:
     void inform(const QString& text, const QString& caption, Icon icon) override;
     bool askYesNo(const QString& text, const QString& caption, Icon icon) override;
+    SaveAnswer askToSave(const QString& text, const QString& caption) override;
 };
 
 class QtShellOpener : public ShellOpener {

@@ -4,6 +4,7 @@
 #include "core/release_values.h"
 #include "platform/clipboard.h"
 #include "platform/data_opener.h"
+#include "platform/message_boxes.h"
 #include "post/bbcode_converter.h"
 #include "post/bbcode_highlighter.h"
 #include "post/template_expansion.h"
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -105,6 +107,8 @@ PostWindow::PostWindow(NamedValues& named, Clipboard& clipboard, ShellOpener& sh
     m_editPause.setInterval(kEditPause);
     connect(&m_editPause, &QTimer::timeout, this, &PostWindow::editsPaused);
     connect(m_highlighter, &BbcodeHighlighter::edited, &m_editPause, qOverload<>(&QTimer::start));
+    connect(m_editor, &QPlainTextEdit::textChanged, this, &PostWindow::changed);
+    connect(m_title, &QLineEdit::textChanged, this, &PostWindow::changed);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -163,22 +167,69 @@ QString PostWindow::titleText() const {
 }
 
 void PostWindow::generate(const ReleaseValues& values) {
+    // The member's own edits are not thrown away without a word, and Ctrl+Z still brings them back.
+    const bool edited = isEdited();
+    if (edited &&
+        !m_boxes.askYesNo(QStringLiteral("Текст поста изменён после генерации. Заменить его новым?"),
+                          windowTitle(), MessageBoxes::Icon::Question)) {
+        showInFront();
+        return;
+    }
     TemplateExpansion expansion(values, m_named, m_programFolder);
     const TemplateExpansion::Result result = expansion.expand();
     m_newTopicAddress = QString::fromStdString(values.newTopicAddress());
+    replaceContent(forEditor(result.postText), QString::fromStdString(result.title), edited);
+    showInFront();
+}
 
-    // The generated text is where editing starts: it is no step to undo. The caret ends up after it,
-    // as after appending.
-    m_editor->setPlainText(forEditor(result.postText));
-    m_editor->moveCursor(QTextCursor::End);
-
+void PostWindow::replaceContent(const QString& text, const QString& title, bool undoable) {
     const int caret = m_title->cursorPosition();
-    m_title->setText(QString::fromStdString(result.title));
+    if (undoable) {
+        // One step to undo each: what the member had comes back whole.
+        QTextCursor cursor(m_editor->document());
+        cursor.beginEditBlock();
+        cursor.select(QTextCursor::Document);
+        cursor.insertText(text);
+        cursor.endEditBlock();
+        m_title->selectAll();
+        m_title->insert(title);
+    } else {
+        // Generated text is where editing starts: it is no step to undo.
+        m_editor->setPlainText(text);
+        m_title->setText(title);
+    }
+    m_editor->moveCursor(QTextCursor::End); // the caret ends up after the text, as after appending
+    m_editor->document()->setModified(false);
     m_title->setCursorPosition(caret);
+    m_title->setModified(false);
+    m_restored = false;
+}
 
+void PostWindow::showInFront() {
     show();
     raise();
     activateWindow();
+}
+
+bool PostWindow::isEdited() const {
+    return m_restored || m_editor->document()->isModified() || m_title->isModified();
+}
+
+RecoveryRecord PostWindow::recoveryRecord() const {
+    RecoveryRecord record;
+    record.kind = RecoveryRecord::Kind::Post;
+    record.title = m_title->text().toStdString();
+    record.text = editorText(*m_editor).toStdString();
+    return record;
+}
+
+void PostWindow::restore(const RecoveryRecord& record) {
+    m_editor->setPlainText(QString::fromStdString(record.text));
+    m_editor->moveCursor(QTextCursor::End);
+    m_title->setText(QString::fromStdString(record.title));
+    m_restored = true;
+    showInFront();
+    emit changed();
 }
 
 void PostWindow::wrapSelection(const QString& tag) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/recovery_record.h"
+
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -47,6 +49,14 @@ public:
     // What the pause timer runs: sends the post text as it now stands.
     void editsPaused();
 
+    // Whether the member changed the title or the text since the last generate (a restored post
+    // always counts as changed).
+    bool isEdited() const;
+    // The title and the text as they stand, to survive a crash; and putting them back (shown, and
+    // counted as changed).
+    RecoveryRecord recoveryRecord() const;
+    void restore(const RecoveryRecord& record);
+
 public slots:
     // Expands the release's chosen template into the editor and the title box, then shows the window.
     // The release values are read during the call only.
@@ -58,6 +68,8 @@ signals:
     void captionRequested(const QString& title);
     // The post text after a pause in editing, for a preview that follows the typing.
     void postEdited(const QString& postText);
+    // The title or the text changed, by the member or by a generate.
+    void changed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -72,6 +84,8 @@ private:
     void selectAll();
     bool showProblemTip(const QHelpEvent& event);
     void followPalette();
+    void replaceContent(const QString& text, const QString& title, bool undoable);
+    void showInFront();
 
     NamedValues& m_named;
     Clipboard& m_clipboard;
@@ -83,6 +97,7 @@ private:
     QPlainTextEdit* m_editor = nullptr;
     BbcodeHighlighter* m_highlighter = nullptr;
     QTimer m_editPause;
+    bool m_restored = false;
 };
 
 } // namespace relquill

@@ -3,6 +3,7 @@
 #include "chat/chat_window.h"
 #include "core/file_io.h"
 #include "core/ini_file.h"
+#include "core/recovery_record.h"
 #include "forum/forum_session.h"
 #include "forum/login_window.h"
 #include "generator/release_file_opener.h"
@@ -20,7 +21,10 @@
 #include "post/post_window.h"
 #include "post/preview_window.h"
 #include "relquill/build_config.h"
+#include "shell/exit_question.h"
 #include "shell/main_window.h"
+#include "shell/recovery_folder.h"
+#include "shell/recovery_keeper.h"
 #include "shell/shell_resources.h"
 #include "shell/single_instance_relay.h"
 #include "widgets/desktop_look.h"
@@ -108,6 +112,11 @@ void CompositionRoot::build(const QString& relayFolder) {
     m_relay = std::make_unique<SingleInstanceRelay>(
         relayFolder.isEmpty() ? SingleInstanceRelay::defaultFolder() : relayFolder); // 16
     // 17. the About window: built by the main window on first use
+
+    // What the member typed survives a crash in the program folder's recovery folder.
+    m_recoveryFolder =
+        std::make_unique<RecoveryFolder>(QDir(m_programFolder).filePath(QStringLiteral("recovery")));
+    m_recovery = std::make_unique<RecoveryKeeper>(*m_recoveryFolder);
 }
 
 void CompositionRoot::connectAll() {
@@ -183,7 +192,11 @@ void CompositionRoot::connectAll() {
     });
     QObject::connect(main, &MainWindow::pollRequested, session, &ForumSession::poll);
 
-    // The close sequence: the chat first, then autoconnect is saved.
+    // "выйти" names the unsaved work, if any, instead of the plain question.
+    main->setExitQuestion([this] { return askBeforeExit(); });
+    // The close sequence: the chat first, then autoconnect is saved; a clean end keeps nothing for
+    // recovery.
+    QObject::connect(main, &MainWindow::closing, main, [this] { m_recovery->endCleanly(); });
     QObject::connect(main, &MainWindow::closing, main, [this] {
         if (m_chat)
             m_chat->close();
@@ -211,6 +224,7 @@ ReleaseForm& CompositionRoot::newReleaseForm(const QString& section) {
     m_releaseForms.push_back(std::move(form));
     raw->show();
     raw->openForSection(section);
+    m_recovery->watchForm(raw);
     return *raw;
 }
 
@@ -218,6 +232,10 @@ ReleaseForm& CompositionRoot::newReleaseForm(const QString& section) {
 void CompositionRoot::generate(ReleaseForm& form) {
     m_currentForm = &form;
     form.makeCurrent();
+    ensurePostWindow().generate(*m_currentForm);
+}
+
+PostWindow& CompositionRoot::ensurePostWindow() {
     if (!m_post) {
         m_post = std::make_unique<PostWindow>(m_values, m_platform.clipboard, m_forumOpener,
                                               m_platform.messageBoxes,
@@ -227,12 +245,33 @@ void CompositionRoot::generate(ReleaseForm& form) {
                          &PreviewWindow::caption);
         // An open preview follows the typing.
         QObject::connect(m_post.get(), &PostWindow::postEdited, m_preview.get(), &PreviewWindow::follow);
+        m_recovery->watchPost(m_post.get());
     }
-    m_post->generate(*m_currentForm);
+    return *m_post;
+}
+
+bool CompositionRoot::askBeforeExit() {
+    std::vector<ReleaseForm*> forms;
+    for (const auto& form : m_releaseForms)
+        forms.push_back(form.get());
+    return relquill::askBeforeExit(m_platform.messageBoxes, forms, m_post.get());
+}
+
+// A form or the post that a crash left behind comes back as it was, and counts as unsaved.
+void CompositionRoot::restore(const RecoveryRecord& record) {
+    if (record.kind == RecoveryRecord::Kind::Post)
+        ensurePostWindow().restore(record);
+    else
+        newReleaseForm(QString::fromStdString(record.section)).restore(record);
 }
 
 // "выгрузить все формы": every form, last opened first, hears it is going, then all go.
+// A modified form asks first; Cancel on any of them keeps every form.
 void CompositionRoot::unloadAllForms() {
+    for (auto it = m_releaseForms.rbegin(); it != m_releaseForms.rend(); ++it) {
+        if (!(*it)->confirmClose())
+            return;
+    }
     for (auto it = m_releaseForms.rbegin(); it != m_releaseForms.rend(); ++it)
         (*it)->beforeUnload();
     m_currentForm = nullptr;
@@ -277,6 +316,9 @@ bool CompositionRoot::start(const QStringList& arguments) {
     m_mainWindow->startTimers();
     // Then the start-up actions of the other windows, in build order.
     m_login->fillFromSettings();
+    // What a program that did not end cleanly left behind.
+    m_recovery->offerLeftBehind(m_platform.messageBoxes,
+                                [this](const RecoveryRecord& record) { restore(record); });
     return true;
 }
 

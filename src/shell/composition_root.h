@@ -27,10 +27,13 @@ class NewMessageNotice;
 class NewMessagePopup;
 class PostWindow;
 class PreviewWindow;
+class RecoveryFolder;
+class RecoveryKeeper;
 class ReleaseFileOpener;
 class ReleaseForm;
 class SectionChooser;
 class SingleInstanceRelay;
+struct RecoveryRecord;
 
 // Builds every window and worker of the program in a fixed order, keeps them for the whole run and
 // makes every connection between them. A window never calls another one directly: this is the one
@@ -76,6 +79,8 @@ public:
     ChatWindow& chatWindow(); // built on first use
     const std::vector<std::unique_ptr<ReleaseForm>>& releaseForms() const { return m_releaseForms; }
     PostWindow* postWindow() { return m_post.get(); } // null until the first generate
+    RecoveryKeeper& recoveryKeeper() { return *m_recovery; }
+    RecoveryFolder& recoveryFolder() { return *m_recoveryFolder; }
     PreviewWindow& previewWindow() { return *m_preview; }
 
     static void showInformation(MessageBoxes& boxes);
@@ -86,7 +91,10 @@ private:
     void endAtOnce();
     ReleaseForm& newReleaseForm(const QString& section);
     void generate(ReleaseForm& form);
+    PostWindow& ensurePostWindow();
     void unloadAllForms();
+    bool askBeforeExit();
+    void restore(const RecoveryRecord& record);
     void passwordArrived();
 
     Platform& m_platform;
@@ -113,6 +121,9 @@ private:
     std::unique_ptr<PreviewWindow> m_preview;
     std::unique_ptr<ReleaseFileOpener> m_opener;
     std::unique_ptr<SingleInstanceRelay> m_relay;
+    // Last, so that it goes first: the forms and the post are still there for its final write.
+    std::unique_ptr<RecoveryFolder> m_recoveryFolder;
+    std::unique_ptr<RecoveryKeeper> m_recovery;
     std::function<void()> m_endHandler;
     bool m_ended = false;
     bool m_logInWhenPasswordArrives = false;

@@ -225,8 +225,11 @@ void MainWindow::showMenu() {
 }
 
 void MainWindow::askToExit() {
-    if (m_messageBoxes.askYesNo(QStringLiteral("Выйти?"), QStringLiteral("relquill"),
-                                MessageBoxes::Icon::Question))
+    const bool yes = m_exitQuestion
+                         ? m_exitQuestion()
+                         : m_messageBoxes.askYesNo(QStringLiteral("Выйти?"), QStringLiteral("relquill"),
+                                                   MessageBoxes::Icon::Question);
+    if (yes)
         endProgram();
 }
 

@@ -55,6 +55,8 @@ public:
     // Connection states read on every indicator tick: 1 open, 0 closed, anything else leaves the light.
     void setForumConnectionState(std::function<int()> state) { m_forumConnectionState = std::move(state); }
     void setChatConnectionState(std::function<int()> state) { m_chatConnectionState = std::move(state); }
+    // The question "выйти" asks; true ends the program. Without one, the plain "Выйти?".
+    void setExitQuestion(std::function<bool()> question) { m_exitQuestion = std::move(question); }
     // The new-message check that runs on every new-message tick.
     void setNewMessageCheck(std::function<void()> check) { m_newMessageCheck = std::move(check); }
 
@@ -125,6 +127,7 @@ private:
     std::function<int()> m_forumConnectionState;
     std::function<int()> m_chatConnectionState;
     std::function<void()> m_newMessageCheck;
+    std::function<bool()> m_exitQuestion;
     bool m_grown = false;
     bool m_ending = false;
     QString m_trayNote;

@@ -5,5 +5,6 @@ relquill_add_test(generator_tests QT SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/section_chooser_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/field_panel_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/release_form_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/release_form_changes_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/media_fill_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/media_drop_test.cpp)

@@ -251,8 +251,12 @@ TEST_F(ReleaseFormTest, ButtonsRulesSaveCancel) {
     EXPECT_EQ(readReleaseSection(rql.toStdString()), "Фильмы");
     EXPECT_EQ(readReleaseValue(rql.toStdString(), "title"), "Ёлки");
 
-    films->panel(0)->setValue("kept");
+    // Changed since the save: "отмена" asks first; given up, the form hides and keeps its values.
+    films->panel(0)->replaceValue("kept");
+    boxes.setNextSaveAnswer(MessageBoxes::SaveAnswer::Discard);
     QTest::mouseClick(films->cancelButton(), Qt::LeftButton);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Сохранить изменения в релизе?"));
     EXPECT_FALSE(films->isVisible());
     values.set("index", 0);
     EXPECT_EQ(films->fieldValue(), "kept");

@@ -296,3 +296,83 @@ TEST_F(PostWindowTest, ProblemsUnderlinedAndExplainedOnHoverTextUntouched) {
 
 } // namespace
 } // namespace relquill
+
+namespace relquill {
+namespace {
+
+TEST_F(PostWindowTest, GenerateOverTheMembersEditsAsksAndCanBeUndone) {
+    const QString generated = QStringLiteral("[b]Ocean Tales[/b] (2008)\nYear: 2008\nA\nB\nBoth\nBoth\n");
+    window.generate(release);
+    window.generate(release);
+    EXPECT_TRUE(fakes.messageBoxes.shown.empty()) << "an untouched post is replaced without a question";
+    EXPECT_FALSE(window.isEdited());
+
+    struct Case {
+        const char* name;
+        bool editTitle;
+        bool answer;
+    };
+    const Case cases[] = {{"text edited, kept", false, false},
+                          {"text edited, replaced", false, true},
+                          {"title edited, replaced", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes.messageBoxes.shown.clear();
+        window.editor()->moveCursor(QTextCursor::End);
+        if (c.editTitle)
+            QTest::keyClicks(window.titleBox(), QStringLiteral(" mine"));
+        else
+            QTest::keyClicks(window.editor(), QStringLiteral("my own words"));
+        const QString edited = text();
+        const QString editedTitle = window.titleText();
+        EXPECT_TRUE(window.isEdited());
+
+        fakes.messageBoxes.setNextAnswer(c.answer);
+        window.generate(release);
+        ASSERT_EQ(fakes.messageBoxes.shown.size(), 1u);
+        EXPECT_EQ(fakes.messageBoxes.shown[0].text,
+                  QStringLiteral("Текст поста изменён после генерации. Заменить его новым?"));
+        EXPECT_TRUE(window.isVisible());
+        if (!c.answer) {
+            EXPECT_EQ(text(), edited);
+            EXPECT_TRUE(window.isEdited());
+            continue;
+        }
+        EXPECT_EQ(text(), generated);
+        EXPECT_EQ(window.titleText(), QStringLiteral("Ocean Tales (2008) []"));
+        EXPECT_FALSE(window.isEdited());
+        EXPECT_EQ(window.editor()->textCursor().position(), generated.size());
+        // One undo brings the member's edits back whole.
+        if (c.editTitle) {
+            window.titleBox()->undo();
+            EXPECT_EQ(window.titleText(), editedTitle);
+            window.titleBox()->redo();
+        } else {
+            window.editor()->undo();
+            EXPECT_EQ(text(), edited);
+            window.editor()->redo();
+        }
+        EXPECT_EQ(text(), generated);
+    }
+}
+
+TEST_F(PostWindowTest, RestoredPostIsShownAndCountsAsEdited) {
+    RecoveryRecord record;
+    record.kind = RecoveryRecord::Kind::Post;
+    record.title = "Заголовок";
+    record.text = "line 1\n\nline\xC2\xA0"
+                  "3\n";
+    QSignalSpy changed(&window, &PostWindow::changed);
+    window.restore(record);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.isEdited());
+    EXPECT_GT(changed.count(), 0);
+    EXPECT_EQ(window.recoveryRecord(), record);
+
+    window.generate(release); // asks before the restored text goes
+    ASSERT_EQ(fakes.messageBoxes.shown.size(), 1u);
+    EXPECT_EQ(window.recoveryRecord(), record);
+}
+
+} // namespace
+} // namespace relquill

@@ -19,6 +19,17 @@ bool FakeMessageBoxes::askYesNo(const QString& text, const QString& caption, Ico
     return answer;
 }
 
+MessageBoxes::SaveAnswer FakeMessageBoxes::askToSave(const QString& text, const QString& caption) {
+    shown.push_back({text, caption, Icon::Question, true});
+    if (onShow)
+        onShow();
+    if (m_saveAnswers.empty())
+        return SaveAnswer::Cancel;
+    const SaveAnswer answer = m_saveAnswers.front();
+    m_saveAnswers.pop_front();
+    return answer;
+}
+
 QString FakeFileDialogs::next() {
     if (m_paths.empty())
         return {};

@@ -23,7 +23,7 @@
 
 namespace relquill::test {
 
-// Records every box and answers Yes/No from a script (No when the script is empty).
+// Records every box and answers from a script (No and Cancel when the script is empty).
 class FakeMessageBoxes : public MessageBoxes {
 public:
     struct Shown {
@@ -33,13 +33,17 @@ public:
         bool question;
     };
     void setNextAnswer(bool yes) { m_answers.push_back(yes); }
+    // For askToSave; Cancel when the script is empty.
+    void setNextSaveAnswer(SaveAnswer answer) { m_saveAnswers.push_back(answer); }
     void inform(const QString& text, const QString& caption, Icon icon) override;
     bool askYesNo(const QString& text, const QString& caption, Icon icon) override;
+    SaveAnswer askToSave(const QString& text, const QString& caption) override;
     std::vector<Shown> shown;
     std::function<void()> onShow; // runs while a box "waits", as the real one runs the event loop
 
 private:
     std::deque<bool> m_answers;
+    std::deque<SaveAnswer> m_saveAnswers;
 };
 
 class FakeShellOpener : public ShellOpener {

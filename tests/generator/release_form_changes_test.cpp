@@ -1,0 +1,181 @@
+#include "form_fixture.h"
+
+#include "core/recovery_record.h"
+#include "generator/field_panel.h"
+#include "generator/release_file.h"
+#include "generator/release_form.h"
+#include "support/fake_platform.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace relquill;
+using relquill::test::CurrentFolderGuard;
+using relquill::test::ProgramFolder;
+using SaveAnswer = relquill::MessageBoxes::SaveAnswer;
+
+namespace {
+
+// A section with a line, a list and a text field, and two templates.
+class ReleaseFormChangesTest : public ::testing::Test {
+protected:
+    ReleaseFormChangesTest() {
+        folder.writeText("release/conf.ini", "[Фильмы]\r\nDir=кино\r\nCaption=Фильм\r\n");
+        folder.writeText("release/кино/null.ini", "[title]\r\nName=Название\r\nType=word\r\n"
+                                                  "[genre]\r\nName=Жанр\r\nType=combobox\r\nFile=g.txt\r\n"
+                                                  "[descr]\r\nName=Описание\r\nType=text\r\n");
+        folder.writeText("release/кино/g.txt", "драма\r\nкомедия\r\n");
+        folder.writeText("release/кино/tpl/a.tpl", "a");
+        folder.writeText("release/кино/tpl/b.tpl", "b");
+        values.set("curdir", folder.pathText());
+    }
+
+    std::unique_ptr<ReleaseForm> open() { return open(dialogs, boxes); }
+    std::unique_ptr<ReleaseForm> open(FileDialogs& fileDialogs, MessageBoxes& messageBoxes) {
+        auto form = std::make_unique<ReleaseForm>(values, shell, fileDialogs, messageBoxes);
+        form->show();
+        form->openForSection(QStringLiteral("Фильмы"));
+        return form;
+    }
+
+    QString path(const char* name) const { return QString::fromStdString((folder.path() / name).string()); }
+
+    CurrentFolderGuard guard;
+    ProgramFolder folder;
+    NamedValues values;
+    relquill::test::FakeShellOpener shell;
+    relquill::test::FakeFileDialogs dialogs;
+    relquill::test::FakeMessageBoxes boxes;
+};
+
+TEST_F(ReleaseFormChangesTest, ClosingAChangedFormAsksFirst) {
+    struct Case {
+        const char* name;
+        bool typed;         // the member typed into the form
+        SaveAnswer answer;  // to "Сохранить изменения в релизе?"
+        const char* saveAs; // the save dialog's answer ("" cancels it)
+        bool asked;
+        bool closed;
+        bool modifiedAfter;
+        bool written;
+    };
+    const Case cases[] = {
+        {"untouched form closes without a word", false, SaveAnswer::Cancel, "", false, true, false, false},
+        {"Отмена keeps it open", true, SaveAnswer::Cancel, "", true, false, true, false},
+        {"Не сохранять closes and gives up", true, SaveAnswer::Discard, "", true, true, false, false},
+        {"Сохранить saves, then closes", true, SaveAnswer::Save, "saved.rql", true, true, false, true},
+        {"a cancelled save keeps it open", true, SaveAnswer::Save, "", true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        relquill::test::FakeMessageBoxes boxes;
+        relquill::test::FakeFileDialogs dialogs;
+        QFile::remove(path("saved.rql"));
+        auto form = open(dialogs, boxes);
+        QSignalSpy settled(form.get(), &ReleaseForm::settled);
+        if (c.typed)
+            QTest::keyClicks(form->panel(0)->edit(), QStringLiteral("Ёлки"));
+        EXPECT_EQ(form->isModified(), c.typed);
+        boxes.setNextSaveAnswer(c.answer);
+        dialogs.setNextPath(*c.saveAs ? path(c.saveAs) : QString());
+        QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+
+        ASSERT_EQ(boxes.shown.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Сохранить изменения в релизе?"));
+            EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Фильм"));
+        }
+        EXPECT_EQ(form->isVisible(), !c.closed);
+        EXPECT_EQ(form->isModified(), c.modifiedAfter);
+        EXPECT_EQ(settled.count() > 0, c.closed);
+        EXPECT_EQ(QFile::exists(path("saved.rql")), c.written);
+        if (c.written) {
+            EXPECT_EQ(readReleaseValue(path("saved.rql").toStdString(), "title"), "Ёлки");
+        }
+        // A hidden form keeps what it holds.
+        values.set("index", 0);
+        EXPECT_EQ(form->fieldValue(), c.typed ? "Ёлки" : "");
+    }
+}
+
+TEST_F(ReleaseFormChangesTest, ModifiedMeansDifferentFromWhatWasOpenedLoadedOrSaved) {
+    writeRelease(folder.path() / "r.rql", "Фильмы", {{"title", "Из файла"}, {"descr", "a\r\nb"}});
+    auto form = open();
+    form->loadValues(path("r.rql"));
+    EXPECT_FALSE(form->isModified()) << "as loaded";
+
+    form->panel(2)->memo()->appendPlainText(QStringLiteral("c"));
+    EXPECT_TRUE(form->isModified());
+    form->panel(2)->replaceValue(QStringLiteral("a\r\nb"));
+    EXPECT_FALSE(form->isModified()) << "typed back to what was loaded";
+
+    // Picking a template is no value of the release file.
+    form->templateList()->setCurrentIndex(1);
+    EXPECT_FALSE(form->isModified());
+
+    form->panel(1)->comboBox()->setEditText(QStringLiteral("драма"));
+    EXPECT_TRUE(form->isModified());
+    dialogs.setNextPath(path("saved.rql"));
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    EXPECT_FALSE(form->isModified()) << "as saved";
+}
+
+TEST_F(ReleaseFormChangesTest, EveryChangeOfTheMemberIsAnnounced) {
+    auto form = open();
+    QSignalSpy changed(form.get(), &ReleaseForm::changed);
+    QTest::keyClicks(form->panel(0)->edit(), QStringLiteral("x"));
+    EXPECT_EQ(changed.count(), 1);
+    form->panel(1)->comboBox()->setEditText(QStringLiteral("драма"));
+    EXPECT_EQ(changed.count(), 2);
+    QTest::keyClicks(form->panel(2)->memo(), QStringLiteral("y"));
+    EXPECT_EQ(changed.count(), 3);
+    form->templateList()->setCurrentIndex(0);
+    EXPECT_EQ(changed.count(), 4);
+}
+
+TEST_F(ReleaseFormChangesTest, RestoredFormHoldsEverythingAndCountsAsUnsaved) {
+    auto form = open();
+    form->loadValues(path("missing.rql"));
+    QTest::keyClicks(form->panel(0)->edit(), QStringLiteral("Ёлки"));
+    form->panel(1)->comboBox()->setEditText(QStringLiteral("драма, комедия"));
+    form->panel(2)->replaceValue(QStringLiteral("строка 1\r\n\r\nстрока 3 "));
+    form->templateList()->setCurrentIndex(1);
+    const RecoveryRecord record = form->recoveryRecord();
+    EXPECT_EQ(record.section, "Фильмы");
+    EXPECT_EQ(record.templateName, "b.tpl");
+    EXPECT_EQ(record.releaseFile, path("missing.rql").toStdString());
+    ASSERT_EQ(record.values.size(), 3u);
+
+    // Fields the section no longer has are left out; fields the record lacks stay empty.
+    RecoveryRecord older = record;
+    older.values.erase(older.values.begin());
+    older.values.emplace_back("gone", "value of a field that is no more");
+    auto restored = open();
+    restored->restore(record);
+    EXPECT_EQ(restored->recoveryRecord(), record);
+    EXPECT_TRUE(restored->isModified());
+    EXPECT_TRUE(restored->generateButton()->isEnabled());
+    EXPECT_EQ(restored->releaseFilePath(), path("missing.rql"));
+
+    auto partly = open();
+    partly->restore(older);
+    EXPECT_EQ(partly->panel(0)->value(), QString());
+    EXPECT_EQ(partly->fieldIdentifiers(), (std::vector<std::string>{"title", "genre", "descr"}));
+
+    // Closing it asks, even though nothing was typed since.
+    boxes.setNextSaveAnswer(SaveAnswer::Discard);
+    restored->close();
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_FALSE(restored->isModified());
+}
+
+} // namespace
