@@ -6,9 +6,11 @@
 #include "platform/data_opener.h"
 #include "post/bbcode_converter.h"
 #include "post/bbcode_highlighter.h"
+#include "post/post_window_texts.h"
 #include "post/template_expansion.h"
 #include "widgets/desktop_look.h"
 #include "widgets/editor_text.h"
+#include "widgets/plain_text.h"
 #include "widgets/window_sizing.h"
 
 #include <QHelpEvent>
@@ -164,7 +166,7 @@ QString PostWindow::titleText() const {
 
 void PostWindow::generate(const ReleaseValues& values) {
     TemplateExpansion expansion(values, m_named, m_programFolder);
-    const TemplateExpansion::Result result = expansion.expand();
+    const TemplateExpansion::Result result = boundForPostWindow(expansion.expand(), m_boxes);
     m_newTopicAddress = QString::fromStdString(values.newTopicAddress());
 
     // The generated text is where editing starts: it is no step to undo. The caret ends up after it,
@@ -231,7 +233,7 @@ bool PostWindow::showProblemTip(const QHelpEvent& event) {
     if (message.isEmpty())
         QToolTip::hideText();
     else
-        QToolTip::showText(event.globalPos(), message, m_editor->viewport());
+        QToolTip::showText(event.globalPos(), plainHint(message), m_editor->viewport());
     return true;
 }
 

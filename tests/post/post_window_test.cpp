@@ -1,8 +1,10 @@
 #include "core/named_values.h"
 #include "fake_release.h"
 #include "post/bbcode_highlighter.h"
+#include "post/long_lines.h"
 #include "post/post_window.h"
 #include "support/fake_platform.h"
+#include "widgets/plain_text.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +114,29 @@ TEST_F(PostWindowTest, GenerateFillsEditorAndTitleAndShows) {
     EXPECT_EQ(window.titleText(), QStringLiteral("Ocean Tales (2008) []"));
     EXPECT_EQ(window.titleBox()->cursorPosition(), 3);
     EXPECT_FALSE(window.editor()->document()->isUndoAvailable());
+}
+
+// One line of millions of characters once kept the editor laying it out for minutes (190 s), a
+// megabyte title the title box for 22 s: they are cut before they go in, and the member is told.
+TEST_F(PostWindowTest, GenerateCutsLinesTheWindowCannotLayOut) {
+    release.fields[0].second = std::string(3000000, 'v');
+    window.generate(release);
+
+    const QString firstLine = QStringLiteral("[b]") + QString(kLongestPostLine - 3, QLatin1Char('v'));
+    EXPECT_EQ(window.editor()->document()->firstBlock().text(), firstLine);
+    EXPECT_EQ(window.editor()->document()->findBlockByNumber(1).text(), QStringLiteral("Year: 2008"));
+    EXPECT_EQ(window.titleText(), QString(kLongestTitle, QLatin1Char('v')));
+    ASSERT_EQ(fakes.messageBoxes.shown.size(), 1u);
+    const QString message = fakes.messageBoxes.shown[0].text;
+    EXPECT_TRUE(message.contains(QStringLiteral("строка 1"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QString::number(kLongestPostLine))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("Заголовок"))) << message.toStdString();
+
+    // Texts of ordinary length go in whole, without a word.
+    release.fields[0].second = "Ocean Tales";
+    window.generate(release);
+    EXPECT_EQ(window.titleText(), QStringLiteral("Ocean Tales (2008) []"));
+    EXPECT_EQ(fakes.messageBoxes.shown.size(), 1u);
 }
 
 TEST_F(PostWindowTest, TagButtons) {
@@ -271,7 +296,9 @@ TEST_F(PostWindowTest, ProblemsUnderlinedAndExplainedOnHoverTextUntouched) {
     QPlainTextEdit* editor = checked.editor();
     checked.show();
     QCoreApplication::processEvents();
-    editor->setPlainText(QStringLiteral("[b]Hi\n[url]http://127.0.0.1[/url] [2008]"));
+    // The problem messages quote the post, and a shared release file writes the post.
+    editor->setPlainText(QStringLiteral(
+        "[b]Hi\n[url]http://127.0.0.1[/url] [2008]\n[abc=<img src=/dev/zero>] [list=<img src=/x>]"));
     EXPECT_TRUE(checked.highlighter().checkTimer().isActive());
     EXPECT_EQ(checked.highlighter().checkTimer().interval(), BbcodeHighlighter::kCheckPause);
     checked.highlighter().checkNow();
@@ -285,12 +312,16 @@ TEST_F(PostWindowTest, ProblemsUnderlinedAndExplainedOnHoverTextUntouched) {
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
     EXPECT_EQ(hover(1, 8), QString());
-    EXPECT_EQ(hover(0, 1), QStringLiteral("тег [b] не закрыт"));
+    EXPECT_EQ(hover(0, 1), plainHint(QStringLiteral("тег [b] не закрыт")));
+    // Shown as written: as rich text Qt would read the picture's file for the tip.
+    EXPECT_EQ(hover(2, 1), plainHint(QStringLiteral("неизвестный тег [abc=<img src=/dev/zero>]")));
+    EXPECT_EQ(hover(2, 28), plainHint(QStringLiteral("неизвестный тег [list=<img src=/x>]")));
 
     const QTextLayout* layout = editor->document()->firstBlock().layout();
     ASSERT_FALSE(layout->formats().isEmpty());
     EXPECT_EQ(layout->formats().first().format.underlineStyle(), QTextCharFormat::WaveUnderline);
-    EXPECT_EQ(checked.postText(), QStringLiteral("[b]Hi\r\n[url]http://127.0.0.1[/url] [2008]"));
+    EXPECT_EQ(checked.postText(), QStringLiteral("[b]Hi\r\n[url]http://127.0.0.1[/url] [2008]\r\n"
+                                                 "[abc=<img src=/dev/zero>] [list=<img src=/x>]"));
     EXPECT_FALSE(editor->document()->isUndoAvailable());
 }
 
