@@ -100,8 +100,11 @@ PostWindow::PostWindow(NamedValues& named, Clipboard& clipboard, ShellOpener& sh
     m_editor = new QPlainTextEdit(this);
     m_editor->installEventFilter(this);
     m_editor->viewport()->installEventFilter(this); // tooltips over marked problems
+    std::string tableProblem;
     m_highlighter = new BbcodeHighlighter(
-        m_editor->document(), BbcodeKnownTags::fromTable(TagTable::load(tagTableFile(m_programFolder))));
+        m_editor->document(),
+        BbcodeKnownTags::fromTable(TagTable::load(tagTableFile(m_programFolder), &tableProblem)));
+    tellUnreadTagTable(*this, m_boxes, tableProblem);
     followPalette();
     m_editPause.setSingleShot(true);
     m_editPause.setInterval(kEditPause);

@@ -5,11 +5,15 @@
 #include "post/long_lines.h"
 
 #include <QStringList>
+#include <QTimer>
 
 namespace relquill {
 
 TemplateExpansion::Result boundForPostWindow(TemplateExpansion::Result result, MessageBoxes& boxes) {
     QStringList notes;
+    if (!result.templateProblem.empty())
+        notes << QStringLiteral("Шаблон не прочитан, текст поста пуст (%1).")
+                     .arg(QString::fromStdString(result.templateProblem));
     CutLines post = cutLongLines(result.postText, kLongestPostLine);
     if (post.cutLines > 0) {
         result.postText = std::move(post.text);
@@ -29,6 +33,17 @@ TemplateExpansion::Result boundForPostWindow(TemplateExpansion::Result result, M
         boxes.inform(notes.join(QLatin1Char('\n')), QStringLiteral("relquill"),
                      MessageBoxes::Icon::Information);
     return result;
+}
+
+void tellUnreadTagTable(QObject& window, MessageBoxes& boxes, const std::string& problem) {
+    if (problem.empty())
+        return;
+    const QString text =
+        QStringLiteral("Таблица тегов не прочитана, теги не подсвечиваются и не проверяются (%1).")
+            .arg(QString::fromStdString(problem));
+    QTimer::singleShot(0, &window, [&boxes, text] {
+        boxes.inform(text, QStringLiteral("relquill"), MessageBoxes::Icon::Error);
+    });
 }
 
 } // namespace relquill

@@ -15,11 +15,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
 #include <QToolTip>
+
+#include <filesystem>
 
 namespace relquill {
 namespace {
@@ -137,6 +140,33 @@ TEST_F(PostWindowTest, GenerateCutsLinesTheWindowCannotLayOut) {
     window.generate(release);
     EXPECT_EQ(window.titleText(), QStringLiteral("Ocean Tales (2008) []"));
     EXPECT_EQ(fakes.messageBoxes.shown.size(), 1u);
+}
+
+// A section pack whose tag table links to /proc/self/mem (every read fails) once aborted every start,
+// and a template linked to /proc/self/pagemap (no stated size, terabytes long) every generation.
+TEST_F(PostWindowTest, FilesThatCannotBeReadAreNamedAndTheWindowWorksOn) {
+    namespace fs = std::filesystem;
+    QTemporaryDir temp;
+    const fs::path root = temp.path().toStdString();
+    fs::create_directories(root / "preview");
+    fs::create_symlink("/proc/self/mem", root / "preview" / "bbtags.tbl");
+    fs::create_symlink("/proc/self/pagemap", root / "pagemap.tpl");
+
+    PostWindow linked{named, fakes.clipboard, fakes.shell, fakes.messageBoxes, root};
+    QCoreApplication::processEvents();
+    ASSERT_EQ(fakes.messageBoxes.shown.size(), 1u);
+    EXPECT_TRUE(fakes.messageBoxes.shown[0].text.contains(
+        QString::fromStdString((root / "preview" / "bbtags.tbl").string())))
+        << fakes.messageBoxes.shown[0].text.toStdString();
+
+    release.path = "pagemap.tpl";
+    linked.generate(release);
+    EXPECT_EQ(linked.postText(), QString());
+    EXPECT_EQ(linked.titleText(), QStringLiteral("Ocean Tales (2008) []"));
+    ASSERT_EQ(fakes.messageBoxes.shown.size(), 2u);
+    EXPECT_TRUE(
+        fakes.messageBoxes.shown[1].text.contains(QString::fromStdString((root / "pagemap.tpl").string())))
+        << fakes.messageBoxes.shown[1].text.toStdString();
 }
 
 TEST_F(PostWindowTest, TagButtons) {
