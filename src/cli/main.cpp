@@ -94,16 +94,19 @@ void write(const Options& options, std::string_view utf8) {
 }
 
 std::string readInput(const Options& options, const std::string& name) {
-    std::string bytes;
-    if (name == "-") {
-        bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    } else {
-        auto content = readFileBytes(pathFromUtf8(name));
-        if (!content)
-            throw Failure{"no such file: " + name};
-        bytes = std::move(*content);
-    }
-    return options.cp1251 ? cp1251ToUtf8(bytes) : bytes;
+    FileRead read = name == "-" ? readStream(std::cin) : readFile(pathFromUtf8(name));
+    if (read.failure == ReadFailure::Missing)
+        throw Failure{"no such file: " + name};
+    if (!read.ok())
+        throw Failure{readFailureMessage(name == "-" ? "-" : pathFromUtf8(name), read.failure)};
+    return options.cp1251 ? cp1251ToUtf8(read.bytes) : read.bytes;
+}
+
+// A tag table that is there but cannot be read is said on stderr; the work goes on without it, as the
+// window's does.
+void warnAbout(const std::string& problem) {
+    if (!problem.empty())
+        std::cerr << "relquill-cli: " << problem << '\n';
 }
 
 bool hasCatalogue(const std::filesystem::path& root) {
@@ -193,12 +196,16 @@ int run(const Options& options) {
         NamedValues named;
         const CliRelease release = load(root, words[1], &words[2], named);
         TemplateExpansion expansion(release, named, root);
-        const std::string post = expansion.expand().postText;
+        TemplateExpansion::Result expanded = expansion.expand();
+        if (!expanded.templateProblem.empty())
+            throw Failure{expanded.templateProblem};
+        const std::string& post = expanded.postText;
         if (command == "post") {
             write(options, post);
         } else {
             // The preview gets the post as the editor gives it back.
             BbcodeConverter converter(root);
+            warnAbout(converter.tableProblem());
             write(options, converter.convert(editorText(post)));
         }
         return 0;
@@ -215,12 +222,16 @@ int run(const Options& options) {
     if (command == "bbcode" && arguments <= 1) {
         const std::string post = readInput(options, arguments == 1 ? words[1] : std::string("-"));
         BbcodeConverter converter(options.root);
+        warnAbout(converter.tableProblem());
         write(options, converter.convert(post));
         return 0;
     }
     if (command == "check" && arguments <= 1) {
         const std::string post = readInput(options, arguments == 1 ? words[1] : std::string("-"));
-        const BbcodeKnownTags tags = BbcodeKnownTags::fromTable(TagTable::load(tagTableFile(root)));
+        std::string tableProblem;
+        const BbcodeKnownTags tags =
+            BbcodeKnownTags::fromTable(TagTable::load(tagTableFile(root), &tableProblem));
+        warnAbout(tableProblem);
         const std::vector<BbcodeProblem> problems = checkBbcode(post, tags);
         for (const BbcodeProblem& problem : problems)
             write(options, std::to_string(problem.line) + ":" + std::to_string(problem.column) + ": " +

@@ -1,5 +1,6 @@
 #include "core/file_io.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -16,21 +17,85 @@ std::string pathToUtf8(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
-std::optional<std::string> readFileBytes(const std::filesystem::path& path) {
+FileRead readStream(std::istream& in, std::uintmax_t limit) {
+    FileRead result;
+    // istream::read turns a failing read into badbit; reading through the stream buffer directly
+    // (istreambuf_iterator) lets the buffer's exception escape instead.
+    std::array<char, 64 * 1024> chunk{};
+    while (in) {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (result.bytes.size() + got > limit) {
+            result.bytes.clear();
+            result.failure = ReadFailure::TooLarge;
+            return result;
+        }
+        result.bytes.append(chunk.data(), got);
+    }
+    if (in.bad()) {
+        result.bytes.clear();
+        result.failure = ReadFailure::Unreadable;
+    }
+    return result;
+}
+
+FileRead readFile(const std::filesystem::path& path, std::uintmax_t limit) {
+    namespace fs = std::filesystem;
+    FileRead result;
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return std::nullopt;
+    const fs::file_status status = fs::status(path, error);
+    if (status.type() == fs::file_type::not_found) {
+        result.failure = ReadFailure::Missing; // a dangling link too
+        return result;
+    }
+    if (status.type() == fs::file_type::none) {
+        result.failure = ReadFailure::Unreadable; // the path itself cannot be looked at
+        return result;
+    }
+    if (!fs::is_regular_file(status)) {
+        result.failure = ReadFailure::NotAFile;
+        return result;
+    }
+    // The size the system states is only a hint: kernel files state none, and a file may grow.
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (!error && size > limit) {
+        result.failure = ReadFailure::TooLarge;
+        return result;
+    }
     std::ifstream in(path, std::ios::binary);
-    if (!in)
+    if (!in) {
+        result.failure = ReadFailure::Unreadable;
+        return result;
+    }
+    return readStream(in, limit);
+}
+
+std::string readFailureMessage(const std::filesystem::path& path, ReadFailure failure) {
+    const char* reason = nullptr;
+    switch (failure) {
+    case ReadFailure::None:
+        return {};
+    case ReadFailure::Missing:
+        reason = "no such file";
+        break;
+    case ReadFailure::NotAFile:
+        reason = "not a regular file";
+        break;
+    case ReadFailure::TooLarge:
+        reason = "too large";
+        break;
+    case ReadFailure::Unreadable:
+        reason = "read failed";
+        break;
+    }
+    return "cannot read " + pathToUtf8(path) + ": " + reason;
+}
+
+std::optional<std::string> readFileBytes(const std::filesystem::path& path) {
+    FileRead read = readFile(path);
+    if (!read.ok())
         return std::nullopt;
-    std::string bytes;
-    const auto size = std::filesystem::file_size(path, error);
-    if (!error)
-        bytes.reserve(static_cast<std::size_t>(size));
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
-    return bytes;
+    return std::move(read.bytes);
 }
 
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, NewFileAccess access) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,7 +13,36 @@ namespace relquill {
 std::filesystem::path pathFromUtf8(std::string_view utf8);
 std::string pathToUtf8(const std::filesystem::path& path);
 
-// The whole file, or nothing when it cannot be read (missing, a folder, no access).
+// Files from a shared section pack or release file may be links to anything: a device, a pipe, a
+// kernel file that fails every read or never ends. Reads never throw and never wait on such things.
+enum class ReadFailure {
+    None,
+    Missing,    // nothing at that path
+    NotAFile,   // a folder, a device, a pipe, a socket
+    TooLarge,   // longer than the reader allows
+    Unreadable, // no access, or the system failed a read
+};
+
+// No data file of the program comes near this; anything longer is no data file.
+inline constexpr std::uintmax_t kLargestDataFile = std::uintmax_t{32} << 20;
+
+struct FileRead {
+    std::string bytes; // empty unless the read succeeded
+    ReadFailure failure = ReadFailure::None;
+    bool ok() const { return failure == ReadFailure::None; }
+};
+
+// Reads a regular file (a link is followed) of at most `limit` bytes.
+FileRead readFile(const std::filesystem::path& path, std::uintmax_t limit = kLargestDataFile);
+
+// Reads whatever the stream gives, at most `limit` bytes; for the command line's "-" (standard input).
+FileRead readStream(std::istream& in, std::uintmax_t limit = kLargestDataFile);
+
+// "cannot read FILE: REASON", naming the file as the member wrote it. Empty for ReadFailure::None.
+std::string readFailureMessage(const std::filesystem::path& path, ReadFailure failure);
+
+// The whole file, or nothing when it cannot be read: readFile with its failure dropped, for the
+// readers whose rule is that a missing or broken file counts as an empty one.
 std::optional<std::string> readFileBytes(const std::filesystem::path& path);
 
 // Who may read a file that a write creates. A file that is replaced keeps the permissions it had.

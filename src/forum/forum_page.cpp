@@ -19,9 +19,33 @@ Capture capture(std::string_view text, std::string_view start, std::string_view 
     return result;
 }
 
+// Bytes of a new-message block worth replacing the unread marker in: counts of full length, with a
+// few markers between them.
+constexpr std::size_t kLongestMessageBlock = 16 * kLongestPageFigure;
+
+// UTF-8 text of at most kLongestPageFigure characters.
+bool isFigureLength(std::string_view text) {
+    if (text.size() <= kLongestPageFigure)
+        return true;
+    if (text.size() > 4 * kLongestPageFigure)
+        return false;
+    const auto characters = std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80; // every byte but a continuation byte
+    });
+    return static_cast<std::size_t>(characters) <= kLongestPageFigure;
+}
+
+// The blocks of a page search that are short enough to be figures.
+std::vector<std::string_view> figureBlocks(std::string_view text, std::string_view start,
+                                           std::string_view end) {
+    std::vector<std::string_view> blocks = blockSearch(text, start, end).blocks;
+    std::erase_if(blocks, [](std::string_view block) { return !isFigureLength(block); });
+    return blocks;
+}
+
 void lastBlock(std::string_view text, std::string_view start, std::string_view end,
                std::optional<std::string>& figure) {
-    for (const std::string_view block : blockSearch(text, start, end).blocks)
+    for (const std::string_view block : figureBlocks(text, start, end))
         figure = std::string(block);
 }
 
@@ -69,9 +93,15 @@ ForumPage readForumPage(std::string_view replyBytes) {
     lastBlock(text, "<a title=\"Раздал\" href=\"#\">", "</a>", page.uploaded);
     lastBlock(text, "<a title=\"Скачал\" href=\"#\">", "</a>", page.downloaded);
     lastBlock(text, "<a title=\"Ратио\" href=\"#\">", "</a>", page.ratio);
-    for (const std::string_view block : blockSearch(text, "Новых ЛС: <strong>", "</strong></a>").blocks)
-        page.messages = replaceAll(block, "</strong>, Непрочитанных сообщений: <strong>", "/");
-    for (const std::string_view block : blockSearch(text, "/> Выход [ ", " ]").blocks)
+    // The bound holds for the counts as shown ("2/5"); a block far beyond it is not even looked into.
+    for (const std::string_view block : blockSearch(text, "Новых ЛС: <strong>", "</strong></a>").blocks) {
+        if (block.size() > kLongestMessageBlock)
+            continue;
+        std::string counts = replaceAll(block, "</strong>, Непрочитанных сообщений: <strong>", "/");
+        if (isFigureLength(counts))
+            page.messages = std::move(counts);
+    }
+    for (const std::string_view block : figureBlocks(text, "/> Выход [ ", " ]"))
         page.names.emplace_back(block);
     page.logInForm = text.find("type=\"password\"") != std::string::npos;
     return page;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,11 @@ bool isForumId(std::string_view text);
 // The first block of a capture that is a forum id, if any. A reply steers at most one request, however
 // many blocks it holds.
 std::optional<std::string> firstForumId(const Capture& capture);
+
+// The longest figure, count or name a page may give, in characters. The forum writes a few; a block
+// longer than this is no figure (a hostile page could send megabytes that every window showing it would
+// lay out again at each repaint) and counts as not found.
+inline constexpr std::size_t kLongestPageFigure = 256;
 
 // What one forum page says. A figure that the page does not hold stays unset; each marker found
 // replaces what an earlier one of the same kind gave, and every name found is listed in order.

@@ -7,6 +7,7 @@
 #include "platform/shell_opener.h"
 #include "widgets/desktop_look.h"
 #include "widgets/fixed_colours.h"
+#include "widgets/plain_text.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -218,7 +219,7 @@ void AccountPanel::showFreshness() {
     for (QLabel* label : {m_uploaded, m_downloaded, m_ratio, m_messages})
         setTextColour(label,
                       line.isEmpty() ? label->property("freshColour").toString() : QString::fromUtf8(kGrey));
-    setToolTip(line);
+    setToolTip(plainHint(line));
     emit freshnessChanged(line);
 }
 

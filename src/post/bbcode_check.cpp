@@ -277,7 +277,7 @@ private:
     int nearest(std::string_view word) {
         const auto [it, added] = m_nearest.try_emplace(word, BbcodeKnownTags::kNone);
         if (added)
-            it->second = m_tags.nearest(word);
+            it->second = m_tags.nearest(word, m_suggestionBudget);
         return it->second;
     }
 
@@ -314,6 +314,7 @@ private:
     std::unordered_map<std::string_view, int> m_nearest;
     int m_url;
     int m_img;
+    std::size_t m_suggestionBudget = kBbcodeSuggestionBudget;
 };
 
 } // namespace

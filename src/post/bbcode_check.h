@@ -30,6 +30,12 @@ struct BbcodeProblem {
 // At most this many problems are reported, the first ones in the text.
 inline constexpr std::size_t kMaxBbcodeProblems = 10000;
 
+// Comparisons of words with known names that one check may spend on "did you mean" suggestions. A
+// post with more unknown words than that (and a table of many tags) gets its later unknown tags
+// reported without a suggestion; a bare [word] whose only sign of being BBCode is a near known name is
+// then taken for text.
+inline constexpr std::size_t kBbcodeSuggestionBudget = 100000;
+
 // Checks a post (UTF-8, lines ending at CR LF, CR or LF; any bytes are accepted) against the tags the
 // forum knows. Problems come in text order. Time and memory are linear in the text.
 //

@@ -98,7 +98,7 @@ std::filesystem::path tagTableFile(const std::filesystem::path& programFolder) {
 }
 
 BbcodeConverter::BbcodeConverter(const std::filesystem::path& programFolder)
-    : m_table(TagTable::load(tagTableFile(programFolder)))
+    : m_table(TagTable::load(tagTableFile(programFolder), &m_tableProblem))
     , m_page(programFolder / "preview" / "style.htm") {}
 
 std::string BbcodeConverter::convert(std::string_view postText) {

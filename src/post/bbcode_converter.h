@@ -42,8 +42,11 @@ public:
     explicit BbcodeConverter(const std::filesystem::path& programFolder);
     std::string convert(std::string_view postText);
     const TagTable& tagTable() const { return m_table; }
+    // Why the tag table could not be read, naming the file; empty when it was read or is missing.
+    const std::string& tableProblem() const { return m_tableProblem; }
 
 private:
+    std::string m_tableProblem;
     TagTable m_table;
     PageTemplateFile m_page;
 };

@@ -13,6 +13,10 @@ namespace {
 constexpr char kWildcard = '$';
 constexpr std::size_t kLongestWord = 16;
 
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 std::string lowerAscii(std::string_view text) {
     std::string lower(text);
     for (char& c : lower) {
@@ -98,6 +102,14 @@ BbcodeTagForms& BbcodeKnownTags::formsOf(std::string_view name) {
     m_tags.push_back(BbcodeTagForms{std::string(name), false, false, false, {}});
     m_byName.emplace(std::string(name), id);
     m_byLowerName.emplace(lowerAscii(name), id); // the first spelling in the table wins
+    if (name.size() >= 3 && name.size() <= kLongestWord) {
+        for (auto [index, letter] :
+             {std::pair{&m_byFirstLetter, name.front()}, std::pair{&m_byLastLetter, name.back()}}) {
+            std::vector<int>& bucket = (*index)[{name.size(), lowerAscii(letter)}];
+            if (bucket.size() < kNearestBucket)
+                bucket.push_back(id);
+        }
+    }
     return m_tags.back();
 }
 
@@ -111,21 +123,35 @@ int BbcodeKnownTags::findIgnoringCase(std::string_view word) const {
     return found == m_byLowerName.end() ? kNone : found->second;
 }
 
-int BbcodeKnownTags::nearest(std::string_view word) const {
+int BbcodeKnownTags::nearest(std::string_view word, std::size_t& budget) const {
+    if (word.empty() || word.size() > kLongestWord)
+        return kNone;
     const std::size_t limit = word.size() >= 6 ? 2 : 1;
     int best = kNone;
     std::size_t bestDistance = limit + 1;
-    for (std::size_t id = 0; id < m_tags.size(); ++id) {
-        const std::string& name = m_tags[id].name;
-        if (name.size() < 3)
-            continue;
-        const std::size_t distance = editDistance(word, name, limit);
-        if (distance < bestDistance) {
-            bestDistance = distance;
-            best = static_cast<int>(id);
+    const auto compare = [&](const std::map<std::pair<std::size_t, char>, std::vector<int>>& index,
+                             std::size_t length, char letter) {
+        const auto bucket = index.find({length, lowerAscii(letter)});
+        if (bucket == index.end())
+            return;
+        for (const int id : bucket->second) {
+            if (budget == 0)
+                return;
+            --budget;
+            const std::size_t distance = editDistance(word, m_tags[static_cast<std::size_t>(id)].name, limit);
+            // Ties go to the name earlier in the table, whichever bucket offers it.
+            if (distance < bestDistance || (distance == bestDistance && id < best)) {
+                bestDistance = distance;
+                best = id;
+            }
         }
+    };
+    const std::size_t shortest = word.size() > limit ? word.size() - limit : 0;
+    for (std::size_t length = std::max<std::size_t>(shortest, 3); length <= word.size() + limit; ++length) {
+        compare(m_byFirstLetter, length, word.front());
+        compare(m_byLastLetter, length, word.back());
     }
-    return best;
+    return bestDistance <= limit ? best : kNone;
 }
 
 } // namespace relquill

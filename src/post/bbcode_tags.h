@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace relquill {
@@ -35,8 +36,13 @@ public:
     // The known name equal to `word` without regard to ASCII letter case, else kNone.
     int findIgnoringCase(std::string_view word) const;
     // The known name of three letters or more nearest to `word` within one edit (two for words of six
-    // letters or more; a swap of neighbours is one edit), else kNone.
-    int nearest(std::string_view word) const;
+    // letters or more; a swap of neighbours is one edit), else kNone. Only likely names are compared:
+    // those of a near length that share the word's first or last letter, at most kNearestBucket of
+    // each such kind in table order. Each comparison takes one from `budget`; an empty budget gives
+    // kNone, so a hostile table and post together cost at most that many comparisons.
+    int nearest(std::string_view word, std::size_t& budget) const;
+
+    static constexpr std::size_t kNearestBucket = 32;
 
     const BbcodeTagForms& forms(int id) const { return m_tags[static_cast<std::size_t>(id)]; }
     std::size_t size() const { return m_tags.size(); }
@@ -48,6 +54,9 @@ private:
     std::vector<BbcodeTagForms> m_tags;
     std::map<std::string, int, std::less<>> m_byName;
     std::map<std::string, int, std::less<>> m_byLowerName;
+    // Candidates for `nearest`: by length and the first letter, and by length and the last letter.
+    std::map<std::pair<std::size_t, char>, std::vector<int>> m_byFirstLetter;
+    std::map<std::pair<std::size_t, char>, std::vector<int>> m_byLastLetter;
 };
 
 } // namespace relquill

@@ -33,70 +33,139 @@ bool holdsPercent(const std::vector<std::string>& texts) {
                        [](const std::string& text) { return text.find('%') != std::string::npos; });
 }
 
-// With no "%" in identifiers or values, signs are only ever taken away, and an occurrence of a
-// placeholder is always the text between two neighbouring signs. Each such gap is matched with the
-// first field, from the current one on, whose identifier it spells; gaps are then replaced in field
-// order and, within a field, left to right. Replacing a gap takes its two signs away, so the gaps on
-// either side join (with the value between them) into a new gap, which only later fields can match.
+// With no "%" in the identifiers, an occurrence of a placeholder is always the text between two
+// neighbouring signs: a gap. The walk keeps the text as a chain of signs, each followed by its gap (a
+// list of pieces of the template and the values), and matches each gap with the first field, from the
+// current one on, whose identifier it spells. Fields then take their turn in order: within a field the
+// matching gaps are replaced left to right, a gap that shares its left sign with one just replaced
+// being gone. A replaced gap takes its two signs away and puts the value's pieces and signs in their
+// place; the gaps this makes or joins are matched with later fields only, as a left-to-right pass over
+// the whole text would never look at them again for the same field.
 //
-// Joined gaps only grow, and one longer than the longest identifier can never be matched again, so
-// only its length is kept: the walk stays linear in the text and the values however many gaps join
-// (keeping every joined text made it quadratic: a long value between many placeholders).
-class SignWalk {
+// Gaps only ever join, and one longer than the longest identifier can never be matched again, so only
+// its length is kept and its text is never built: the work is linear in the text, the values and the
+// replacements made. Values that bring in placeholders of later fields can make many replacements of
+// a short text; those draw on a work budget, and a field that would pass it is left out, as is one
+// whose replacements would make the text longer than the limit.
+class GapWalk {
 public:
-    SignWalk(const std::string& text, const std::vector<std::string>& identifiers,
-             const std::vector<std::string>& values)
-        : m_text(text)
-        , m_values(values) {
+    GapWalk(const std::string& text, const std::vector<std::string>& identifiers,
+            const std::vector<std::string>& values, std::size_t limit)
+        : m_values(values)
+        , m_limit(limit)
+        , m_total(text.size()) {
+        std::size_t valueSizes = 0;
         for (std::size_t i = 0; i < identifiers.size(); ++i) {
             m_fields[identifiers[i]].push_back(i);
             m_longest = std::max(m_longest, identifiers[i].size());
+            valueSizes += values[i].size();
         }
-        for (std::size_t pos = text.find('%'); pos != std::string::npos; pos = text.find('%', pos + 1))
-            m_signs.push_back(pos);
-        const std::size_t count = m_signs.size();
-        m_previous.resize(count);
-        m_next.resize(count);
-        m_alive.assign(count, true);
-        m_joined.assign(count, false);
-        m_joinedText.resize(count);
-        m_joinedLength.assign(count, 0);
-        m_version.assign(count, 0);
-        m_span.assign(count, {kNone, kNone});
-        for (std::size_t k = 0; k < count; ++k) {
+        m_identifierSizes.reserve(identifiers.size());
+        for (const std::string& identifier : identifiers)
+            m_identifierSizes.push_back(identifier.size());
+        m_budget = kWorkPerCharacter * (text.size() + valueSizes + identifiers.size()) + kWorkFloor;
+        const std::string_view all = text;
+        std::size_t begin = 0;
+        for (std::size_t sign = all.find('%');; sign = all.find('%', begin)) {
+            const std::size_t end = sign == std::string_view::npos ? all.size() : sign;
+            addSign(all.substr(begin, end - begin)); // the first one stands for the start of the text
+            if (sign == std::string_view::npos)
+                break;
+            begin = sign + 1;
+        }
+        for (std::size_t k = 0; k < m_next.size(); ++k) {
             m_previous[k] = k == 0 ? kNone : k - 1;
-            m_next[k] = k + 1 < count ? k + 1 : kNone;
+            m_next[k] = k + 1 < m_next.size() ? k + 1 : kNone;
         }
+        for (std::size_t k = 1; k < m_next.size(); ++k)
+            schedule(k, kNone);
     }
 
     std::string run() {
-        for (std::size_t k = 0; k + 1 < m_signs.size(); ++k)
-            schedule(k, kNone);
+        std::vector<std::size_t> pending;
+        std::vector<std::size_t> planned;
         while (!m_queue.empty()) {
-            const auto [field, sign, version] = m_queue.top();
-            m_queue.pop();
-            if (!m_alive[sign] || version != m_version[sign] || m_next[sign] == kNone)
-                continue;
-            replace(sign, field);
+            const std::size_t field = std::get<0>(m_queue.top());
+            pending.clear();
+            while (!m_queue.empty() && std::get<0>(m_queue.top()) == field) {
+                const auto [ignored, sign, version] = m_queue.top();
+                m_queue.pop();
+                if (m_alive[sign] && version == m_version[sign] && m_next[sign] != kNone &&
+                    m_pending[sign] != field) {
+                    m_pending[sign] = field;
+                    pending.push_back(sign);
+                }
+            }
+            plan(field, pending, planned);
+            if (affordable(field, planned.size())) {
+                for (const std::size_t sign : planned)
+                    replace(sign, field);
+            } else {
+                for (const std::size_t sign : pending)
+                    schedule(sign, field); // a later field of the same name may still fit
+            }
+            for (const std::size_t sign : pending)
+                m_pending[sign] = kNone;
         }
         return assemble();
     }
 
 private:
-    std::size_t length(std::size_t sign) const {
-        return m_joined[sign] ? m_joinedLength[sign] : m_signs[m_next[sign]] - m_signs[sign] - 1;
+    static constexpr std::size_t kWorkPerCharacter = 16;
+    static constexpr std::size_t kWorkFloor = std::size_t{1} << 20;
+
+    struct Piece {
+        std::string_view text;
+        std::size_t next = kNone;
+    };
+    struct Pieces {
+        std::size_t head = kNone;
+        std::size_t tail = kNone;
+    };
+
+    std::size_t addSign(std::string_view gap) {
+        const std::size_t sign = m_next.size();
+        m_previous.push_back(kNone);
+        m_next.push_back(kNone);
+        m_alive.push_back(true);
+        m_version.push_back(0);
+        m_pending.push_back(kNone);
+        m_length.push_back(0);
+        m_gap.emplace_back();
+        append(sign, gap);
+        return sign;
+    }
+
+    void append(std::size_t sign, std::string_view text) {
+        if (text.empty())
+            return; // no empty pieces: a gap no longer than an identifier has few of them
+        m_pieces.push_back({text, kNone});
+        append(sign, Pieces{m_pieces.size() - 1, m_pieces.size() - 1}, text.size());
+    }
+
+    void append(std::size_t sign, Pieces more, std::size_t length) {
+        m_length[sign] += length;
+        if (more.head == kNone)
+            return;
+        Pieces& gap = m_gap[sign];
+        if (gap.tail == kNone)
+            gap.head = more.head;
+        else
+            m_pieces[gap.tail].next = more.head;
+        gap.tail = more.tail;
     }
 
     // The gap's text; only asked for gaps no longer than the longest identifier.
-    std::string_view content(std::size_t sign) const {
-        if (m_joined[sign])
-            return m_joinedText[sign];
-        return std::string_view(m_text).substr(m_signs[sign] + 1, length(sign));
+    std::string_view content(std::size_t sign) {
+        m_scratch.clear();
+        for (std::size_t piece = m_gap[sign].head; piece != kNone; piece = m_pieces[piece].next)
+            m_scratch += m_pieces[piece].text;
+        return m_scratch;
     }
 
     // Queues the gap that starts at `sign` for the first field after `after` that it spells.
     void schedule(std::size_t sign, std::size_t after) {
-        if (length(sign) > m_longest)
+        if (sign == 0 || m_next[sign] == kNone || m_length[sign] > m_longest)
             return;
         const auto found = m_fields.find(content(sign));
         if (found == m_fields.end())
@@ -108,64 +177,109 @@ private:
             m_queue.emplace(*field, sign, m_version[sign]);
     }
 
+    // The gaps a left-to-right pass would replace: in a run of neighbouring matches (each sharing a
+    // sign with the next), the first, the third and so on.
+    void plan(std::size_t field, const std::vector<std::size_t>& pending, std::vector<std::size_t>& planned) {
+        planned.clear();
+        for (std::size_t start : pending) {
+            if (m_pending[start] != field)
+                continue; // already part of a run
+            while (m_previous[start] != kNone && m_pending[m_previous[start]] == field)
+                start = m_previous[start];
+            bool take = true;
+            for (std::size_t sign = start; sign != kNone && m_pending[sign] == field; sign = m_next[sign]) {
+                if (take)
+                    planned.push_back(sign);
+                m_pending[sign] = kDone;
+                take = !take;
+            }
+        }
+    }
+
+    bool affordable(std::size_t field, std::size_t count) {
+        const std::size_t removed = count * (m_identifierSizes[field] + 2);
+        const std::size_t added = count * m_values[field].size();
+        const std::size_t total = m_total - removed + added;
+        const std::size_t work = count * (1 + signsOf(field).size());
+        if ((total > m_limit && total > m_total) || work > m_budget)
+            return false;
+        m_total = total;
+        m_budget -= work;
+        return true;
+    }
+
+    const std::vector<std::size_t>& signsOf(std::size_t field) {
+        const auto [found, added] = m_valueSigns.try_emplace(field);
+        if (added) {
+            const std::string& value = m_values[field];
+            for (std::size_t pos = value.find('%'); pos != std::string::npos; pos = value.find('%', pos + 1))
+                found->second.push_back(pos);
+        }
+        return found->second;
+    }
+
     void replace(std::size_t left, std::size_t field) {
         const std::size_t right = m_next[left];
         const std::size_t before = m_previous[left];
         const std::size_t after = m_next[right];
-        m_span[left] = {right, field};
-        if (before != kNone && after != kNone) {
-            const std::size_t joinedLength = length(before) + m_values[field].size() + length(right);
-            std::string joined;
-            if (joinedLength <= m_longest) {
-                joined.reserve(joinedLength);
-                joined += content(before);
-                joined += m_values[field];
-                joined += content(right);
-            }
-            m_joined[before] = true;
-            m_joinedLength[before] = joinedLength;
-            m_joinedText[before] = std::move(joined);
-        }
         m_alive[left] = m_alive[right] = false;
-        if (before != kNone) {
-            m_next[before] = after;
-            ++m_version[before];
+        const std::string_view value = m_values[field];
+        const std::vector<std::size_t>& signs = signsOf(field);
+
+        // The value's text up to its first sign joins the gap before; its last gap joins the one after.
+        ++m_version[before];
+        append(before, value.substr(0, signs.empty() ? value.size() : signs.front()));
+        std::size_t last = before;
+        std::size_t firstNew = m_next.size();
+        for (std::size_t k = 0; k < signs.size(); ++k) {
+            const std::size_t end = k + 1 < signs.size() ? signs[k + 1] : value.size();
+            const std::size_t sign = addSign(value.substr(signs[k] + 1, end - signs[k] - 1));
+            m_previous[sign] = last;
+            m_next[last] = sign;
+            last = sign;
         }
+        append(last, m_gap[right], m_length[right]);
+        m_next[last] = after;
         if (after != kNone)
-            m_previous[after] = before;
-        if (before != kNone && after != kNone)
-            schedule(before, field);
+            m_previous[after] = last;
+
+        schedule(before, field);
+        for (; firstNew < m_next.size(); ++firstNew)
+            schedule(firstNew, field);
     }
 
-    // The text with every outermost replaced gap, signs included, given as its value.
     std::string assemble() const {
         std::string result;
-        std::size_t pos = 0;
-        for (std::size_t k = 0; k < m_signs.size(); ++k) {
-            const auto [right, field] = m_span[k];
-            if (right == kNone || m_signs[k] < pos)
-                continue;
-            result.append(m_text, pos, m_signs[k] - pos);
-            result += m_values[field];
-            pos = m_signs[right] + 1;
+        result.reserve(m_total);
+        for (std::size_t sign = 0; sign != kNone; sign = m_next[sign]) {
+            if (sign != 0)
+                result += '%';
+            for (std::size_t piece = m_gap[sign].head; piece != kNone; piece = m_pieces[piece].next)
+                result += m_pieces[piece].text;
         }
-        result.append(m_text, pos);
         return result;
     }
 
-    const std::string& m_text;
+    static constexpr std::size_t kDone = kNone - 1;
+
     const std::vector<std::string>& m_values;
+    std::size_t m_limit;
+    std::size_t m_total; // the text's length as it stands
+    std::size_t m_budget = 0;
     std::unordered_map<std::string_view, std::vector<std::size_t>> m_fields;
+    std::vector<std::size_t> m_identifierSizes;
     std::size_t m_longest = 0;
-    std::vector<std::size_t> m_signs;
+    std::unordered_map<std::size_t, std::vector<std::size_t>> m_valueSigns;
+    std::vector<Piece> m_pieces;
+    // Per sign; sign 0 stands for the start of the text and is never replaced.
     std::vector<std::size_t> m_previous;
     std::vector<std::size_t> m_next;
     std::vector<bool> m_alive;
-    std::vector<bool> m_joined;
-    std::vector<std::string> m_joinedText; // empty when the joined gap is too long to match
-    std::vector<std::size_t> m_joinedLength;
     std::vector<unsigned> m_version;
-    std::vector<std::pair<std::size_t, std::size_t>> m_span;
+    std::vector<std::size_t> m_pending; // the field whose turn it is, while the gap waits for it
+    std::vector<std::size_t> m_length;
+    std::vector<Pieces> m_gap;
+    std::string m_scratch;
     using Entry = std::tuple<std::size_t, std::size_t, unsigned>; // field, sign, version
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> m_queue;
 };
@@ -174,12 +288,10 @@ private:
 
 std::string substitutePlaceholders(std::string text, const std::vector<std::string>& identifiers,
                                    const std::vector<std::string>& values, std::size_t limit) {
-    if (holdsPercent(identifiers) || holdsPercent(values))
+    // An identifier holding "%" spans several gaps: such a section is taken literally, field by field.
+    if (holdsPercent(identifiers))
         return literally(std::move(text), identifiers, values, limit);
-    std::string result = SignWalk(text, identifiers, values).run();
-    if (result.size() > limit && result.size() > text.size())
-        return literally(std::move(text), identifiers, values, limit);
-    return result;
+    return GapWalk(text, identifiers, values, limit).run();
 }
 
 } // namespace relquill

@@ -7,9 +7,11 @@
 #include "platform/message_boxes.h"
 #include "post/bbcode_converter.h"
 #include "post/bbcode_highlighter.h"
+#include "post/post_window_texts.h"
 #include "post/template_expansion.h"
 #include "widgets/desktop_look.h"
 #include "widgets/editor_text.h"
+#include "widgets/plain_text.h"
 #include "widgets/window_sizing.h"
 
 #include <QHelpEvent>
@@ -100,8 +102,11 @@ PostWindow::PostWindow(NamedValues& named, Clipboard& clipboard, ShellOpener& sh
     m_editor = new QPlainTextEdit(this);
     m_editor->installEventFilter(this);
     m_editor->viewport()->installEventFilter(this); // tooltips over marked problems
+    std::string tableProblem;
     m_highlighter = new BbcodeHighlighter(
-        m_editor->document(), BbcodeKnownTags::fromTable(TagTable::load(tagTableFile(m_programFolder))));
+        m_editor->document(),
+        BbcodeKnownTags::fromTable(TagTable::load(tagTableFile(m_programFolder), &tableProblem)));
+    tellUnreadTagTable(*this, m_boxes, tableProblem);
     followPalette();
     m_editPause.setSingleShot(true);
     m_editPause.setInterval(kEditPause);
@@ -176,7 +181,7 @@ void PostWindow::generate(const ReleaseValues& values) {
         return;
     }
     TemplateExpansion expansion(values, m_named, m_programFolder);
-    const TemplateExpansion::Result result = expansion.expand();
+    const TemplateExpansion::Result result = boundForPostWindow(expansion.expand(), m_boxes);
     m_newTopicAddress = QString::fromStdString(values.newTopicAddress());
     replaceContent(forEditor(result.postText), QString::fromStdString(result.title), edited);
     showInFront();
@@ -282,7 +287,7 @@ bool PostWindow::showProblemTip(const QHelpEvent& event) {
     if (message.isEmpty())
         QToolTip::hideText();
     else
-        QToolTip::showText(event.globalPos(), message, m_editor->viewport());
+        QToolTip::showText(event.globalPos(), plainHint(message), m_editor->viewport());
     return true;
 }
 

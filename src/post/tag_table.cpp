@@ -143,9 +143,11 @@ TagTable TagTable::fromText(std::string_view utf8) {
     return table;
 }
 
-TagTable TagTable::load(const std::filesystem::path& file) {
-    const auto bytes = readFileBytes(file);
-    return bytes ? fromText(cp1251ToUtf8(*bytes)) : TagTable();
+TagTable TagTable::load(const std::filesystem::path& file, std::string* problem) {
+    const FileRead read = readFile(file);
+    if (problem && read.failure != ReadFailure::Missing)
+        *problem = readFailureMessage(file, read.failure);
+    return read.ok() ? fromText(cp1251ToUtf8(read.bytes)) : TagTable();
 }
 
 std::string TagTable::apply(std::string text) const {

@@ -21,7 +21,9 @@ public:
     // Rows end at CR LF or a lone CR; a row without ";" or with an empty source is left out.
     static TagTable fromText(std::string_view utf8);
     // A missing or unreadable file gives an empty table. The file is windows-1251.
-    static TagTable load(const std::filesystem::path& file);
+    // A table that cannot be read is an empty table; `problem`, when given, receives a message naming
+    // the file when it exists but cannot be read (a missing table is no problem).
+    static TagTable load(const std::filesystem::path& file, std::string* problem = nullptr);
 
     const std::vector<Row>& rows() const { return m_rows; }
 

@@ -49,15 +49,21 @@ TemplateExpansion::TemplateExpansion(const ReleaseValues& values, NamedValues& n
 
 TemplateExpansion::Result TemplateExpansion::expand() {
     std::string templateText;
+    std::string problem;
     const std::string path = m_values.templatePath();
     if (!path.empty()) {
         std::filesystem::path file = pathFromUtf8(path);
         if (!m_programFolder.empty())
             file = m_programFolder / file;
-        if (auto bytes = readFileBytes(file))
-            templateText = cp1251ToUtf8(*bytes);
+        const FileRead read = readFile(file);
+        if (read.ok())
+            templateText = cp1251ToUtf8(read.bytes);
+        else if (read.failure != ReadFailure::Missing && read.failure != ReadFailure::NotAFile)
+            problem = readFailureMessage(file, read.failure); // a folder counts as no template
     }
-    return expandContent(templateText);
+    Result result = expandContent(templateText);
+    result.templateProblem = std::move(problem);
+    return result;
 }
 
 TemplateExpansion::Result TemplateExpansion::expandContent(std::string_view templateText) {
@@ -85,6 +91,20 @@ std::vector<std::string> TemplateExpansion::selectLines(std::string_view templat
     std::unordered_map<std::string_view, std::vector<std::size_t>> positions;
     for (std::size_t i = 0; i < identifiers.size(); ++i)
         positions[identifiers[i]].push_back(i);
+
+    // A field's value does not change while expansion runs, so whether it is filled in is asked of the
+    // release once: a template of many blocks naming a field with a long value would otherwise copy
+    // that value once per block. `index` is still set at every block that names the field.
+    enum class Filled : unsigned char { Unknown, No, Yes };
+    std::vector<Filled> filled(identifiers.size(), Filled::Unknown);
+    const auto isFilled = [&](std::size_t position) {
+        if (filled[position] == Filled::Unknown) {
+            filled[position] = hasTwoCharacters(readValue(position)) ? Filled::Yes : Filled::No;
+            return filled[position] == Filled::Yes;
+        }
+        m_named.set("index", static_cast<long long>(position));
+        return filled[position] == Filled::Yes;
+    };
 
     std::vector<std::string> accepted;
     std::size_t room = selectionLimit(templateText.size());
@@ -121,7 +141,7 @@ std::vector<std::string> TemplateExpansion::selectLines(std::string_view templat
                 continue;
             for (std::size_t position : found->second) {
                 // A single character counts as not filled in.
-                if (hasTwoCharacters(readValue(position)) && !(fits = accept(output)))
+                if (isFilled(position) && !(fits = accept(output)))
                     break;
             }
         }

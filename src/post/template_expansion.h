@@ -22,6 +22,9 @@ public:
     struct Result {
         std::string postText;
         std::string title;
+        // Why a template that is there could not be read, naming the file; the post text is then
+        // empty, as for a missing template. Empty when the template was read or is missing.
+        std::string templateProblem;
     };
 
     // `programFolder` is where a relative template path resolves; empty means the current folder.

@@ -147,5 +147,36 @@ TEST(ForumPageReading, LaterBlocksWinAndEveryNameIsListed) {
     EXPECT_EQ(page.messages, "3/3/3");
 }
 
+TEST(ForumPageReading, FiguresLongerThanTheBoundCountAsNotFound) {
+    // Counted in characters: a Cyrillic name of the full length is twice as many bytes.
+    const std::string longest = std::string(kLongestPageFigure, '7');
+    const std::string tooLong = longest + "7";
+    std::string cyrillic;
+    for (std::size_t i = 0; i < kLongestPageFigure; ++i)
+        cyrillic += "я";
+    const std::string megabytes(3 << 20, '9'); // the page that showed it held 30 MB
+    struct Case {
+        std::string figure;
+        bool kept;
+    };
+    const Case cases[] = {{longest, true}, {cyrillic, true}, {tooLong, false}, {megabytes, false}};
+    for (const Case& c : cases) {
+        // A figure too long is skipped: the earlier one of its kind stays.
+        const ForumPage page = readForumPage(kUp + "1</a>" + kUp + c.figure + "</a>" + kRatio + c.figure +
+                                             "</a>" + kMessages + "2</strong></a>" + kMessages + c.figure +
+                                             "</strong></a>" + kName + c.figure + " ]");
+        const std::optional<std::string> expected =
+            c.kept ? std::optional<std::string>(c.figure) : std::nullopt;
+        EXPECT_EQ(page.uploaded, c.kept ? c.figure : "1") << c.figure.size();
+        EXPECT_EQ(page.ratio, expected) << c.figure.size();
+        EXPECT_EQ(page.messages, c.kept ? c.figure : "2") << c.figure.size();
+        EXPECT_EQ(page.names, c.kept ? std::vector<std::string>{c.figure} : std::vector<std::string>{})
+            << c.figure.size();
+    }
+    // The bound is on the counts as shown: the unread marker between them does not count.
+    EXPECT_EQ(readForumPage(kMessages + std::string(200, '1') + kUnread + "5</strong></a>").messages,
+              std::string(200, '1') + "/5");
+}
+
 } // namespace
 } // namespace relquill

@@ -47,10 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkCapture(sessionIds, "\"");
 
     const ForumPage page = readForumPage(reply);
+    // Nothing the page gives is longer than a figure may be (in bytes: at most four per character).
+    for (const auto* figure : {&page.uploaded, &page.downloaded, &page.ratio, &page.messages})
+        RELQUILL_FUZZ_CHECK(!*figure || (*figure)->size() <= 4 * kLongestPageFigure);
     for (const auto* figure : {&page.uploaded, &page.downloaded, &page.ratio})
         RELQUILL_FUZZ_CHECK(!*figure || (*figure)->find("</a>") == std::string::npos);
     for (const std::string& name : page.names)
-        RELQUILL_FUZZ_CHECK(name.find(" ]") == std::string::npos);
+        RELQUILL_FUZZ_CHECK(name.find(" ]") == std::string::npos && name.size() <= 4 * kLongestPageFigure);
 
     // Every value survives the query encoding, byte for byte of its windows-1251 form.
     const std::string value = cp1251ToUtf8(reply.substr(0, 4096));

@@ -4,6 +4,7 @@
 #include "monitor/account_panel.h"
 #include "shell/settings_store.h"
 #include "support/fake_platform.h"
+#include "widgets/plain_text.h"
 
 #include <QAction>
 #include <QLabel>
@@ -204,6 +205,8 @@ TEST_F(AccountPanelFixture, FiguresGoGreyWhenAPollFailsOrTheyAgeAndNormalAgainAf
     const Step steps[] = {
         {"a failed poll", 10, Step::Failed, "нет ответа", "обновлено в 14:05, нет ответа"},
         {"another reason", 10, Step::Failed, "не выполнен вход", "обновлено в 14:05, не выполнен вход"},
+        {"a reason that looks like markup", 0, Step::Failed, "<img src=/dev/zero>",
+         "обновлено в 14:05, <img src=/dev/zero>"},
         {"a good read", 60 * 9 + 40, Step::Read, "", ""},
         {"exactly two intervals", 60, Step::Tick, "", ""},
         {"past two intervals", 1, Step::Tick, "", "обновлено в 14:15, нет ответа"},
@@ -221,7 +224,7 @@ TEST_F(AccountPanelFixture, FiguresGoGreyWhenAPollFailsOrTheyAgeAndNormalAgainAf
             panel.checkFreshness();
         const QString line = QString::fromUtf8(step.line);
         EXPECT_EQ(panel.staleLine(), line);
-        EXPECT_EQ(panel.toolTip(), line);
+        EXPECT_EQ(panel.toolTip(), plainHint(line)); // shown as written, whatever it holds
         const bool stale = !line.isEmpty();
         EXPECT_EQ(colour(panel.uploadedLabel()), stale ? "#808080" : "#008000");
         EXPECT_EQ(colour(panel.ratioLabel()), stale ? "#808080" : "#0000ff");

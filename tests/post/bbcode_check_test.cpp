@@ -99,9 +99,13 @@ TEST(BbcodeKnownTags, FormsFromTableRows) {
     EXPECT_TRUE(!color.bare && color.closing && color.anyArgument);
     EXPECT_EQ(tags.find("B"), BbcodeKnownTags::kNone);
     EXPECT_EQ(tags.findIgnoringCase("B"), tags.find("b"));
-    EXPECT_EQ(tags.nearest("spoilr"), tags.find("spoiler"));
-    EXPECT_EQ(tags.nearest("lsit"), tags.find("list"));
-    EXPECT_EQ(tags.nearest("eng"), BbcodeKnownTags::kNone);
+    std::size_t budget = kBbcodeSuggestionBudget;
+    EXPECT_EQ(tags.nearest("spoilr", budget), tags.find("spoiler"));
+    EXPECT_EQ(tags.nearest("lsit", budget), tags.find("list"));
+    EXPECT_EQ(tags.nearest("ist", budget), tags.find("list")); // the first letter lost
+    EXPECT_EQ(tags.nearest("eng", budget), BbcodeKnownTags::kNone);
+    std::size_t empty = 0;
+    EXPECT_EQ(tags.nearest("spoilr", empty), BbcodeKnownTags::kNone);
 
     // Code blocks are known without the table; odd sources are taken in their stride.
     const BbcodeKnownTags bare = BbcodeKnownTags::fromSources({"", "[$];x", "[=]", "[", "]]", "<br>"});
@@ -277,6 +281,46 @@ TEST(BbcodeCheck, HostileShapesFinishWithSoundResults) {
         ASSERT_GE(problem.column, 1u);
         ASSERT_FALSE(problem.message.empty());
     }
+}
+
+// A table of 2 000 random tags and a post of 20 000 distinct unknown tags once cost tags x words edit
+// distances (17 s). Suggestions now look at a bounded set of likely names, within one budget per check.
+TEST(BbcodeCheck, SuggestionsCostABoundedNumberOfComparisons) {
+    std::mt19937 random(25);
+    const auto randomWord = [&random](std::size_t length) {
+        std::string word;
+        for (std::size_t i = 0; i < length; ++i)
+            word += static_cast<char>('a' + random() % 26);
+        return word;
+    };
+    std::string table = kTable;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string tag = randomWord(3 + random() % 14);
+        table += "[" + tag + "];<b>\r\n[/" + tag + "];</b>\r\n";
+    }
+    // Names crowding one length and one first and last letter: only a bucket of them is compared.
+    for (int i = 0; i < 2000; ++i)
+        table += "[s" + randomWord(5) + "r];<i>\r\n";
+    const BbcodeKnownTags tags = BbcodeKnownTags::fromTable(TagTable::fromText(table));
+
+    for (const char* word : {"spoilr", "sxxxxxr", "qqqqqqqqqqqqqqqq", "lsit"}) {
+        std::size_t budget = kBbcodeSuggestionBudget;
+        tags.nearest(word, budget);
+        EXPECT_LE(kBbcodeSuggestionBudget - budget, 2 * 5 * BbcodeKnownTags::kNearestBucket) << word;
+    }
+    std::size_t budget = kBbcodeSuggestionBudget;
+    EXPECT_EQ(tags.nearest("spoilr", budget), tags.find("spoiler")); // the table's own tags come first
+
+    // Closing tags of unknown words are always reported; once the budget is spent, without a guess.
+    std::string post = "[/spoilr]";
+    for (int i = 0; i < 9000; ++i) // under the report's limit
+        post += "[/" + randomWord(3 + random() % 14) + "]";
+    post += "[/spoilr]";
+    const auto problems = checkBbcode(post, tags);
+    ASSERT_EQ(problems.size(), 9002u);
+    EXPECT_EQ(problems.front().message, "неизвестный тег [/spoilr], может быть, [/spoiler]?");
+    EXPECT_EQ(problems.back().message, "неизвестный тег [/spoilr], может быть, [/spoiler]?"); // cached
+    EXPECT_EQ(problems[problems.size() - 2].message.find("может быть"), std::string::npos);
 }
 
 } // namespace

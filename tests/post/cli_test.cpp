@@ -210,6 +210,40 @@ TEST(RelquillCli, ExitStatuses) {
     }
 }
 
+// A shared section pack may link its files to kernel files: /proc/self/mem fails every read, and
+// /proc/self/pagemap states no size and runs to terabytes. Each once aborted the program.
+TEST(RelquillCli, FilesThatCannotBeReadAreNamedAndTheWorkGoesOn) {
+    namespace fs = std::filesystem;
+    QTemporaryDir temp;
+    const fs::path root = fs::path(temp.path().toStdString()) / "app";
+    fs::copy(kRoot.toStdString(), root, fs::copy_options::recursive);
+    const fs::path table = root / "preview" / "bbtags.tbl";
+    const fs::path tpl = root / "release" / "ocean" / "tpl" / "example.tpl";
+    fs::remove(table);
+    fs::remove(tpl);
+    fs::create_symlink("/proc/self/mem", table);
+    fs::create_symlink("/proc/self/pagemap", tpl);
+    const QStringList rootArgs{"--root", QString::fromStdString(root.string())};
+
+    // Without its tag table the post is checked and converted as with an empty one.
+    const CliRun check = runCli(rootArgs + QStringList{"check"}, "[b]x[/b]");
+    EXPECT_EQ(check.status, 1); // [b] is now unknown
+    EXPECT_TRUE(check.err.contains(QByteArray::fromStdString(table.string()))) << check.err.toStdString();
+    const CliRun bbcode = runCli(rootArgs + QStringList{"bbcode"}, "x");
+    EXPECT_EQ(bbcode.status, 0);
+    EXPECT_TRUE(bbcode.out.contains("x"));
+    EXPECT_TRUE(bbcode.err.contains(QByteArray::fromStdString(table.string())));
+
+    const CliRun post = runCli(rootArgs + QStringList{"post", kRelease, "example.tpl"});
+    EXPECT_EQ(post.status, 1);
+    EXPECT_TRUE(post.err.contains(QByteArray::fromStdString("cannot read " + tpl.string())))
+        << post.err.toStdString();
+
+    const CliRun input = runCli(rootArgs + QStringList{"bbcode", QString::fromStdString(table.string())});
+    EXPECT_EQ(input.status, 1);
+    EXPECT_TRUE(input.err.contains("read failed")) << input.err.toStdString();
+}
+
 TEST(RelquillCli, FillThenPostGivesTheFilledPost) {
     if (!relquill::test::haveFfmpeg())
         GTEST_SKIP() << "ffmpeg is not installed (scripts/install-deps.sh installs it)";

@@ -1,8 +1,10 @@
 #include "core/named_values.h"
 #include "fake_release.h"
 #include "post/bbcode_highlighter.h"
+#include "post/long_lines.h"
 #include "post/post_window.h"
 #include "support/fake_platform.h"
+#include "widgets/plain_text.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +15,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
 #include <QToolTip>
+
+#include <filesystem>
 
 namespace relquill {
 namespace {
@@ -112,6 +117,56 @@ TEST_F(PostWindowTest, GenerateFillsEditorAndTitleAndShows) {
     EXPECT_EQ(window.titleText(), QStringLiteral("Ocean Tales (2008) []"));
     EXPECT_EQ(window.titleBox()->cursorPosition(), 3);
     EXPECT_FALSE(window.editor()->document()->isUndoAvailable());
+}
+
+// One line of millions of characters once kept the editor laying it out for minutes (190 s), a
+// megabyte title the title box for 22 s: they are cut before they go in, and the member is told.
+TEST_F(PostWindowTest, GenerateCutsLinesTheWindowCannotLayOut) {
+    release.fields[0].second = std::string(3000000, 'v');
+    window.generate(release);
+
+    const QString firstLine = QStringLiteral("[b]") + QString(kLongestPostLine - 3, QLatin1Char('v'));
+    EXPECT_EQ(window.editor()->document()->firstBlock().text(), firstLine);
+    EXPECT_EQ(window.editor()->document()->findBlockByNumber(1).text(), QStringLiteral("Year: 2008"));
+    EXPECT_EQ(window.titleText(), QString(kLongestTitle, QLatin1Char('v')));
+    ASSERT_EQ(fakes.messageBoxes.shown.size(), 1u);
+    const QString message = fakes.messageBoxes.shown[0].text;
+    EXPECT_TRUE(message.contains(QStringLiteral("строка 1"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QString::number(kLongestPostLine))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("Заголовок"))) << message.toStdString();
+
+    // Texts of ordinary length go in whole, without a word.
+    release.fields[0].second = "Ocean Tales";
+    window.generate(release);
+    EXPECT_EQ(window.titleText(), QStringLiteral("Ocean Tales (2008) []"));
+    EXPECT_EQ(fakes.messageBoxes.shown.size(), 1u);
+}
+
+// A section pack whose tag table links to /proc/self/mem (every read fails) once aborted every start,
+// and a template linked to /proc/self/pagemap (no stated size, terabytes long) every generation.
+TEST_F(PostWindowTest, FilesThatCannotBeReadAreNamedAndTheWindowWorksOn) {
+    namespace fs = std::filesystem;
+    QTemporaryDir temp;
+    const fs::path root = temp.path().toStdString();
+    fs::create_directories(root / "preview");
+    fs::create_symlink("/proc/self/mem", root / "preview" / "bbtags.tbl");
+    fs::create_symlink("/proc/self/pagemap", root / "pagemap.tpl");
+
+    PostWindow linked{named, fakes.clipboard, fakes.shell, fakes.messageBoxes, root};
+    QCoreApplication::processEvents();
+    ASSERT_EQ(fakes.messageBoxes.shown.size(), 1u);
+    EXPECT_TRUE(fakes.messageBoxes.shown[0].text.contains(
+        QString::fromStdString((root / "preview" / "bbtags.tbl").string())))
+        << fakes.messageBoxes.shown[0].text.toStdString();
+
+    release.path = "pagemap.tpl";
+    linked.generate(release);
+    EXPECT_EQ(linked.postText(), QString());
+    EXPECT_EQ(linked.titleText(), QStringLiteral("Ocean Tales (2008) []"));
+    ASSERT_EQ(fakes.messageBoxes.shown.size(), 2u);
+    EXPECT_TRUE(
+        fakes.messageBoxes.shown[1].text.contains(QString::fromStdString((root / "pagemap.tpl").string())))
+        << fakes.messageBoxes.shown[1].text.toStdString();
 }
 
 TEST_F(PostWindowTest, TagButtons) {
@@ -271,7 +326,9 @@ TEST_F(PostWindowTest, ProblemsUnderlinedAndExplainedOnHoverTextUntouched) {
     QPlainTextEdit* editor = checked.editor();
     checked.show();
     QCoreApplication::processEvents();
-    editor->setPlainText(QStringLiteral("[b]Hi\n[url]http://127.0.0.1[/url] [2008]"));
+    // The problem messages quote the post, and a shared release file writes the post.
+    editor->setPlainText(QStringLiteral(
+        "[b]Hi\n[url]http://127.0.0.1[/url] [2008]\n[abc=<img src=/dev/zero>] [list=<img src=/x>]"));
     EXPECT_TRUE(checked.highlighter().checkTimer().isActive());
     EXPECT_EQ(checked.highlighter().checkTimer().interval(), BbcodeHighlighter::kCheckPause);
     checked.highlighter().checkNow();
@@ -285,12 +342,16 @@ TEST_F(PostWindowTest, ProblemsUnderlinedAndExplainedOnHoverTextUntouched) {
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
     EXPECT_EQ(hover(1, 8), QString());
-    EXPECT_EQ(hover(0, 1), QStringLiteral("тег [b] не закрыт"));
+    EXPECT_EQ(hover(0, 1), plainHint(QStringLiteral("тег [b] не закрыт")));
+    // Shown as written: as rich text Qt would read the picture's file for the tip.
+    EXPECT_EQ(hover(2, 1), plainHint(QStringLiteral("неизвестный тег [abc=<img src=/dev/zero>]")));
+    EXPECT_EQ(hover(2, 28), plainHint(QStringLiteral("неизвестный тег [list=<img src=/x>]")));
 
     const QTextLayout* layout = editor->document()->firstBlock().layout();
     ASSERT_FALSE(layout->formats().isEmpty());
     EXPECT_EQ(layout->formats().first().format.underlineStyle(), QTextCharFormat::WaveUnderline);
-    EXPECT_EQ(checked.postText(), QStringLiteral("[b]Hi\r\n[url]http://127.0.0.1[/url] [2008]"));
+    EXPECT_EQ(checked.postText(), QStringLiteral("[b]Hi\r\n[url]http://127.0.0.1[/url] [2008]\r\n"
+                                                 "[abc=<img src=/dev/zero>] [list=<img src=/x>]"));
     EXPECT_FALSE(editor->document()->isUndoAvailable());
 }
 

@@ -137,6 +137,24 @@ TEST(TemplateExpansion, HostileTemplatesStayBounded) {
     }
 }
 
+// 100 000 blocks naming a field with a 1 MB value once copied the value at every block (22 s).
+TEST(TemplateExpansion, ManyBlocksReadTheirFieldOnce) {
+    NamedValues named;
+    FakeRelease release(named, {{"title", std::string(1 << 20, 't')}, {"year", "2008"}});
+    std::string templateText = "{year}";
+    for (int i = 0; i < 100000; ++i)
+        templateText += "{title}";
+    templateText += "=x\r\n{year}=y";
+    TemplateExpansion expansion(release, named);
+
+    const auto result = expansion.expandContent(templateText);
+
+    EXPECT_EQ(result.postText.size(), 3 * (100000 + 2));
+    // Selection reads year and title once each; substitution of the post and the title read both.
+    const std::vector<long long> expected = {1, 0, 0, 1, 0, 1};
+    EXPECT_EQ(release.reads, expected);
+}
+
 TEST(TemplateExpansion, TitleGetsSubstitutionOnly) {
     NamedValues named;
     FakeRelease release(named, {{"a", "x{br}y"}, {"b", ""}});
@@ -281,6 +299,30 @@ TEST(PlaceholderSubstitution, ALongValueJoiningManyGapsEqualsFieldByFieldReplace
     // The first join spells the second field, which is then filled in.
     const std::string small = "%x%f%x%";
     EXPECT_EQ(substitutePlaceholders(small, identifiers, values, std::size_t(-1)), "never");
+}
+
+// Values holding "%" once sent every field on a pass over the whole text: 20 000 fields and a template
+// of 200 000 placeholders took 23.5 s.
+TEST(PlaceholderSubstitution, PercentInAValueKeepsTheWalk) {
+    std::vector<std::string> identifiers;
+    std::vector<std::string> values;
+    for (int i = 0; i < 20000; ++i) {
+        identifiers.push_back("f" + std::to_string(i));
+        values.push_back(i == 0 ? "50%" : "v");
+    }
+    std::string text;
+    std::string expected;
+    for (int i = 0; i < 200000; ++i) {
+        text += "%f0% ";
+        expected += "50% ";
+    }
+    EXPECT_EQ(substitutePlaceholders(text, identifiers, values, std::size_t(-1)), expected);
+
+    // A value that spells the next field's placeholder with the text around it, and one that brings
+    // in a later field's placeholders.
+    EXPECT_EQ(substitutePlaceholders("%f0%f2% %f1%", {"f0", "f1", "f2", "f3"}, {"%", "%f3%%f3%", "2", "3"},
+                                     std::size_t(-1)),
+              "2 33");
 }
 
 TEST(PlaceholderSubstitution, SelfFeedingValuesStayBounded) {
