@@ -132,6 +132,14 @@ RecoveryFolder::Found RecoveryFolder::claimLeftBehind() {
         readClaimed(claim, found);
         m_claims.push_back(std::move(claim));
     }
+    // A lock whose folder is gone: a clean end that was cut short between the two.
+    for (const QFileInfo& entry : dir.entryInfoList({QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden)) {
+        const QString folder = entry.absoluteFilePath().chopped(5);
+        if (QFileInfo::exists(folder) || belongsToAnotherMember(entry))
+            continue;
+        if (std::unique_ptr<QLockFile> lock = lockFor(folder); lock->tryLock(0))
+            lock->unlock();
+    }
     for (const QString& note : std::as_const(found.notes))
         qWarning("recovery: %s", qPrintable(note));
     return found;

@@ -5,6 +5,7 @@
 #include "generator/release_file.h"
 #include "generator/release_form.h"
 #include "support/fake_platform.h"
+#include "support/typing.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -83,7 +84,7 @@ TEST_F(ReleaseFormChangesTest, ClosingAChangedFormAsksFirst) {
         auto form = open(dialogs, boxes);
         QSignalSpy settled(form.get(), &ReleaseForm::settled);
         if (c.typed)
-            QTest::keyClicks(form->panel(0)->edit(), QStringLiteral("Ёлки"));
+            relquill::test::typeInto(form->panel(0)->edit(), QStringLiteral("Ёлки"));
         EXPECT_EQ(form->isModified(), c.typed);
         boxes.setNextSaveAnswer(c.answer);
         dialogs.setNextPath(*c.saveAs ? path(c.saveAs) : QString());
@@ -132,11 +133,11 @@ TEST_F(ReleaseFormChangesTest, ModifiedMeansDifferentFromWhatWasOpenedLoadedOrSa
 TEST_F(ReleaseFormChangesTest, EveryChangeOfTheMemberIsAnnounced) {
     auto form = open();
     QSignalSpy changed(form.get(), &ReleaseForm::changed);
-    QTest::keyClicks(form->panel(0)->edit(), QStringLiteral("x"));
+    relquill::test::typeInto(form->panel(0)->edit(), QStringLiteral("x"));
     EXPECT_EQ(changed.count(), 1);
     form->panel(1)->comboBox()->setEditText(QStringLiteral("драма"));
     EXPECT_EQ(changed.count(), 2);
-    QTest::keyClicks(form->panel(2)->memo(), QStringLiteral("y"));
+    relquill::test::typeInto(form->panel(2)->memo(), QStringLiteral("y"));
     EXPECT_EQ(changed.count(), 3);
     form->templateList()->setCurrentIndex(0);
     EXPECT_EQ(changed.count(), 4);
@@ -145,7 +146,7 @@ TEST_F(ReleaseFormChangesTest, EveryChangeOfTheMemberIsAnnounced) {
 TEST_F(ReleaseFormChangesTest, RestoredFormHoldsEverythingAndCountsAsUnsaved) {
     auto form = open();
     form->loadValues(path("missing.rql"));
-    QTest::keyClicks(form->panel(0)->edit(), QStringLiteral("Ёлки"));
+    relquill::test::typeInto(form->panel(0)->edit(), QStringLiteral("Ёлки"));
     form->panel(1)->comboBox()->setEditText(QStringLiteral("драма, комедия"));
     form->panel(2)->replaceValue(QStringLiteral("строка 1\r\n\r\nстрока 3 "));
     form->templateList()->setCurrentIndex(1);

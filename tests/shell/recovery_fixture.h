@@ -1,11 +1,11 @@
 #pragma once
 
+#include "support/typing.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
-#include <QTest>
-#include <QWidget>
 
 namespace relquill::test {
 
@@ -26,12 +26,6 @@ inline void writeFilmsSection(const QString& programFolder) {
                                                     "[descr]\r\nName=About\r\nType=text\r\n");
     write(QStringLiteral("release/films/tpl/long.tpl"), "{title}\r\n{descr}");
     write(QStringLiteral("release/films/tpl/short.tpl"), "{title}");
-}
-
-// Types `text` key by key as a keyboard with that layout would; QTest::keyClicks knows only ASCII.
-inline void typeInto(QWidget* widget, const QString& text) {
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 } // namespace relquill::test

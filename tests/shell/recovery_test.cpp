@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QTest>
 
 #include <filesystem>
@@ -91,6 +92,25 @@ TEST_F(RecoveryFolderTest, OnlyWhatAProgramNoLongerRunningLeftIsTaken) {
     second.releaseClaimed();
     second.waitForDone();
     EXPECT_TRUE(QDir(folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
+
+TEST_F(RecoveryFolderTest, ALockLeftWithoutItsFolderIsCleared) {
+    QDir().mkpath(folder());
+    const QString stale = QDir(folder()).filePath(QStringLiteral("run-7-7.lock"));
+    {
+        QFile lock(stale); // as a program that died between removing its folder and its lock leaves it
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(4194305) + "\nrecovery_tests\n" + QSysInfo::machineHostName().toUtf8() +
+                   "\n");
+    }
+    RecoveryFolder live(folder());
+    live.write(QStringLiteral("form-0001.rqr"), formRecord("alive"));
+    live.waitForDone();
+
+    RecoveryFolder recovery(folder());
+    EXPECT_TRUE(recovery.claimLeftBehind().records.empty());
+    EXPECT_FALSE(QFile::exists(stale));
+    EXPECT_TRUE(QFile::exists(live.ownFolder() + QStringLiteral(".lock"))) << "a live program's lock stays";
 }
 
 TEST_F(RecoveryFolderTest, DamagedFilesAreSkippedWithANoteAndKeptAside) {
