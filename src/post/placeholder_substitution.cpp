@@ -15,17 +15,31 @@ namespace {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-std::string literally(std::string text, const std::vector<std::string>& identifiers,
-                      const std::vector<std::string>& values, std::size_t limit) {
+// One pass over the whole text per field, each drawing the text's length from a work budget of 64
+// passes over the text and the values and 16 Mi. False when the budget ran out before the last field: `text`
+// then holds the fields done so far.
+bool literally(std::string& text, const std::vector<std::string>& identifiers,
+               const std::vector<std::string>& values, std::size_t limit) {
+    std::size_t inputSize = text.size();
+    for (const std::string& value : values)
+        inputSize += value.size();
+    // Scanning a few megabytes takes milliseconds; values that double the text field by field reach
+    // the size limit within that, as a walk with a step per replacement would not.
+    constexpr std::size_t kPasses = 64;
+    constexpr std::size_t kFloor = std::size_t{16} << 20;
+    std::size_t budget = kPasses * inputSize + kFloor;
     std::string placeholder;
     for (std::size_t i = 0; i < identifiers.size(); ++i) {
+        if (text.size() > budget)
+            return false;
+        budget -= text.size();
         placeholder.clear();
         placeholder += '%';
         placeholder += identifiers[i];
         placeholder += '%';
         replaceAllWithin(text, placeholder, values[i], limit);
     }
-    return text;
+    return true;
 }
 
 bool holdsPercent(const std::vector<std::string>& texts) {
@@ -288,9 +302,24 @@ private:
 
 std::string substitutePlaceholders(std::string text, const std::vector<std::string>& identifiers,
                                    const std::vector<std::string>& values, std::size_t limit) {
-    // An identifier holding "%" spans several gaps: such a section is taken literally, field by field.
-    if (holdsPercent(identifiers))
-        return literally(std::move(text), identifiers, values, limit);
+    // An identifier holding "%" spans several gaps: such a section is taken literally, field by field,
+    // and a hostile one of thousands of fields has its later fields left out.
+    if (holdsPercent(identifiers)) {
+        literally(text, identifiers, values, limit);
+        return text;
+    }
+    // A few fields are done fastest field by field, a value's signs and all; the walk takes over
+    // when that would cost more than a bounded number of passes.
+    if (holdsPercent(values)) {
+        std::string done = text;
+        if (literally(done, identifiers, values, limit))
+            return done;
+    }
+    return substituteByWalk(text, identifiers, values, limit);
+}
+
+std::string substituteByWalk(const std::string& text, const std::vector<std::string>& identifiers,
+                             const std::vector<std::string>& values, std::size_t limit) {
     return GapWalk(text, identifiers, values, limit).run();
 }
 
