@@ -14,20 +14,23 @@ namespace relquill {
 namespace {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+// Passes over the text and the values (besides 16 Mi) that field-by-field work may take: when that is
+// the only way, and when it is merely tried before the walk.
+constexpr std::size_t kLiteralPasses = 64;
+constexpr std::size_t kTriedPasses = 4;
 
-// One pass over the whole text per field, each drawing the text's length from a work budget of 64
-// passes over the text and the values and 16 Mi. False when the budget ran out before the last field: `text`
-// then holds the fields done so far.
+// One pass over the whole text per field, each drawing the text's length from a work budget of
+// `passes` over the text and the values and 16 Mi. False when the budget ran out before the last field:
+// `text` then holds the fields done so far.
 bool literally(std::string& text, const std::vector<std::string>& identifiers,
-               const std::vector<std::string>& values, std::size_t limit) {
+               const std::vector<std::string>& values, std::size_t limit, std::size_t passes) {
     std::size_t inputSize = text.size();
     for (const std::string& value : values)
         inputSize += value.size();
     // Scanning a few megabytes takes milliseconds; values that double the text field by field reach
     // the size limit within that, as a walk with a step per replacement would not.
-    constexpr std::size_t kPasses = 64;
     constexpr std::size_t kFloor = std::size_t{16} << 20;
-    std::size_t budget = kPasses * inputSize + kFloor;
+    std::size_t budget = passes * inputSize + kFloor;
     std::string placeholder;
     for (std::size_t i = 0; i < identifiers.size(); ++i) {
         if (text.size() > budget)
@@ -305,14 +308,14 @@ std::string substitutePlaceholders(std::string text, const std::vector<std::stri
     // An identifier holding "%" spans several gaps: such a section is taken literally, field by field,
     // and a hostile one of thousands of fields has its later fields left out.
     if (holdsPercent(identifiers)) {
-        literally(text, identifiers, values, limit);
+        literally(text, identifiers, values, limit, kLiteralPasses);
         return text;
     }
     // A few fields are done fastest field by field, a value's signs and all; the walk takes over
     // when that would cost more than a bounded number of passes.
     if (holdsPercent(values)) {
         std::string done = text;
-        if (literally(done, identifiers, values, limit))
+        if (literally(done, identifiers, values, limit, kTriedPasses))
             return done;
     }
     return substituteByWalk(text, identifiers, values, limit);
