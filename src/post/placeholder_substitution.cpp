@@ -81,6 +81,8 @@ public:
         for (const std::string& identifier : identifiers)
             m_identifierSizes.push_back(identifier.size());
         m_budget = kWorkPerCharacter * (text.size() + valueSizes + identifiers.size()) + kWorkFloor;
+        // Room for the signs of the text and as many again from values, without a copy on the way.
+        reserve(2 * (static_cast<std::size_t>(std::count(text.begin(), text.end(), '%')) + 1));
         const std::string_view all = text;
         std::size_t begin = 0;
         for (std::size_t sign = all.find('%');; sign = all.find('%', begin)) {
@@ -139,6 +141,15 @@ private:
         std::size_t head = kNone;
         std::size_t tail = kNone;
     };
+
+    void reserve(std::size_t signs) {
+        for (auto* perSign : {&m_previous, &m_next, &m_pending, &m_length})
+            perSign->reserve(signs);
+        m_alive.reserve(signs);
+        m_version.reserve(signs);
+        m_gap.reserve(signs);
+        m_pieces.reserve(signs);
+    }
 
     std::size_t addSign(std::string_view gap) {
         const std::size_t sign = m_next.size();
