@@ -8,9 +8,11 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("relquill-bare-window"));
-    QWidget window(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QWidget window(nullptr,
+                   Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     window.setWindowTitle(QStringLiteral("bare window"));
-    window.setFixedSize(271, 60 + 67); // the main window's width and its height before the account panel shows
+    window.setFixedSize(271,
+                        60 + 67); // the main window's width and its height before the account panel shows
     window.move(QGuiApplication::primaryScreen()->availableGeometry().center() - window.rect().center());
     window.show();
     return app.exec();

@@ -1,14 +1,18 @@
 // BBCode checks: the checker over a 1 MiB post against one plain pass over it, one keystroke in the
 // middle of a 1 MiB post in the editor with its highlighter (target: well under 5 ms), and the check
-// that runs when typing pauses.
+// that runs when typing pauses. And what a hostile release file's long lines cost the Post window.
+#include "platform/message_boxes.h"
 #include "post/bbcode_check.h"
 #include "post/bbcode_highlighter.h"
 #include "post/bbcode_tags.h"
+#include "post/post_window_texts.h"
 #include "post/tag_table.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -112,5 +116,33 @@ void checkAfterPauseInMebibytePost(benchmark::State& state) {
         editor.highlighter.checkNow();
 }
 BENCHMARK(checkAfterPauseInMebibytePost)->Unit(benchmark::kMillisecond);
+
+class SilentBoxes : public MessageBoxes {
+public:
+    void inform(const QString&, const QString&, Icon) override {}
+    bool askYesNo(const QString&, const QString&, Icon) override { return false; }
+};
+
+// A post line of 3 000 000 characters and a 1 MB title, as they reach the Post window's editor and
+// title box (once 190 s and 22 s of layout).
+void showThreeMillionCharacterLineAndMegabyteTitle(benchmark::State& state) {
+    ensureApplication();
+    SilentBoxes boxes;
+    QPlainTextEdit editor;
+    QLineEdit title;
+    editor.resize(700, 400);
+    editor.show();
+    title.show();
+    TemplateExpansion::Result generated{
+        "[b]" + std::string(3000000, 'v') + "[/b]\r\n", std::string(1 << 20, 't'), {}};
+    for (auto _ : state) {
+        const TemplateExpansion::Result shown = boundForPostWindow(generated, boxes);
+        editor.setPlainText(QString::fromStdString(shown.postText));
+        title.setText(QString::fromStdString(shown.title));
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(editor.document()->documentLayout()->documentSize());
+    }
+}
+BENCHMARK(showThreeMillionCharacterLineAndMegabyteTitle)->Unit(benchmark::kMillisecond);
 
 } // namespace

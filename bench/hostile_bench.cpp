@@ -1,22 +1,16 @@
 // Inputs that a shared release file, a section pack or a forum page can carry, each once far costlier
-// than its size: the time of each must stay in proportion to the input.
+// than its size: the time of each must stay in proportion to the input. (The Post window's long lines,
+// which need the window's editor, are in bbcode_bench.)
 #include "core/named_values.h"
 #include "core/release_values.h"
 #include "forum/forum_page.h"
-#include "platform/message_boxes.h"
 #include "post/bbcode_check.h"
 #include "post/bbcode_tags.h"
 #include "post/placeholder_substitution.h"
-#include "post/post_window_texts.h"
 #include "post/tag_table.h"
 #include "post/template_expansion.h"
 
 #include <benchmark/benchmark.h>
-
-#include <QAbstractTextDocumentLayout>
-#include <QApplication>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 
 #include <random>
 #include <string>
@@ -107,46 +101,5 @@ void readPageWithThirtyMegabyteFigures(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
 }
 BENCHMARK(readPageWithThirtyMegabyteFigures)->Unit(benchmark::kMillisecond);
-
-class SilentBoxes : public MessageBoxes {
-public:
-    void inform(const QString&, const QString&, Icon) override {}
-    bool askYesNo(const QString&, const QString&, Icon) override { return false; }
-};
-
-// The application lives until the process ends: taking it down among the static objects at exit
-// would outlive parts of Qt it needs.
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "bench_hostile";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = nullptr;
-    if (!app) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = new QApplication(argc, argv);
-    }
-}
-
-// A post line of 3 000 000 characters and a 1 MB title, as they reach the Post window's editor and
-// title box (once 190 s and 22 s of layout).
-void showThreeMillionCharacterLineAndMegabyteTitle(benchmark::State& state) {
-    ensureApplication();
-    SilentBoxes boxes;
-    QPlainTextEdit editor;
-    QLineEdit title;
-    editor.resize(700, 400);
-    editor.show();
-    title.show();
-    TemplateExpansion::Result generated{
-        "[b]" + std::string(3000000, 'v') + "[/b]\r\n", std::string(1 << 20, 't'), {}};
-    for (auto _ : state) {
-        const TemplateExpansion::Result shown = boundForPostWindow(generated, boxes);
-        editor.setPlainText(QString::fromStdString(shown.postText));
-        title.setText(QString::fromStdString(shown.title));
-        QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(editor.document()->documentLayout()->documentSize());
-    }
-}
-BENCHMARK(showThreeMillionCharacterLineAndMegabyteTitle)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -40,8 +40,8 @@ void joiningGapsScaled(benchmark::State& state) {
 }
 BENCHMARK(joiningGapsScaled)->Arg(20)->Arg(40)->Arg(80)->Unit(benchmark::kMillisecond);
 
-// The worst case left: a value holding "%" takes the field-by-field way, one pass over the text per
-// field, so 300 fields over 80 KB scan 24 MB.
+// A value holding "%" over 300 fields and 80 KB: once one pass over the text per field (24 MB scanned),
+// now the same walk over the signs as without it.
 void percentInAValueOver300Fields(benchmark::State& state) {
     std::vector<std::string> identifiers;
     std::vector<std::string> values;

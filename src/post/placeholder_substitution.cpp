@@ -14,18 +14,35 @@ namespace relquill {
 namespace {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+// Passes over the text and the values (besides 16 Mi) that field-by-field work may take: when that is
+// the only way, and when it is merely tried before the walk.
+constexpr std::size_t kLiteralPasses = 64;
+constexpr std::size_t kTriedPasses = 4;
 
-std::string literally(std::string text, const std::vector<std::string>& identifiers,
-                      const std::vector<std::string>& values, std::size_t limit) {
+// One pass over the whole text per field, each drawing the text's length from a work budget of
+// `passes` over the text and the values and 16 Mi. False when the budget ran out before the last field:
+// `text` then holds the fields done so far.
+bool literally(std::string& text, const std::vector<std::string>& identifiers,
+               const std::vector<std::string>& values, std::size_t limit, std::size_t passes) {
+    std::size_t inputSize = text.size();
+    for (const std::string& value : values)
+        inputSize += value.size();
+    // Scanning a few megabytes takes milliseconds; values that double the text field by field reach
+    // the size limit within that, as a walk with a step per replacement would not.
+    constexpr std::size_t kFloor = std::size_t{16} << 20;
+    std::size_t budget = passes * inputSize + kFloor;
     std::string placeholder;
     for (std::size_t i = 0; i < identifiers.size(); ++i) {
+        if (text.size() > budget)
+            return false;
+        budget -= text.size();
         placeholder.clear();
         placeholder += '%';
         placeholder += identifiers[i];
         placeholder += '%';
         replaceAllWithin(text, placeholder, values[i], limit);
     }
-    return text;
+    return true;
 }
 
 bool holdsPercent(const std::vector<std::string>& texts) {
@@ -64,6 +81,8 @@ public:
         for (const std::string& identifier : identifiers)
             m_identifierSizes.push_back(identifier.size());
         m_budget = kWorkPerCharacter * (text.size() + valueSizes + identifiers.size()) + kWorkFloor;
+        // Room for the signs of the text and as many again from values, without a copy on the way.
+        reserve(2 * (static_cast<std::size_t>(std::count(text.begin(), text.end(), '%')) + 1));
         const std::string_view all = text;
         std::size_t begin = 0;
         for (std::size_t sign = all.find('%');; sign = all.find('%', begin)) {
@@ -122,6 +141,15 @@ private:
         std::size_t head = kNone;
         std::size_t tail = kNone;
     };
+
+    void reserve(std::size_t signs) {
+        for (auto* perSign : {&m_previous, &m_next, &m_pending, &m_length})
+            perSign->reserve(signs);
+        m_alive.reserve(signs);
+        m_version.reserve(signs);
+        m_gap.reserve(signs);
+        m_pieces.reserve(signs);
+    }
 
     std::size_t addSign(std::string_view gap) {
         const std::size_t sign = m_next.size();
@@ -288,9 +316,24 @@ private:
 
 std::string substitutePlaceholders(std::string text, const std::vector<std::string>& identifiers,
                                    const std::vector<std::string>& values, std::size_t limit) {
-    // An identifier holding "%" spans several gaps: such a section is taken literally, field by field.
-    if (holdsPercent(identifiers))
-        return literally(std::move(text), identifiers, values, limit);
+    // An identifier holding "%" spans several gaps: such a section is taken literally, field by field,
+    // and a hostile one of thousands of fields has its later fields left out.
+    if (holdsPercent(identifiers)) {
+        literally(text, identifiers, values, limit, kLiteralPasses);
+        return text;
+    }
+    // A few fields are done fastest field by field, a value's signs and all; the walk takes over
+    // when that would cost more than a bounded number of passes.
+    if (holdsPercent(values)) {
+        std::string done = text;
+        if (literally(done, identifiers, values, limit, kTriedPasses))
+            return done;
+    }
+    return substituteByWalk(text, identifiers, values, limit);
+}
+
+std::string substituteByWalk(const std::string& text, const std::vector<std::string>& identifiers,
+                             const std::vector<std::string>& values, std::size_t limit) {
     return GapWalk(text, identifiers, values, limit).run();
 }
 

@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 
@@ -239,6 +240,8 @@ TEST(PlaceholderSubstitution, EqualsFieldByFieldReplacement) {
         for (std::size_t i = 0; i < identifiers.size(); ++i)
             expected = replaceAll(expected, "%" + identifiers[i] + "%", values[i]);
         ASSERT_EQ(substitutePlaceholders(text, identifiers, values, std::size_t(-1)), expected) << text;
+        // A value holding "%" is done field by field while that is cheap: the walk alone as well.
+        ASSERT_EQ(substituteByWalk(text, identifiers, values, std::size_t(-1)), expected) << text;
     }
 }
 
@@ -280,8 +283,16 @@ TEST(PlaceholderSubstitution, TrickyTemplatesGiveWhatTheyAlwaysGave) {
         {{"a"}, {"b"}, "", kNoLimit, ""},
         {{}, {}, "%a%", kNoLimit, "%a%"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(substitutePlaceholders(c.text, c.identifiers, c.values, c.limit), c.expected) << c.text;
+        const bool percentInIdentifier =
+            std::any_of(c.identifiers.begin(), c.identifiers.end(), [](const std::string& identifier) {
+                return identifier.find('%') != std::string::npos;
+            });
+        if (!percentInIdentifier) {
+            EXPECT_EQ(substituteByWalk(c.text, c.identifiers, c.values, c.limit), c.expected) << c.text;
+        }
+    }
 }
 
 // A long value between many placeholders joins gap after gap into one ever longer gap.
@@ -323,6 +334,23 @@ TEST(PlaceholderSubstitution, PercentInAValueKeepsTheWalk) {
     EXPECT_EQ(substitutePlaceholders("%f0%f2% %f1%", {"f0", "f1", "f2", "f3"}, {"%", "%f3%%f3%", "2", "3"},
                                      std::size_t(-1)),
               "2 33");
+}
+
+// Identifiers holding "%" go field by field; a section of thousands of them cannot make that endless.
+TEST(PlaceholderSubstitution, FieldByFieldPassesStopAtTheWorkBudget) {
+    std::vector<std::string> identifiers = {"a%b"};
+    std::vector<std::string> values = {"V"};
+    for (int i = 0; i < 100; ++i) {
+        identifiers.push_back("q%" + std::to_string(i));
+        values.push_back("never");
+    }
+    identifiers.push_back("z");
+    values.push_back("Z");
+    const std::string spaces(1 << 21, ' ');
+    // 64 passes over the text and the values: the last field's turn never comes.
+    EXPECT_EQ(substitutePlaceholders("%a%b%" + spaces + "%z%", identifiers, values, std::size_t(-1)),
+              "V" + spaces + "%z%");
+    EXPECT_EQ(substitutePlaceholders("%a%b% %z%", identifiers, values, std::size_t(-1)), "V Z");
 }
 
 TEST(PlaceholderSubstitution, SelfFeedingValuesStayBounded) {
