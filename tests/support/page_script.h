@@ -8,19 +8,25 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 
+#include <memory>
+
 namespace relquill::test {
 
 // Runs a script of ours in the page and waits for its answer. It runs in the application world, so
-// it works while the page's own script is off.
+// it works while the page's own script is off. An answer that comes after the wait has given up (the
+// page answers every pending script when it goes) lands in state of its own, not in this frame.
 inline QVariant evaluate(QWebEnginePage* page, const QString& script) {
-    QVariant answer;
-    bool done = false;
-    page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant& value) {
-        answer = value;
-        done = true;
+    struct Answer {
+        QVariant value;
+        bool done = false;
+    };
+    const auto answer = std::make_shared<Answer>();
+    page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [answer](const QVariant& value) {
+        answer->value = value;
+        answer->done = true;
     });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 20000)) << script.toStdString();
-    return answer;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answer->done; }, 20000)) << script.toStdString();
+    return answer->value;
 }
 
 } // namespace relquill::test
