@@ -1,0 +1,56 @@
+#pragma once
+
+#include "torrent/torrent_content.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace relquill {
+
+// The SHA-1 of every piece of files laid end to end. Every core hashes pieces of its own, each reading
+// its piece straight from the files, so each byte is read once and memory stays at one read buffer a
+// thread whatever the size.
+class PieceHasher {
+public:
+    PieceHasher(const std::vector<ContentFile>& files, std::uint64_t pieceSize, unsigned threads = 0);
+
+    // Hashes every piece, then checks that no file changed meanwhile. `progress` is called on the
+    // calling thread with the bytes hashed so far, first with 0 and about ten times a second; false
+    // when a file failed (error() names it and says why) or `cancelled` was set.
+    bool run(const std::function<void(std::uint64_t done, std::uint64_t total)>& progress = {},
+             const std::atomic<bool>* cancelled = nullptr);
+
+    // 20 bytes a piece, in piece order.
+    const std::vector<std::string>& hashes() const { return m_hashes; }
+    const std::string& error() const { return m_error; }
+    bool wasCancelled() const { return m_cancelled; }
+    std::uint64_t totalSize() const { return m_total; }
+
+private:
+    struct Worker;
+    void hashPieces();
+    void fail(const std::string& error);
+
+    const std::vector<ContentFile>& m_files;
+    std::vector<std::uint64_t> m_starts; // where each file starts in the stream
+    std::uint64_t m_pieceSize;
+    std::uint64_t m_total = 0;
+    unsigned m_threads;
+    std::vector<std::string> m_hashes;
+    std::atomic<std::size_t> m_nextPiece{0};
+    std::atomic<std::uint64_t> m_done{0};
+    std::atomic<bool> m_stop{false};
+    std::mutex m_errorMutex;
+    std::string m_error;
+    bool m_cancelled = false;
+};
+
+// Why the first file that is no longer as it was found (changed, grown, shrunk, replaced or gone) is
+// not; empty when every file is as it was.
+std::string firstChangedFile(const std::vector<ContentFile>& files);
+
+} // namespace relquill
