@@ -69,7 +69,7 @@ struct PieceHasher::Worker {
             sha1.update(buffer.get(), static_cast<int>(read));
             position += static_cast<std::uint64_t>(read);
             hasher.m_done += static_cast<std::uint64_t>(read);
-            if (hasher.m_stop)
+            if (hasher.stopped())
                 return false;
         }
         const lt::sha1_hash hash = sha1.final();
@@ -100,7 +100,7 @@ void PieceHasher::fail(const std::string& error) {
 
 void PieceHasher::hashPieces() {
     Worker worker(*this);
-    for (std::size_t piece = m_nextPiece++; piece < m_hashes.size() && !m_stop; piece = m_nextPiece++) {
+    for (std::size_t piece = m_nextPiece++; piece < m_hashes.size() && !stopped(); piece = m_nextPiece++) {
         if (!worker.hashPiece(piece))
             return;
     }
@@ -122,6 +122,7 @@ std::string firstChangedFile(const std::vector<ContentFile>& files) {
 
 bool PieceHasher::run(const std::function<void(std::uint64_t, std::uint64_t)>& progress,
                       const std::atomic<bool>* cancelled) {
+    m_cancelRequest = cancelled;
     if (progress)
         progress(0, m_total);
     std::mutex mutex;

@@ -34,6 +34,7 @@ private:
     struct Worker;
     void hashPieces();
     void fail(const std::string& error);
+    bool stopped() const { return m_stop || (m_cancelRequest && *m_cancelRequest); }
 
     const std::vector<ContentFile>& m_files;
     std::vector<std::uint64_t> m_starts; // where each file starts in the stream
@@ -44,6 +45,7 @@ private:
     std::atomic<std::size_t> m_nextPiece{0};
     std::atomic<std::uint64_t> m_done{0};
     std::atomic<bool> m_stop{false};
+    const std::atomic<bool>* m_cancelRequest = nullptr;
     std::mutex m_errorMutex;
     std::string m_error;
     bool m_cancelled = false;

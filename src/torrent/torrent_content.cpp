@@ -143,8 +143,12 @@ TorrentContent findTorrentContent(const fs::path& given, const std::vector<std::
     const fs::path named = path.has_filename() ? path : path.parent_path();
     content.name = utf8Of(named.filename());
     const fs::file_status status = fs::symlink_status(named, error);
-    if (error || !fs::exists(status)) {
-        content.error = utf8Of(given) + ": " + (error ? error.message() : "no such file or folder");
+    if (status.type() == fs::file_type::not_found) {
+        content.error = utf8Of(given) + ": no such file or folder";
+        return content;
+    }
+    if (error) {
+        content.error = failureText(given, error);
         return content;
     }
     Walk walk{leaveOut, content};
@@ -172,7 +176,7 @@ std::string leftOutReasonText(LeftOut::Reason reason) {
     case LeftOut::Reason::SymbolicLink:
         return "symbolic link";
     case LeftOut::Reason::Junk:
-        return "system or unfinished file";
+        return "on the leave-out list";
     case LeftOut::Reason::NotAFile:
         return "not a regular file";
     }

@@ -53,7 +53,7 @@ struct TorrentContent {
 TorrentContent findTorrentContent(const std::filesystem::path& path,
                                   const std::vector<std::string>& leaveOut = kDefaultLeaveOut);
 
-// "symbolic link", "system or unfinished file", "not a regular file".
+// "symbolic link", "on the leave-out list", "not a regular file".
 std::string leftOutReasonText(LeftOut::Reason reason);
 
 } // namespace relquill
