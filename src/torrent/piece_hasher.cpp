@@ -73,7 +73,7 @@ struct PieceHasher::Worker {
                 return false;
         }
         const lt::sha1_hash hash = sha1.final();
-        hasher.m_hashes[piece].assign(hash.data(), hash.size());
+        std::copy(hash.begin(), hash.end(), hasher.m_hashes[piece].begin());
         return true;
     }
 };

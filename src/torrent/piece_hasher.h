@@ -2,6 +2,7 @@
 
 #include "torrent/torrent_content.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -24,8 +25,9 @@ public:
     bool run(const std::function<void(std::uint64_t done, std::uint64_t total)>& progress = {},
              const std::atomic<bool>* cancelled = nullptr);
 
-    // 20 bytes a piece, in piece order.
-    const std::vector<std::string>& hashes() const { return m_hashes; }
+    using Sha1 = std::array<char, 20>;
+    // A hash a piece, in piece order.
+    const std::vector<Sha1>& hashes() const { return m_hashes; }
     const std::string& error() const { return m_error; }
     bool wasCancelled() const { return m_cancelled; }
     std::uint64_t totalSize() const { return m_total; }
@@ -41,7 +43,7 @@ private:
     std::uint64_t m_pieceSize;
     std::uint64_t m_total = 0;
     unsigned m_threads;
-    std::vector<std::string> m_hashes;
+    std::vector<Sha1> m_hashes;
     std::atomic<std::size_t> m_nextPiece{0};
     std::atomic<std::uint64_t> m_done{0};
     std::atomic<bool> m_stop{false};
