@@ -17,6 +17,7 @@ namespace relquill {
 namespace {
 
 constexpr std::size_t kReadSize = 1024 * 1024;
+constexpr std::uint64_t kStretch = 8 * 1024 * 1024;
 
 std::string utf8Of(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
@@ -24,6 +25,10 @@ std::string utf8Of(const std::filesystem::path& path) {
 }
 
 } // namespace
+
+unsigned defaultHashingThreads() {
+    return std::max(1u, std::thread::hardware_concurrency()) + 1;
+}
 
 // One hashing thread: its read buffer and the file it read last, kept open for the next piece.
 struct PieceHasher::Worker {
@@ -81,7 +86,7 @@ struct PieceHasher::Worker {
 PieceHasher::PieceHasher(const std::vector<ContentFile>& files, std::uint64_t pieceSize, unsigned threads)
     : m_files(files)
     , m_pieceSize(pieceSize)
-    , m_threads(threads ? threads : std::max(1u, std::thread::hardware_concurrency())) {
+    , m_threads(threads ? threads : defaultHashingThreads()) {
     for (const ContentFile& file : files) {
         m_starts.push_back(m_total);
         m_total += file.size;
@@ -99,10 +104,16 @@ void PieceHasher::fail(const std::string& error) {
 }
 
 void PieceHasher::hashPieces() {
+    // Each thread takes a stretch of pieces at a time, so that its reads run on through the file as
+    // the system's read-ahead expects.
+    const std::size_t stretch = std::max<std::size_t>(1, kStretch / m_pieceSize);
     Worker worker(*this);
-    for (std::size_t piece = m_nextPiece++; piece < m_hashes.size() && !stopped(); piece = m_nextPiece++) {
-        if (!worker.hashPiece(piece))
-            return;
+    for (std::size_t first = m_nextPiece.fetch_add(stretch); first < m_hashes.size() && !stopped();
+         first = m_nextPiece.fetch_add(stretch)) {
+        for (std::size_t piece = first; piece < std::min(first + stretch, m_hashes.size()); ++piece) {
+            if (!worker.hashPiece(piece))
+                return;
+        }
     }
 }
 

@@ -12,11 +12,16 @@
 
 namespace relquill {
 
+// One thread a core, and one more: while a thread waits for the disk, the others keep every core busy
+// (as a reading thread beside one hashing thread a core would).
+unsigned defaultHashingThreads();
+
 // The SHA-1 of every piece of files laid end to end. Every core hashes pieces of its own, each reading
 // its piece straight from the files, so each byte is read once and memory stays at one read buffer a
 // thread whatever the size.
 class PieceHasher {
 public:
+    // `threads` 0: defaultHashingThreads().
     PieceHasher(const std::vector<ContentFile>& files, std::uint64_t pieceSize, unsigned threads = 0);
 
     // Hashes every piece, then checks that no file changed meanwhile. `progress` is called on the

@@ -66,9 +66,6 @@ bool ReadOnlyFile::open(const std::filesystem::path& file, std::string& error) {
         error = std::generic_category().message(errno);
         return false;
     }
-#ifdef POSIX_FADV_SEQUENTIAL
-    ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-#endif
     return true;
 }
 

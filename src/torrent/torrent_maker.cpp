@@ -59,8 +59,7 @@ bool setV1Hashes(lt::create_torrent& torrent, const TorrentContent& content, con
 // hashing, on as many threads as there are cores. It cannot be stopped half-way.
 bool setHybridHashes(lt::create_torrent& torrent, const TorrentContent& content,
                      const TorrentOptions& options, const TorrentProgress& progress, MadeTorrent& made) {
-    const unsigned threads =
-        options.threads ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads = options.threads ? options.threads : defaultHashingThreads();
     lt::settings_pack settings;
     settings.set_int(lt::settings_pack::hashing_threads, static_cast<int>(threads));
     settings.set_int(lt::settings_pack::aio_threads, static_cast<int>(threads));

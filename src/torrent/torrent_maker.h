@@ -14,7 +14,7 @@ struct TorrentOptions {
     std::string announce;        // the tracker's address with the member's key: never shown or logged
     std::string source;          // the optional source tag of the info dictionary
     bool hybrid = false;         // version 1 and 2 metadata; version 1 alone otherwise
-    unsigned threads = 0;        // hashing threads; 0: one a core
+    unsigned threads = 0;        // hashing threads; 0: defaultHashingThreads()
 };
 
 struct MadeTorrent {
