@@ -2,6 +2,7 @@
 #include "test_folder.h"
 #include "torrent/piece_size.h"
 #include "torrent/torrent_content.h"
+#include "torrent/torrent_template.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,29 @@ TEST(TorrentContent, NothingToShareIsAnErrorNamingThePath) {
     EXPECT_EQ(single.name, "один.mkv");
     ASSERT_EQ(single.files.size(), 1u);
     EXPECT_EQ(single.files[0].path, "");
+}
+
+TEST(TorrentTemplate, FillsSizeFilesListAndInfoHash) {
+    test::ReleaseFolder release;
+    const TorrentContent folder = findTorrentContent(release.folder);
+    const TorrentContent single = findTorrentContent(release.folder / "Обложка.jpg");
+    const std::string hash = "5b1abd82007ab94f513b561a600a0cfc8a04362f";
+    const struct {
+        const TorrentContent& content;
+        const char* torrentTemplate;
+        const char* value;
+    } cases[] = {
+        {folder, "%size%", "144.89 KB"},
+        {folder, "[b]Файлов:[/b] %FILES%/r/nХеш: %InfoHash%",
+         "[b]Файлов:[/b] 5\r\nХеш: 5B1ABD82007AB94F513B561A600A0CFC8A04362F"},
+        {folder, "%list%",
+         "Обложка.jpg (4.88 KB)\r\nСубтитры/eng.srt (1 B)\r\nСубтитры/рус.srt (40 KB)\r\n"
+         "Фильм.mkv (100.01 KB)\r\nпусто.txt (0 B)"},
+        {single, "%list% — %files%", "Обложка.jpg (4.88 KB) — 1"},
+        {single, "100%% %unknown% 50% %size", "100% %unknown% 50% %size"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(expandTorrentTemplate(c.torrentTemplate, c.content, hash), c.value) << c.torrentTemplate;
 }
 
 } // namespace
