@@ -1,6 +1,7 @@
 # Fails when a folder of src/ includes a header of a folder above it or beside it:
 #   core < platform < widgets < each subsystem (generator, post, forum, monitor, chat)
 #   core < media (reading media files, without Qt) < each subsystem
+#   core, platform, media < torrent (making .torrent files) < each subsystem
 # A subsystem may use core, platform, widgets and itself; only shell, cli and app see everything.
 #   cmake -DSOURCE_DIR=<src folder> -P check_layering.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -12,12 +13,13 @@ set(below_core "")
 set(below_platform core)
 set(below_widgets core platform)
 set(below_media core)
+set(below_torrent core platform media)
 set(subsystems generator post forum monitor chat)
 foreach(subsystem IN LISTS subsystems)
-    set(below_${subsystem} core platform widgets media)
+    set(below_${subsystem} core platform widgets media torrent)
 endforeach()
-set(checked core platform widgets media ${subsystems})
-set(known core platform widgets media ${subsystems} shell cli app)
+set(checked core platform widgets media torrent ${subsystems})
+set(known core platform widgets media torrent ${subsystems} shell cli app)
 
 set(faults "")
 foreach(folder IN LISTS checked)

@@ -7,14 +7,14 @@ packages=(
     qt6-base-dev qt6-webengine-dev qt6-multimedia-dev libgl-dev libfontconfig-dev
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     qtkeychain-qt6-dev libsecret-1-0
-    qt6-svg-dev qt6-wayland libmediainfo-dev
+    qt6-svg-dev qt6-wayland libmediainfo-dev libtorrent-rasterbar-dev libssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     gnome-keyring dbus dbus-x11 xvfb xauth
     fonts-dejavu-core
     openssl weston ffmpeg
     openbox tint2 xdotool
     dpkg-dev file desktop-file-utils appstream shared-mime-info xdg-utils lintian libglib2.0-bin x11-utils
-    python3
+    python3 mktorrent
     clang-16 libclang-rt-16-dev
 )
 

@@ -1,6 +1,7 @@
 // relquill-cli: the release generator and the preview conversion without a window, giving byte for
 // byte what the windows give for the same release file, template and program folder.
 #include "cli/cli_release.h"
+#include "cli/cli_torrent.h"
 #include "core/case_fold.h"
 #include "core/cp1251.h"
 #include "core/file_io.h"
@@ -51,6 +52,10 @@ constexpr const char* kUsage =
     "  check [FILE|-]                the BBCode problems of a post text, LINE:COLUMN: message\n"
     "                                one a line; status 1 when there is any\n"
     "  fill FILE.rql MEDIA           fills the release's Media= fields from a media file or folder\n"
+    "  torrent PATH [-o FILE.torrent] [--announce URL] [--section NAME] [--piece-size KIB]\n"
+    "          [--source TAG] [--hybrid] [--force]\n"
+    "                                the private .torrent of a file or folder; --hybrid adds\n"
+    "                                version 2 metadata, --force replaces FILE.torrent\n"
     "\n"
     "  --root DIR    the program folder (default: the folder of this program, or when installed\n"
     "                the member's relquill data folder)\n"
@@ -219,6 +224,9 @@ int run(const Options& options) {
     }
     if (command == "fill" && arguments == 2)
         return fill(options, words[1], words[2]);
+    if (command == "torrent")
+        return runTorrentCommand(root, {words.begin() + 1, words.end()},
+                                 [&](const std::string& name) { return sectionOf(root, name); });
     if (command == "bbcode" && arguments <= 1) {
         const std::string post = readInput(options, arguments == 1 ? words[1] : std::string("-"));
         BbcodeConverter converter(options.root);
@@ -252,6 +260,10 @@ int main(int argc, char** argv) {
     bool rootGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        if (!options.words.empty() && options.words[0] == "torrent") { // the command's own options
+            options.words.emplace_back(arg);
+            continue;
+        }
         if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
             return 0;

@@ -35,6 +35,7 @@ FieldDefinition readFieldDefinition(const std::filesystem::path& programFolder, 
     field.multiple = ini::readInt(file, identifier, "Multiple", 0) == 1;
     field.hint = replaceAll(ini::readString(file, identifier, "Hint"), "/r/n", "\r\n");
     field.media = ini::readString(file, identifier, "Media");
+    field.torrent = ini::readString(file, identifier, "Torrent");
     return field;
 }
 

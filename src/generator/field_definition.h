@@ -23,6 +23,7 @@ struct FieldDefinition {
     bool multiple = false;         // Multiple is exactly 1: the "+" button is shown
     std::string listFile;          // "release/" + release_dir + "/" + File; combobox fields only
     std::string media{};           // Media: what a dropped media file fills in (media_template.h)
+    std::string torrent{};         // Torrent: what the release's torrent fills in (torrent_template.h)
 
     bool operator==(const FieldDefinition&) const = default;
 };

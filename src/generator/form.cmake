@@ -5,6 +5,7 @@ target_sources(relquill_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/field_definition.cpp
     ${CMAKE_CURRENT_LIST_DIR}/field_model.cpp
     ${CMAKE_CURRENT_LIST_DIR}/media_fill.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/torrent_fill.cpp
     ${CMAKE_CURRENT_LIST_DIR}/release_form_model.cpp)
 
 if(RELQUILL_BUILD_UI)

@@ -20,12 +20,19 @@ bool isFilled(const std::string& value) {
 } // namespace
 
 std::vector<MediaFill> mediaFills(const std::vector<FieldDefinition>& fields, const MediaProperties& media) {
+    return templateFills(fields, [&](const FieldDefinition& field) {
+        return field.media.empty() ? std::string() : expandMediaTemplate(field.media, media);
+    });
+}
+
+std::vector<MediaFill> templateFills(const std::vector<FieldDefinition>& fields,
+                                     const std::function<std::string(const FieldDefinition&)>& expand) {
     std::vector<MediaFill> fills;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const FieldDefinition& field = fields[i];
-        if (field.media.empty() || !field.kind)
+        if (!field.kind)
             continue;
-        std::string text = expandMediaTemplate(field.media, media);
+        std::string text = expand(field);
         if (text.empty())
             continue;
         if (field.kind != FieldKind::Text)

@@ -4,6 +4,7 @@
 #include "media/media_properties.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct MediaFill {
 // gives nothing, and fields of no kind, are left out. A single-line field ("word", "combobox") gets
 // each line break of its value as ", ".
 std::vector<MediaFill> mediaFills(const std::vector<FieldDefinition>& fields, const MediaProperties& media);
+
+// What every field gets from `expand` ("" for nothing), by the rules of mediaFills.
+std::vector<MediaFill> templateFills(const std::vector<FieldDefinition>& fields,
+                                     const std::function<std::string(const FieldDefinition&)>& expand);
 
 // Whether any fill would change a field the member already filled (one holding more than blanks).
 bool mediaFillsReplaceFilled(const std::vector<MediaFill>& fills, const std::vector<std::string>& values);

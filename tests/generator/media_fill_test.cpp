@@ -1,4 +1,5 @@
 #include "generator/media_fill.h"
+#include "generator/torrent_fill.h"
 
 #include <gtest/gtest.h>
 
@@ -64,4 +65,32 @@ TEST(MediaFill, FilledFieldsAreReplacedOnlyWhenAllowed) {
         EXPECT_EQ(mediaFillsToApply(fills, c.values, true), c.withYes);
         EXPECT_EQ(mediaFillsToApply(fills, c.values, false), c.withNo);
     }
+}
+
+TEST(TorrentFill, EveryFieldWithTorrentGetsItsValue) {
+    TorrentContent content;
+    content.name = "Фильм";
+    content.files = {{{}, "Фильм.mkv", 1470000000, {}}, {{}, "Субтитры/рус.srt", 2048, {}}};
+    content.totalSize = 1470002048;
+    const auto torrentField = [](const char* identifier, std::optional<FieldKind> kind, const char* torrent) {
+        FieldDefinition definition = field(identifier, kind, "%Format%");
+        definition.torrent = torrent;
+        return definition;
+    };
+    const std::vector<FieldDefinition> fields = {
+        field("title", FieldKind::Word, ""),             // neither key: untouched
+        torrentField("size", FieldKind::Word, "%size%"), // Media= does not count here
+        torrentField("files", FieldKind::Text, "%files% файла:/r/n%list%"),
+        torrentField("files_line", FieldKind::Combobox, "%list%"), // one line: ", "
+        torrentField("hash", FieldKind::Word, "%infohash%"),
+        torrentField("odd", std::nullopt, "%size%"), // no kind: holds nothing
+        torrentField("nothing", FieldKind::Word, ""),
+    };
+    const std::vector<MediaFill> expected = {
+        {1, "1.37 GB"},
+        {2, "2 файла:\r\nФильм.mkv (1.37 GB)\r\nСубтитры/рус.srt (2 KB)"},
+        {3, "Фильм.mkv (1.37 GB), Субтитры/рус.srt (2 KB)"},
+        {4, "00FF00FF00FF00FF00FF00FF00FF00FF00FF00FF"},
+    };
+    EXPECT_EQ(torrentFills(fields, content, "00ff00ff00ff00ff00ff00ff00ff00ff00ff00ff"), expected);
 }

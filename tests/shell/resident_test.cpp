@@ -16,6 +16,9 @@
 #include "support/broken_modules.h"
 #include "support/fake_platform.h"
 #include "support/fake_tray_icon.h"
+#include "support/logged_warnings.h"
+#include "torrent/module_torrent_maker.h"
+#include "torrent/piece_size.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +229,58 @@ TEST(LazyLibraries, AnIdleProgramMapsNoMediaInfoTlsOrImageLibraryAndTheFirstMedi
     EXPECT_EQ(reading.failure, MediaFailure::None);
     EXPECT_FALSE(reading.properties.audio.empty());
     EXPECT_TRUE(mapped("libmediainfo"));
+}
+
+// A torrent of one small file, made through `maker`.
+MadeTorrent smallTorrent(ModuleTorrentMaker& maker, const QTemporaryDir& folder) {
+    const QString file = folder.filePath(QStringLiteral("релиз.txt"));
+    test::writeFile(file, "relquill");
+    const TorrentContent content = findTorrentContent(pathFromUtf8(file.toStdString()));
+    TorrentOptions options;
+    options.pieceSize = choosePieceSize(content.totalSize);
+    return maker.make(content, options);
+}
+
+TEST(LazyTorrent, NoLibtorrentIsMappedUntilTheFirstTorrent) {
+    const QByteArrayList loaded{"libtorrent-rasterbar", "relquill-torrent"};
+    for (const QByteArray& library : loaded)
+        ASSERT_FALSE(mapped(library)) << library.toStdString() << " is linked into the test itself";
+
+    ModuleTorrentMaker maker({QStringLiteral(RELQUILL_TORRENT_MODULE)});
+    test::FakeSecretStore secrets;
+    test::FakeHtmlViewFactory views;
+    Program program(secrets, views);
+    CompositionRoot& root = program.start();
+    EXPECT_TRUE(root.mainWindow().isVisible());
+    for (const QByteArray& library : loaded)
+        EXPECT_FALSE(mapped(library)) << library.toStdString() << " is mapped before any torrent";
+
+    const MadeTorrent made = smallTorrent(maker, program.folder);
+    EXPECT_EQ(made.error, "");
+    EXPECT_TRUE(made.bytes.starts_with("d")) << made.bytes;
+    for (const QByteArray& library : loaded)
+        EXPECT_TRUE(mapped(library)) << library.toStdString() << " is not mapped after a torrent";
+}
+
+TEST(LazyTorrent, WithoutItsModuleATorrentFailsSayingWhyAndTheLogSaysItOnce) {
+    QTemporaryDir elsewhere;
+    for (const QStringList& moduleFiles :
+         test::brokenModuleInstallations(elsewhere, ModuleTorrentMaker::moduleFileName())) {
+        SCOPED_TRACE(moduleFiles.first().toStdString());
+        QStringList warnings;
+        {
+            test::LoggedWarnings logged;
+            ModuleTorrentMaker maker(moduleFiles);
+            for (int i = 0; i < 2; ++i) {
+                const MadeTorrent made = smallTorrent(maker, elsewhere);
+                EXPECT_TRUE(made.bytes.empty());
+                EXPECT_TRUE(made.error.starts_with("торренты недоступны: ")) << made.error;
+            }
+            warnings = logged.texts();
+        }
+        test::expectOneWarningWhy(warnings, QStringLiteral("no torrents"), moduleFiles,
+                                  ModuleTorrentMaker::moduleFileName());
+    }
 }
 
 // Answers later, when the test says so.

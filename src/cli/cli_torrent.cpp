@@ -1,0 +1,176 @@
+#include "cli/cli_torrent.h"
+
+#include "core/case_fold.h"
+#include "core/file_io.h"
+#include "core/ini_file.h"
+#include "generator/section_catalogue.h"
+#include "torrent/piece_size.h"
+#include "torrent/torrent_content.h"
+#include "torrent/torrent_maker.h"
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace relquill {
+
+namespace {
+
+constexpr int kFailed = 1;
+constexpr int kUsageError = 2;
+
+struct TorrentArguments {
+    std::string path;
+    std::string output;
+    std::string announce;
+    std::string section;
+    std::string pieceKib;
+    std::string source;
+    bool hybrid = false;
+    bool force = false;
+};
+
+std::optional<TorrentArguments> parse(const std::vector<std::string>& words) {
+    TorrentArguments parsed;
+    const std::vector<std::pair<const char*, std::string*>> valued{{"-o", &parsed.output},
+                                                                   {"--announce", &parsed.announce},
+                                                                   {"--section", &parsed.section},
+                                                                   {"--piece-size", &parsed.pieceKib},
+                                                                   {"--source", &parsed.source}};
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        bool known = false;
+        for (const auto& [name, value] : valued) {
+            if (word == name) {
+                if (i + 1 >= words.size())
+                    return std::nullopt;
+                *value = words[++i];
+                known = true;
+            }
+        }
+        if (known)
+            continue;
+        if (word == "--hybrid")
+            parsed.hybrid = true;
+        else if (word == "--force")
+            parsed.force = true;
+        else if (word.starts_with("-") || !parsed.path.empty())
+            return std::nullopt;
+        else
+            parsed.path = word;
+    }
+    if (parsed.path.empty())
+        return std::nullopt;
+    return parsed;
+}
+
+bool isAnnounceAddress(const std::string& address) {
+    for (const char* scheme : {"http://", "https://", "udp://"}) {
+        const std::string_view prefix(scheme);
+        if (address.size() > prefix.size() &&
+            equalsNoCase(std::string_view(address).substr(0, prefix.size()), prefix))
+            return true;
+    }
+    return false;
+}
+
+bool stderrIsTerminal() {
+#ifdef _WIN32
+    return _isatty(_fileno(stderr));
+#else
+    return ::isatty(STDERR_FILENO);
+#endif
+}
+
+// "  42 %  812.5 MiB/s  0:03 left" on one line that keeps being rewritten.
+TorrentProgress terminalProgress() {
+    const auto start = std::chrono::steady_clock::now();
+    return [start](std::uint64_t done, std::uint64_t total) {
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double speed = seconds > 0 ? static_cast<double>(done) / seconds : 0;
+        const long left = speed > 0 ? static_cast<long>(static_cast<double>(total - done) / speed) : 0;
+        std::fprintf(stderr, "\r%3d %%  %7.1f MiB/s  %ld:%02ld left ",
+                     total ? static_cast<int>(done * 100 / total) : 100, speed / (1024.0 * 1024.0), left / 60,
+                     left % 60);
+        if (done == total)
+            std::fputc('\n', stderr);
+    };
+}
+
+int failed(const std::string& message) {
+    std::cerr << "relquill-cli: " << message << '\n';
+    return kFailed;
+}
+
+} // namespace
+
+int runTorrentCommand(const std::filesystem::path& root, const std::vector<std::string>& arguments,
+                      const std::function<std::string(const std::string&)>& sectionOf) {
+    const std::optional<TorrentArguments> given = parse(arguments);
+    if (!given)
+        return kUsageError;
+    // The announce address carries the member's key: no message ever repeats it.
+    if (!given->announce.empty() && !isAnnounceAddress(given->announce))
+        return failed("the announce address must be an http://, https:// or udp:// address");
+
+    const PieceLimits limits =
+        given->section.empty()
+            ? PieceLimits{}
+            : sectionPieceLimits(root / pathFromUtf8(kCatalogueFile), sectionOf(given->section));
+    std::uint64_t memberPiece = 0;
+    if (!given->pieceKib.empty()) {
+        const bool digits = given->pieceKib.size() < 9 &&
+                            given->pieceKib.find_first_not_of("0123456789") == std::string::npos;
+        memberPiece = digits ? std::stoull(given->pieceKib) * kKiB : 0;
+        if (!isValidPieceSize(memberPiece))
+            return failed("piece size " + given->pieceKib + " KiB: not a power of two from 16 to 262144 KiB");
+        if (!given->section.empty() && (memberPiece < limits.min || memberPiece > limits.max))
+            return failed("piece size " + given->pieceKib + " KiB: the section allows " +
+                          std::to_string(limits.min / kKiB) + " to " + std::to_string(limits.max / kKiB) +
+                          " KiB");
+    }
+
+    const std::filesystem::path config = root / "config.ini";
+    const std::vector<std::string> leaveOut =
+        ini::hasKey(config, "torrent", "leaveout")
+            ? leaveOutPatterns(ini::readString(config, "torrent", "leaveout"))
+            : kDefaultLeaveOut;
+    const TorrentContent content = findTorrentContent(pathFromUtf8(given->path), leaveOut);
+    if (!content.error.empty())
+        return failed(content.error);
+    const std::filesystem::path output =
+        pathFromUtf8(given->output.empty() ? content.name + ".torrent" : given->output);
+    std::error_code error;
+    if (std::filesystem::is_directory(output, error))
+        return failed(pathToUtf8(output) + ": is a folder");
+    if (!given->force && std::filesystem::exists(std::filesystem::symlink_status(output, error)))
+        return failed(pathToUtf8(output) + ": exists already (--force replaces it)");
+    for (const LeftOut& left : content.leftOut)
+        std::cerr << "left out: " << left.path << " (" << leftOutReasonText(left.reason) << ")\n";
+    if (given->announce.empty())
+        std::cerr << "no announce address given: the torrent has none\n";
+
+    TorrentOptions options;
+    options.pieceSize = memberPiece ? memberPiece : choosePieceSize(content.totalSize, limits);
+    options.announce = given->announce;
+    options.source = given->source;
+    options.hybrid = given->hybrid;
+    const MadeTorrent made =
+        makeTorrent(content, options, stderrIsTerminal() ? terminalProgress() : TorrentProgress{});
+    if (!made.error.empty())
+        return failed(made.error);
+    if (!writeFileAtomically(output, made.bytes))
+        return failed(pathToUtf8(output) + ": cannot be written (no room or no access)");
+    std::cout << made.infoHash << "  " << pathToUtf8(output) << '\n';
+    return 0;
+}
+
+} // namespace relquill

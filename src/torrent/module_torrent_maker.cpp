@@ -1,0 +1,26 @@
+#include "torrent/module_torrent_maker.h"
+
+#include <QCoreApplication>
+
+namespace relquill {
+
+ModuleTorrentMaker::ModuleTorrentMaker(QStringList moduleFiles)
+    : m_module(moduleFiles.isEmpty() ? ModuleLoader::defaultModuleFiles(
+                                           QCoreApplication::applicationDirPath(), moduleFileName())
+                                     : std::move(moduleFiles),
+               moduleFileName()) {}
+
+QString ModuleTorrentMaker::moduleFileName() {
+    return ModuleLoader::moduleFileName(QStringLiteral("relquill-torrent"));
+}
+
+MadeTorrent ModuleTorrentMaker::make(const TorrentContent& content, const TorrentOptions& options,
+                                     const TorrentProgress& progress, const std::atomic<bool>* cancelled) {
+    if (TorrentModule* module = m_module.moduleOrWarnOnce("no torrents"))
+        return module->make(content, options, progress, cancelled);
+    MadeTorrent failed;
+    failed.error = "торренты недоступны: " + m_module.error().toStdString();
+    return failed;
+}
+
+} // namespace relquill

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/module_loader.h"
+#include "torrent/torrent_module.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace relquill {
+
+// Makes torrents through the torrent module, loaded with the first one. Blocking like makeTorrent: the
+// window calls it on a worker thread.
+class ModuleTorrentMaker {
+public:
+    // `moduleFiles` empty: where the program's modules lie (see ModuleLoader::defaultModuleFiles).
+    explicit ModuleTorrentMaker(QStringList moduleFiles = {});
+
+    static QString moduleFileName();
+
+    // The torrent; without the module, an error that says so and why.
+    MadeTorrent make(const TorrentContent& content, const TorrentOptions& options,
+                     const TorrentProgress& progress = {}, const std::atomic<bool>* cancelled = nullptr);
+
+private:
+    ModuleOf<TorrentModule> m_module;
+};
+
+} // namespace relquill

@@ -1,0 +1,186 @@
+#include "torrent/torrent_content.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace relquill {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool globMatches(std::string_view name, std::string_view pattern) {
+    std::size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || lowerAscii(pattern[p]) == lowerAscii(name[n]))) {
+            ++n;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+std::string utf8Of(const fs::path& path) {
+    const std::u8string text = path.generic_u8string();
+    return {text.begin(), text.end()};
+}
+
+std::string failureText(const fs::path& path, const std::error_code& error) {
+    return utf8Of(path) + ": " + error.message();
+}
+
+// Torrent order: path by path, each compared folder by folder in byte order.
+bool torrentOrder(const ContentFile& a, const ContentFile& b) {
+    return std::lexicographical_compare(
+        a.file.begin(), a.file.end(), b.file.begin(), b.file.end(),
+        [](const fs::path& x, const fs::path& y) { return utf8Of(x) < utf8Of(y); });
+}
+
+struct Walk {
+    const std::vector<std::string>& leaveOut;
+    TorrentContent& content;
+
+    // False when the walk must stop (content.error says why).
+    bool folder(const fs::path& dir, const std::string& relative) {
+        std::error_code error;
+        fs::directory_iterator it(dir, error);
+        if (error) {
+            content.error = failureText(dir, error);
+            return false;
+        }
+        for (; it != fs::directory_iterator(); it.increment(error)) {
+            if (!entry(*it, relative))
+                return false;
+        }
+        if (error) {
+            content.error = failureText(dir, error);
+            return false;
+        }
+        return true;
+    }
+
+    bool entry(const fs::directory_entry& entry, const std::string& relative) {
+        const std::string name = utf8Of(entry.path().filename());
+        const std::string path = relative.empty() ? name : relative + "/" + name;
+        std::error_code error;
+        const fs::file_status status = entry.symlink_status(error);
+        if (error) {
+            content.error = failureText(entry.path(), error);
+            return false;
+        }
+        if (fs::is_symlink(status)) {
+            content.leftOut.push_back({path, LeftOut::Reason::SymbolicLink});
+            return true;
+        }
+        if (matchesLeaveOut(name, leaveOut)) {
+            content.leftOut.push_back({path, LeftOut::Reason::Junk});
+            return true;
+        }
+        if (fs::is_directory(status))
+            return folder(entry.path(), path);
+        if (!fs::is_regular_file(status)) {
+            content.leftOut.push_back({path, LeftOut::Reason::NotAFile});
+            return true;
+        }
+        return file(entry.path(), path);
+    }
+
+    bool file(const fs::path& file, const std::string& path) {
+        std::error_code error;
+        const std::uint64_t size = fs::file_size(file, error);
+        const fs::file_time_type modified = error ? fs::file_time_type{} : fs::last_write_time(file, error);
+        if (error) {
+            content.error = failureText(file, error);
+            return false;
+        }
+        content.files.push_back({file, path, size, modified});
+        content.totalSize += size;
+        return true;
+    }
+};
+
+} // namespace
+
+bool matchesLeaveOut(std::string_view name, const std::vector<std::string>& patterns) {
+    return std::any_of(patterns.begin(), patterns.end(),
+                       [&](const std::string& pattern) { return globMatches(name, pattern); });
+}
+
+std::vector<std::string> leaveOutPatterns(std::string_view setting) {
+    std::vector<std::string> patterns;
+    while (!setting.empty()) {
+        const std::size_t end = std::min(setting.find(';'), setting.size());
+        std::string_view pattern = setting.substr(0, end);
+        setting.remove_prefix(std::min(end + 1, setting.size()));
+        while (!pattern.empty() && (pattern.front() == ' ' || pattern.front() == '\t'))
+            pattern.remove_prefix(1);
+        while (!pattern.empty() && (pattern.back() == ' ' || pattern.back() == '\t'))
+            pattern.remove_suffix(1);
+        if (!pattern.empty())
+            patterns.emplace_back(pattern);
+    }
+    return patterns;
+}
+
+TorrentContent findTorrentContent(const fs::path& given, const std::vector<std::string>& leaveOut) {
+    TorrentContent content;
+    std::error_code error;
+    const fs::path path = fs::absolute(given, error).lexically_normal();
+    const fs::path named = path.has_filename() ? path : path.parent_path();
+    content.name = utf8Of(named.filename());
+    const fs::file_status status = fs::symlink_status(named, error);
+    if (status.type() == fs::file_type::not_found) {
+        content.error = utf8Of(given) + ": no such file or folder";
+        return content;
+    }
+    if (error) {
+        content.error = failureText(given, error);
+        return content;
+    }
+    Walk walk{leaveOut, content};
+    if (fs::is_symlink(status)) {
+        content.error = utf8Of(given) + ": a symbolic link (links are never followed)";
+    } else if (fs::is_regular_file(status)) {
+        content.singleFile = true;
+        content.base = named.parent_path();
+        walk.file(named, "");
+    } else if (fs::is_directory(status)) {
+        content.base = named;
+        if (walk.folder(named, "") && content.files.empty())
+            content.error = utf8Of(given) + ": the folder holds no file to share";
+    } else {
+        content.error = utf8Of(given) + ": not a regular file or folder";
+    }
+    if (content.error.empty() && content.totalSize == 0)
+        content.error = utf8Of(given) + ": every file is empty, there is nothing to share";
+    std::sort(content.files.begin(), content.files.end(), torrentOrder);
+    return content;
+}
+
+std::string leftOutReasonText(LeftOut::Reason reason) {
+    switch (reason) {
+    case LeftOut::Reason::SymbolicLink:
+        return "symbolic link";
+    case LeftOut::Reason::Junk:
+        return "on the leave-out list";
+    case LeftOut::Reason::NotAFile:
+        return "not a regular file";
+    }
+    return {};
+}
+
+} // namespace relquill
