@@ -6,6 +6,7 @@
 #include "platform/data_opener.h"
 #include "post/bbcode_converter.h"
 #include "post/bbcode_highlighter.h"
+#include "post/post_keyboard.h"
 #include "post/template_expansion.h"
 #include "widgets/desktop_look.h"
 #include "widgets/editor_text.h"
@@ -112,6 +113,7 @@ PostWindow::PostWindow(NamedValues& named, Clipboard& clipboard, ShellOpener& sh
     layout->addWidget(m_title);
     layout->addWidget(toolbar);
     layout->addWidget(m_editor, 1);
+    usePostKeyboard(*this);
 }
 
 void PostWindow::buildToolbar(QWidget* toolbar) {

@@ -21,12 +21,15 @@
 #include "post/preview_window.h"
 #include "relquill/build_config.h"
 #include "shell/main_window.h"
+#include "shell/program_shortcuts.h"
 #include "shell/shell_resources.h"
 #include "shell/single_instance_relay.h"
 #include "widgets/desktop_look.h"
+#include "widgets/keyboard_access.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 
 #include <utility>
 
@@ -93,6 +96,8 @@ void CompositionRoot::build(const QString& relayFolder) {
     // 5. the title text is the main window's (MainWindow::setTitleFromVersion)
     m_chooser = new SectionChooser(m_programFolder); // 6
     m_mainWindow->setChooserPanel(m_chooser);
+    useWindowKeys(*m_mainWindow, {.defaultButton = m_chooser->createButton()});
+    m_programKeys = new ProgramShortcuts(*m_mainWindow);
     m_account = new AccountPanel(m_values, m_forumOpener, forumHost); // 7
     m_mainWindow->setAccountPanel(m_account);
     // 8. the status panel is built by the main window
@@ -104,7 +109,8 @@ void CompositionRoot::build(const QString& relayFolder) {
     // 13. window growth: MainWindow::grow
     m_preview = std::make_unique<PreviewWindow>(m_platform.htmlViews.create(),
                                                 pathFromUtf8(m_programFolder.toStdString())); // 14
-    m_opener = std::make_unique<ReleaseFileOpener>(m_platform.fileDialogs);                   // 15
+    m_programKeys->cover(*m_preview);
+    m_opener = std::make_unique<ReleaseFileOpener>(m_platform.fileDialogs); // 15
     m_relay = std::make_unique<SingleInstanceRelay>(
         relayFolder.isEmpty() ? SingleInstanceRelay::defaultFolder() : relayFolder); // 16
     // 17. the About window: built by the main window on first use
@@ -209,6 +215,7 @@ ReleaseForm& CompositionRoot::newReleaseForm(const QString& section) {
     QObject::connect(raw, &ReleaseForm::generateRequested, m_mainWindow.get(),
                      [this, raw] { generate(*raw); });
     m_releaseForms.push_back(std::move(form));
+    m_programKeys->cover(*raw);
     raw->show();
     raw->openForSection(section);
     return *raw;
@@ -227,6 +234,7 @@ void CompositionRoot::generate(ReleaseForm& form) {
                          &PreviewWindow::caption);
         // An open preview follows the typing.
         QObject::connect(m_post.get(), &PostWindow::postEdited, m_preview.get(), &PreviewWindow::follow);
+        m_programKeys->cover(*m_post);
     }
     m_post->generate(*m_currentForm);
 }

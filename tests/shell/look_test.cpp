@@ -16,8 +16,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QTest>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,44 @@ void keepPicture(QWidget* window, const QString& name) {
         return;
     const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
     window->grab().save(QStringLiteral("%1/%2-x%3.png").arg(folder, name, scale));
+}
+
+// The controls of a window that a keyboard user must be able to reach: shown, enabled, taking focus
+// from Tab, not standing in for another one.
+QList<QWidget*> tabStops(QWidget* window) {
+    QList<QWidget*> stops;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (widget->window() == window && widget->isVisibleTo(window) && widget->isEnabled() &&
+            (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy())
+            stops << widget;
+    }
+    return stops;
+}
+
+QString nameOf(const QWidget* widget) {
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return button->text();
+    return QString::fromLatin1(widget->metaObject()->className());
+}
+
+// Where Tab goes from each control, pressed as many times as the window has stops.
+QList<QWidget*> walk(QWidget* window, QWidget* first, Qt::Key key, int steps) {
+    QApplication::setActiveWindow(window);
+    first->setFocus(Qt::TabFocusReason);
+    QList<QWidget*> visited;
+    for (int i = 0; i < steps; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), key,
+                        key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        visited << QApplication::focusWidget();
+    }
+    return visited;
+}
+
+// Reading order: from top to bottom, controls at one height from left to right.
+bool readsBefore(QWidget* window, const QWidget* a, const QWidget* b) {
+    const QPoint pa = a->mapTo(window, QPoint());
+    const QPoint pb = b->mapTo(window, QPoint());
+    return pa.y() < pb.y() || (pa.y() == pb.y() && pa.x() < pb.x());
 }
 
 class LookTest : public test::ShellTest {
@@ -196,4 +236,35 @@ TEST_F(LookTest, TheClassicColoursStayInALightPalette) {
     EXPECT_TRUE(colours.contains(QStringLiteral("#ff0000")));
     EXPECT_TRUE(colours.contains(QStringLiteral("#0000ff")));
     EXPECT_TRUE(colours.contains(QStringLiteral("#008080")));
+}
+
+// Tab and Shift+Tab reach every control of every window, Tab in reading order (the log-in window
+// keeps its own order: name, password, "войти", then the two boxes), Shift+Tab the same way back.
+TEST_F(LookTest, TabAndShiftTabReachEveryControlInReadingOrder) {
+    forEveryWindow([](QWidget* window, const QString& name) {
+        QList<QWidget*> stops = tabStops(window);
+        if (stops.isEmpty())
+            return; // the About window and the new-message popup only show; a click closes them
+        std::sort(stops.begin(), stops.end(),
+                  [window](const QWidget* a, const QWidget* b) { return readsBefore(window, a, b); });
+        const QList<QWidget*> forward = walk(window, stops.front(), Qt::Key_Tab, int(stops.size()));
+        QStringList walked;
+        for (const QWidget* widget : forward)
+            walked << (widget ? nameOf(widget) : QStringLiteral("(none)"));
+        EXPECT_EQ(forward.back(), stops.front()) << name.toStdString() << ": Tab comes round again after "
+                                                 << walked.join(QStringLiteral(", ")).toStdString();
+        EXPECT_EQ(QSet<QWidget*>(forward.begin(), forward.end()), QSet<QWidget*>(stops.begin(), stops.end()))
+            << name.toStdString() << ": " << walked.join(QStringLiteral(", ")).toStdString();
+        if (name != QStringLiteral("login")) {
+            QList<QWidget*> inOrder = stops.mid(1);
+            inOrder << stops.front();
+            EXPECT_EQ(forward, inOrder)
+                << name.toStdString() << ": " << walked.join(QStringLiteral(", ")).toStdString();
+        }
+        QList<QWidget*> backward = walk(window, stops.front(), Qt::Key_Backtab, int(stops.size()));
+        std::reverse(backward.begin(), backward.end());
+        QList<QWidget*> expectedBack = forward;
+        expectedBack.prepend(expectedBack.takeLast());
+        EXPECT_EQ(backward, expectedBack) << name.toStdString();
+    });
 }
