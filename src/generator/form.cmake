@@ -17,5 +17,6 @@ if(RELQUILL_BUILD_UI)
         ${CMAKE_CURRENT_LIST_DIR}/media_drop.h
         ${CMAKE_CURRENT_LIST_DIR}/release_form.cpp
         ${CMAKE_CURRENT_LIST_DIR}/form_keyboard.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/form_placement.cpp
         ${CMAKE_CURRENT_LIST_DIR}/release_form.h)
 endif()

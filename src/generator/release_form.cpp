@@ -3,6 +3,7 @@
 #include "core/file_io.h"
 #include "generator/field_panel.h"
 #include "generator/form_keyboard.h"
+#include "generator/form_placement.h"
 #include "generator/media_drop.h"
 #include "generator/media_fill.h"
 #include "generator/release_file.h"
@@ -131,6 +132,7 @@ ReleaseForm::ReleaseForm(NamedValues& values, ShellOpener& shell, FileDialogs& d
     });
     connect(m_media, &MediaDrop::finished, this, &ReleaseForm::fillFromMedia);
     useFormKeyboard(*this);
+    fitFormToScreens(*this);
 }
 
 ReleaseForm::~ReleaseForm() = default;

@@ -7,6 +7,7 @@
 #include "post/bbcode_converter.h"
 #include "post/bbcode_highlighter.h"
 #include "post/post_keyboard.h"
+#include "post/post_placement.h"
 #include "post/template_expansion.h"
 #include "widgets/desktop_look.h"
 #include "widgets/editor_text.h"
@@ -114,6 +115,7 @@ PostWindow::PostWindow(NamedValues& named, Clipboard& clipboard, ShellOpener& sh
     layout->addWidget(toolbar);
     layout->addWidget(m_editor, 1);
     usePostKeyboard(*this);
+    fitPostWindowToSmallScreens(*this);
 }
 
 void PostWindow::buildToolbar(QWidget* toolbar) {

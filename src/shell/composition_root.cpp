@@ -24,8 +24,10 @@
 #include "shell/program_shortcuts.h"
 #include "shell/shell_resources.h"
 #include "shell/single_instance_relay.h"
+#include "shell/window_places.h"
 #include "widgets/desktop_look.h"
 #include "widgets/keyboard_access.h"
+#include "widgets/window_placement.h"
 
 #include <QApplication>
 #include <QDir>
@@ -110,6 +112,9 @@ void CompositionRoot::build(const QString& relayFolder) {
     m_preview = std::make_unique<PreviewWindow>(m_platform.htmlViews.create(),
                                                 pathFromUtf8(m_programFolder.toStdString())); // 14
     m_programKeys->cover(*m_preview);
+    // Beside the Post window, where the member last had it.
+    keepOnScreen(*m_preview, [this]() -> const QWidget* { return m_post.get(); });
+    rememberedPlace(*m_preview, readWindowPlace(m_settings.configPath(), "preview"));
     m_opener = std::make_unique<ReleaseFileOpener>(m_platform.fileDialogs); // 15
     m_relay = std::make_unique<SingleInstanceRelay>(
         relayFolder.isEmpty() ? SingleInstanceRelay::defaultFolder() : relayFolder); // 16
@@ -195,6 +200,11 @@ void CompositionRoot::connectAll() {
             m_chat->close();
     });
     QObject::connect(main, &MainWindow::closing, main, [this] { m_settings.save(SettingsGroup::C); });
+    QObject::connect(main, &MainWindow::closing, main, [this] {
+        if (m_post)
+            writeWindowPlace(m_settings.configPath(), "post", placeToRemember(*m_post));
+        writeWindowPlace(m_settings.configPath(), "preview", placeToRemember(*m_preview));
+    });
     QObject::connect(main, &MainWindow::ended, main, [this] { endAtOnce(); });
 }
 
@@ -203,6 +213,7 @@ ChatWindow& CompositionRoot::chatWindow() {
         m_chatView = m_platform.htmlViews.create();
         m_chat = std::make_unique<ChatWindow>(m_values, m_platform.messageBoxes, *m_chatView,
                                               withTrailingSeparator(m_programFolder));
+        keepOnScreen(*m_chat);
     }
     return *m_chat;
 }
@@ -235,6 +246,8 @@ void CompositionRoot::generate(ReleaseForm& form) {
         // An open preview follows the typing.
         QObject::connect(m_post.get(), &PostWindow::postEdited, m_preview.get(), &PreviewWindow::follow);
         m_programKeys->cover(*m_post);
+        keepOnScreen(*m_post, [this]() -> const QWidget* { return m_currentForm; });
+        rememberedPlace(*m_post, readWindowPlace(m_settings.configPath(), "post"));
     }
     m_post->generate(*m_currentForm);
 }

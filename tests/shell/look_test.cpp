@@ -6,6 +6,7 @@
 #include "monitor/account_panel.h"
 #include "monitor/new_message_popup.h"
 #include "post/post_window.h"
+#include "post/preview_window.h"
 #include "shell_fixture.h"
 #include "support/test_files.h"
 
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSet>
 #include <QTest>
 
@@ -117,7 +119,7 @@ QList<QWidget*> walk(QWidget* window, QWidget* first, Qt::Key key, int steps) {
     QApplication::setActiveWindow(window);
     first->setFocus(Qt::TabFocusReason);
     QList<QWidget*> visited;
-    for (int i = 0; i < steps; ++i) {
+    for (int i = 0; i < steps && QApplication::focusWidget(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), key,
                         key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
         visited << QApplication::focusWidget();
@@ -241,6 +243,8 @@ TEST_F(LookTest, TheClassicColoursStayInALightPalette) {
 // Tab and Shift+Tab reach every control of every window, Tab in reading order (the log-in window
 // keeps its own order: name, password, "войти", then the two boxes), Shift+Tab the same way back.
 TEST_F(LookTest, TabAndShiftTabReachEveryControlInReadingOrder) {
+    if (QGuiApplication::platformName() == QStringLiteral("wayland"))
+        GTEST_SKIP() << "the compositor, not the program, decides which window has the keyboard";
     forEveryWindow([](QWidget* window, const QString& name) {
         QList<QWidget*> stops = tabStops(window);
         if (stops.isEmpty())
@@ -267,4 +271,38 @@ TEST_F(LookTest, TabAndShiftTabReachEveryControlInReadingOrder) {
         expectedBack.prepend(expectedBack.takeLast());
         EXPECT_EQ(backward, expectedBack) << name.toStdString();
     });
+}
+
+// Whatever the screen and its scale, every window lies within the screen's available area and shows
+// every control whole (run with a 1280x800 screen at scale 2: a 640x400 area).
+TEST_F(LookTest, EveryWindowAndEveryControlStaysOnScreen) {
+    const auto check = [](QWidget* window, const QString& name) {
+        const QRect area = window->screen()->availableGeometry();
+        // Under Wayland the compositor places windows; the program only keeps them small enough.
+        const bool placed = QGuiApplication::platformName() != QStringLiteral("wayland");
+        const QRect frame = window->frameGeometry();
+        EXPECT_TRUE(placed ? area.contains(frame)
+                           : frame.width() <= area.width() && frame.height() <= area.height())
+            << name.toStdString() << ": " << ::testing::PrintToString(frame) << " on "
+            << ::testing::PrintToString(area);
+        for (const QWidget* control : window->findChildren<QWidget*>()) {
+            if (!control->isVisibleTo(window) ||
+                !(qobject_cast<const QAbstractButton*>(control) || qobject_cast<const QComboBox*>(control)))
+                continue;
+            const QRect place(control->mapTo(window, QPoint()), control->size());
+            EXPECT_TRUE(window->rect().contains(place))
+                << name.toStdString() << ": " << nameOf(control).toStdString() << " is cut off at "
+                << ::testing::PrintToString(place);
+        }
+    };
+    forEveryWindow(check);
+    PostWindow* post = m_root->postWindow();
+    ASSERT_NE(post, nullptr);
+    QTest::mouseClick(post->button(QStringLiteral("просмотр")), Qt::LeftButton);
+    QWidget* preview = &m_root->previewWindow();
+    ASSERT_TRUE(preview->isVisible());
+    check(preview, QStringLiteral("preview"));
+    // A window too small for its toolbar keeps every button: they go on a second row.
+    post->resize(post->minimumSize());
+    check(post, QStringLiteral("post at its smallest"));
 }
