@@ -84,8 +84,8 @@ protected:
 private:
     void place() {
         const QRect area = availableArea(m_window);
-        if (area.isEmpty())
-            return;
+        if (area.isEmpty() || (m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            return; // the desktop sizes those itself
         const QMargins margins = frameMargins(m_window);
         QRect frame = m_window.geometry().marginsAdded(margins);
         if (m_remembered.isValid())
