@@ -36,8 +36,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://${RELQUILL_FORUM_HOST}/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Opened at run time, so not among the libraries the executables link.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libmediainfo0v5")
-# The password's secret store, the notification sound's playback, Wayland, and the help check.
+# The password's secret store, the notification sound's playback, Wayland, the help check, and Qt's
+# own texts in the member's language.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "gnome-keyring | keepassxc, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, qt6-wayland, xdg-utils")
+    "gnome-keyring | keepassxc, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, qt6-wayland, xdg-utils, qt6-translations-l10n")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

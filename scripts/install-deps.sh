@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev qt6-webengine-dev qt6-multimedia-dev libgl-dev libfontconfig-dev
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     qtkeychain-qt6-dev libsecret-1-0
-    qt6-svg-dev qt6-wayland libmediainfo-dev libtorrent-rasterbar-dev libssl-dev
+    qt6-svg-dev qt6-wayland libmediainfo-dev libtorrent-rasterbar-dev libssl-dev qt6-translations-l10n
     libgtest-dev libgmock-dev libbenchmark-dev
     gnome-keyring dbus dbus-x11 xvfb xauth
     fonts-dejavu-core

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "platform/qt_desktop_services.h"
 #include "platform/qt_sound_player.h"
+#include "platform/qt_translations.h"
 #include "shell/composition_root.h"
 #include "shell/program_layout.h"
 
@@ -23,9 +24,10 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("relquill"));
     // The tray keeps the program alive while its window is hidden.
     QApplication::setQuitOnLastWindowClosed(false);
+    const relquill::QtTranslations qtTexts; // standard buttons and dialogs in the desktop's language
 
     relquill::QtMessageBoxes messageBoxes;
-    relquill::QtShellOpener shell;
+    relquill::QtShellOpener shell(&messageBoxes);
     relquill::QtClipboard clipboard;
     relquill::QtFileDialogs fileDialogs;
     relquill::ModuleSecretStore secretStore(

@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "platform/html_view.h"
 #include "widgets/desktop_look.h"
+#include "widgets/keyboard_access.h"
 #include "widgets/window_sizing.h"
 
 #include <QCursor>
@@ -93,6 +94,7 @@ ChatWindow::ChatWindow(NamedValues& values, MessageBoxes& messageBoxes, HtmlView
         m_view.scrollToEnd();
     });
     connectClient();
+    useWindowKeys(*this, {.closeOnEscape = true, .tabLeavesEditors = true});
 }
 
 ChatWindow::~ChatWindow() = default;

@@ -1,5 +1,7 @@
 // relquill-cli: the release generator and the preview conversion without a window, giving byte for
 // byte what the windows give for the same release file, template and program folder.
+#include "cli/cli_edit.h"
+#include "cli/cli_failure.h"
 #include "cli/cli_release.h"
 #include "cli/cli_torrent.h"
 #include "core/case_fold.h"
@@ -56,6 +58,11 @@ constexpr const char* kUsage =
     "          [--source TAG] [--hybrid] [--force]\n"
     "                                the private .torrent of a file or folder; --hybrid adds\n"
     "                                version 2 metadata, --force replaces FILE.torrent\n"
+    "  new SECTION FILE.rql [ID=VALUE ...]\n"
+    "                                makes a release file of a section with the values given\n"
+    "  set FILE.rql ID=VALUE ...     changes values of a release file, keeping the others\n"
+    "\n"
+    "  A TEMPLATE may be named without its ending. Every result printed ends with a line break.\n"
     "\n"
     "  --root DIR    the program folder (default: the folder of this program, or when installed\n"
     "                the member's relquill data folder)\n"
@@ -72,10 +79,7 @@ struct Options {
     std::vector<std::string> words; // the command and its arguments
 };
 
-// Thrown for a missing file, section or template; main reports it and exits with status 1.
-struct Failure {
-    std::string message;
-};
+using Failure = CliFailure;
 
 std::filesystem::path programFolder(const char* argv0) {
 #ifdef _WIN32
@@ -96,6 +100,14 @@ std::filesystem::path programFolder(const char* argv0) {
 void write(const Options& options, std::string_view utf8) {
     const std::string bytes = options.cp1251 ? utf8ToCp1251(utf8) : std::string(utf8);
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+}
+
+// A result as the window gives it, with a line break after it unless it already ends in one, so that
+// the shell's prompt and the next result start on a line of their own.
+void writeResult(const Options& options, std::string_view utf8) {
+    write(options, utf8);
+    if (utf8.empty() || utf8.back() != '\n')
+        write(options, "\n");
 }
 
 std::string readInput(const Options& options, const std::string& name) {
@@ -123,11 +135,12 @@ bool hasCatalogue(const std::filesystem::path& root) {
 std::string sectionOf(const std::filesystem::path& root, const std::string& name) {
     if (!hasCatalogue(root))
         throw Failure{"no section catalogue: " + pathToUtf8(root / pathFromUtf8(kCatalogueFile))};
-    for (const std::string& section : catalogueSections(root)) {
+    const std::vector<std::string> sections = catalogueSections(root);
+    for (const std::string& section : sections) {
         if (equalsNoCase(section, name))
             return section;
     }
-    throw Failure{"no such section: " + name};
+    throw Failure{withKnownNames("no such section: " + name, sections)};
 }
 
 // The release file loaded as the Release form loads it, with the template picked when one is named.
@@ -140,10 +153,7 @@ CliRelease load(const std::filesystem::path& root, const std::string& file, cons
     sectionOf(root, readReleaseSection(path));
     CliRelease release(loadReleaseFileAsForm(root, path), named);
     if (templateName) {
-        const auto& names = release.loaded().templateNames;
-        if (std::find(names.begin(), names.end(), *templateName) == names.end())
-            throw Failure{"no such template: " + *templateName};
-        release.setTemplate(*templateName);
+        release.setTemplate(templateNamed(release.loaded().templateNames, *templateName));
     }
     return release;
 }
@@ -206,12 +216,12 @@ int run(const Options& options) {
             throw Failure{expanded.templateProblem};
         const std::string& post = expanded.postText;
         if (command == "post") {
-            write(options, post);
+            writeResult(options, post);
         } else {
             // The preview gets the post as the editor gives it back.
             BbcodeConverter converter(root);
             warnAbout(converter.tableProblem());
-            write(options, converter.convert(editorText(post)));
+            writeResult(options, converter.convert(editorText(post)));
         }
         return 0;
     }
@@ -219,7 +229,7 @@ int run(const Options& options) {
         NamedValues named;
         const CliRelease release = load(root, words[1], nullptr, named);
         TemplateExpansion expansion(release, named, root);
-        write(options, expansion.expand().title);
+        writeResult(options, expansion.expand().title);
         return 0;
     }
     if (command == "fill" && arguments == 2)
@@ -227,11 +237,25 @@ int run(const Options& options) {
     if (command == "torrent")
         return runTorrentCommand(root, {words.begin() + 1, words.end()},
                                  [&](const std::string& name) { return sectionOf(root, name); });
+    if (command == "new" && arguments >= 2) {
+        const std::vector<FieldAssignment> values = parseAssignments({words.begin() + 3, words.end()});
+        makeRelease(root, sectionOf(root, words[1]), pathFromUtf8(words[2]), values);
+        return 0;
+    }
+    if (command == "set" && arguments >= 2) {
+        const std::filesystem::path path = pathFromUtf8(words[1]);
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error))
+            throw Failure{"no such file: " + words[1]};
+        const std::vector<FieldAssignment> values = parseAssignments({words.begin() + 2, words.end()});
+        changeRelease(root, sectionOf(root, readReleaseSection(path)), path, values);
+        return 0;
+    }
     if (command == "bbcode" && arguments <= 1) {
         const std::string post = readInput(options, arguments == 1 ? words[1] : std::string("-"));
         BbcodeConverter converter(options.root);
         warnAbout(converter.tableProblem());
-        write(options, converter.convert(post));
+        writeResult(options, converter.convert(post));
         return 0;
     }
     if (command == "check" && arguments <= 1) {

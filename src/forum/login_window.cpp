@@ -3,6 +3,7 @@
 #include "core/named_values.h"
 #include "widgets/desktop_look.h"
 #include "widgets/fixed_colours.h"
+#include "widgets/keyboard_access.h"
 #include "widgets/window_sizing.h"
 
 #include <QCheckBox>
@@ -39,6 +40,7 @@ LoginWindow::LoginWindow(NamedValues& values, QWidget* parent)
     setTabOrder(m_password, m_logIn);
     setTabOrder(m_logIn, m_save);
     setTabOrder(m_save, m_autoLogIn);
+    useWindowKeys(*this, {.defaultButton = m_logIn, .closeOnEscape = true});
 
     connect(m_logIn, &QPushButton::clicked, this, &LoginWindow::logInNow);
     // The switch takes effect at once; it reaches config.ini when the program ends.

@@ -29,11 +29,6 @@ bool isEnter(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-// Shift+Tab arrives as Backtab; in a field it moves on like Tab.
-bool isTab(int key) {
-    return key == Qt::Key_Tab || key == Qt::Key_Backtab;
-}
-
 } // namespace
 
 FieldPanel::FieldPanel(QWidget* parent)
@@ -83,6 +78,7 @@ void FieldPanel::init(const FieldDefinition& field, const std::filesystem::path&
         m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         m_memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         m_memo->setGeometry(kSideMargin, kControlTop, width, 175);
+        m_memo->setTabChangesFocus(true); // Tab goes on to the next control, as in every field
     }
     QWidget* control = inputControl();
     if (control)
@@ -208,7 +204,7 @@ bool FieldPanel::eventFilter(QObject* watched, QEvent* event) {
     case FieldKind::Word:
         if (watched != m_edit)
             break;
-        if (k == Qt::Key_Down || isEnter(k) || isTab(k))
+        if (k == Qt::Key_Down || isEnter(k))
             raise = &FieldPanel::nextField;
         else if (k == Qt::Key_Up)
             raise = &FieldPanel::previousField;
@@ -217,7 +213,7 @@ bool FieldPanel::eventFilter(QObject* watched, QEvent* event) {
         // The combo box holds the focus and hands keys to its text line itself.
         if (watched != m_combo)
             break;
-        if (isEnter(k) || isTab(k))
+        if (isEnter(k))
             raise = &FieldPanel::nextField;
         break;
     case FieldKind::Text:
@@ -227,16 +223,14 @@ bool FieldPanel::eventFilter(QObject* watched, QEvent* event) {
             raise = &FieldPanel::nextField;
         else if (ctrl && k == Qt::Key_Up)
             raise = &FieldPanel::previousField;
-        else if (isTab(k))
-            raise = &FieldPanel::nextField;
         break;
     }
     if (!raise)
         return QWidget::eventFilter(watched, event);
     emit(this->*raise)();
-    // Tab would otherwise move the focus away from the field just shown; every other key goes on to
-    // the control as usual.
-    return isTab(k);
+    // Tab and Shift+Tab are left to the window, so that a keyboard user reaches every control of the
+    // form; the arrows and Enter move between fields and then go on to the control as usual.
+    return false;
 }
 
 } // namespace relquill

@@ -18,5 +18,7 @@ if(RELQUILL_BUILD_UI)
         ${CMAKE_CURRENT_LIST_DIR}/media_drop.h
         ${CMAKE_CURRENT_LIST_DIR}/release_form.cpp
         ${CMAKE_CURRENT_LIST_DIR}/release_form_changes.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/form_keyboard.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/form_placement.cpp
         ${CMAKE_CURRENT_LIST_DIR}/release_form.h)
 endif()

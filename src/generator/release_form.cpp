@@ -2,6 +2,8 @@
 
 #include "core/file_io.h"
 #include "generator/field_panel.h"
+#include "generator/form_keyboard.h"
+#include "generator/form_placement.h"
 #include "generator/media_drop.h"
 #include "generator/media_fill.h"
 #include "generator/release_file.h"
@@ -132,6 +134,8 @@ ReleaseForm::ReleaseForm(NamedValues& values, ShellOpener& shell, FileDialogs& d
         m_statusBar->showMessage(QStringLiteral("MediaInfo: читаю %1…").arg(name));
     });
     connect(m_media, &MediaDrop::finished, this, &ReleaseForm::fillFromMedia);
+    useFormKeyboard(*this);
+    fitFormToScreens(*this);
 }
 
 ReleaseForm::~ReleaseForm() = default;

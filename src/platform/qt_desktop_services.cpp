@@ -27,9 +27,14 @@ QMessageBox::Icon toQtIcon(MessageBoxes::Icon icon) {
 }
 } // namespace
 
+QString openFailureText(const QString& address) {
+    return QStringLiteral("Не удалось открыть:\n%1\n\nАдрес можно выделить и скопировать.").arg(address);
+}
+
 void QtMessageBoxes::inform(const QString& text, const QString& caption, Icon icon) {
     QMessageBox box(toQtIcon(icon), caption, text, QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText); // a box may name an address from a data file
+    box.setTextFormat(Qt::PlainText);                       // a box may name an address from a data file
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse); // ... which the member may want to copy
     box.exec();
 }
 
@@ -57,11 +62,18 @@ MessageBoxes::SaveAnswer QtMessageBoxes::askToSave(const QString& text, const QS
 }
 
 void QtShellOpener::openUrl(const QString& address) {
-    QDesktopServices::openUrl(QUrl(address));
+    open(QUrl(address), address);
 }
 
 void QtShellOpener::openDocument(const QString& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::current().absoluteFilePath(path)));
+    const QString absolute = QDir::current().absoluteFilePath(path);
+    open(QUrl::fromLocalFile(absolute), QDir::toNativeSeparators(absolute));
+}
+
+void QtShellOpener::open(const QUrl& url, const QString& shown) {
+    if (QDesktopServices::openUrl(url) || !m_boxes)
+        return;
+    m_boxes->inform(openFailureText(shown), QStringLiteral("relquill"), MessageBoxes::Icon::Error);
 }
 
 bool QtShellOpener::canOpenDocument(const QString& path) {

@@ -5,6 +5,8 @@
 #include "platform/message_boxes.h"
 #include "platform/shell_opener.h"
 
+class QUrl;
+
 namespace relquill {
 
 // The simple desktop services on Qt's own classes.
@@ -16,13 +18,24 @@ public:
     SaveAnswer askToSave(const QString& text, const QString& caption) override;
 };
 
+// The message shown when the desktop cannot open `address`: it names the address as it is.
+QString openFailureText(const QString& address);
+
+// When the desktop cannot start a browser or a viewer, a message names the address, so the member
+// can copy it (given `boxes`; without them a failure stays silent).
 class QtShellOpener : public ShellOpener {
 public:
+    explicit QtShellOpener(MessageBoxes* boxes = nullptr)
+        : m_boxes(boxes) {}
     void openUrl(const QString& address) override;
     void openDocument(const QString& path) override;
     // Linux: asks xdg-mime for the default program of the file's type; elsewhere every document
     // kind this program opens has one.
     bool canOpenDocument(const QString& path) override;
+
+private:
+    void open(const QUrl& url, const QString& shown);
+    MessageBoxes* m_boxes;
 };
 
 class QtClipboard : public Clipboard {

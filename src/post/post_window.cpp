@@ -8,6 +8,8 @@
 #include "post/bbcode_converter.h"
 #include "post/bbcode_highlighter.h"
 #include "post/post_window_texts.h"
+#include "post/post_keyboard.h"
+#include "post/post_placement.h"
 #include "post/template_expansion.h"
 #include "widgets/desktop_look.h"
 #include "widgets/editor_text.h"
@@ -121,6 +123,8 @@ PostWindow::PostWindow(NamedValues& named, Clipboard& clipboard, ShellOpener& sh
     layout->addWidget(m_title);
     layout->addWidget(toolbar);
     layout->addWidget(m_editor, 1);
+    usePostKeyboard(*this);
+    fitPostWindowToSmallScreens(*this);
 }
 
 void PostWindow::buildToolbar(QWidget* toolbar) {

@@ -3,6 +3,7 @@
 #include "core/file_io.h"
 #include "platform/html_view.h"
 #include "post/bbcode_converter.h"
+#include "widgets/keyboard_access.h"
 #include "widgets/window_sizing.h"
 
 #include <QVBoxLayout>
@@ -20,6 +21,7 @@ PreviewWindow::PreviewWindow(std::unique_ptr<HtmlView> view, std::filesystem::pa
     setOuterSize(*this, {400, 300}, WindowFrame::Sizeable);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    useWindowKeys(*this, {.closeOnEscape = true});
 }
 
 PreviewWindow::~PreviewWindow() {

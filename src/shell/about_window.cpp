@@ -4,6 +4,7 @@
 #include "shell/shell_resources.h"
 #include "widgets/desktop_look.h"
 #include "widgets/fixed_colours.h"
+#include "widgets/keyboard_access.h"
 #include "widgets/window_sizing.h"
 
 #include <QEvent>
@@ -42,6 +43,7 @@ AboutWindow::AboutWindow(const QString& title, const QString& forumHost, ShellOp
     fitFontToWidth(m_address);
     m_address->setCursor(Qt::PointingHandCursor);
     m_address->installEventFilter(this);
+    useWindowKeys(*this, {.closeOnEscape = true});
 }
 
 void AboutWindow::showWindow() {

@@ -25,12 +25,17 @@
 #include "shell/main_window.h"
 #include "shell/recovery_folder.h"
 #include "shell/recovery_keeper.h"
+#include "shell/program_shortcuts.h"
 #include "shell/shell_resources.h"
 #include "shell/single_instance_relay.h"
+#include "shell/window_places.h"
 #include "widgets/desktop_look.h"
+#include "widgets/keyboard_access.h"
+#include "widgets/window_placement.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 
 #include <utility>
 
@@ -97,6 +102,8 @@ void CompositionRoot::build(const QString& relayFolder) {
     // 5. the title text is the main window's (MainWindow::setTitleFromVersion)
     m_chooser = new SectionChooser(m_programFolder); // 6
     m_mainWindow->setChooserPanel(m_chooser);
+    useWindowKeys(*m_mainWindow, {.defaultButton = m_chooser->createButton()});
+    m_programKeys = new ProgramShortcuts(*m_mainWindow);
     m_account = new AccountPanel(m_values, m_forumOpener, forumHost); // 7
     m_mainWindow->setAccountPanel(m_account);
     // 8. the status panel is built by the main window
@@ -108,7 +115,11 @@ void CompositionRoot::build(const QString& relayFolder) {
     // 13. window growth: MainWindow::grow
     m_preview = std::make_unique<PreviewWindow>(m_platform.htmlViews.create(),
                                                 pathFromUtf8(m_programFolder.toStdString())); // 14
-    m_opener = std::make_unique<ReleaseFileOpener>(m_platform.fileDialogs);                   // 15
+    m_programKeys->cover(*m_preview);
+    // Beside the Post window, where the member last had it.
+    keepOnScreen(*m_preview, [this]() -> const QWidget* { return m_post.get(); });
+    rememberedPlace(*m_preview, readWindowPlace(m_settings.configPath(), "preview"));
+    m_opener = std::make_unique<ReleaseFileOpener>(m_platform.fileDialogs); // 15
     m_relay = std::make_unique<SingleInstanceRelay>(
         relayFolder.isEmpty() ? SingleInstanceRelay::defaultFolder() : relayFolder); // 16
     // 17. the About window: built by the main window on first use
@@ -202,6 +213,11 @@ void CompositionRoot::connectAll() {
             m_chat->close();
     });
     QObject::connect(main, &MainWindow::closing, main, [this] { m_settings.save(SettingsGroup::C); });
+    QObject::connect(main, &MainWindow::closing, main, [this] {
+        if (m_post)
+            writeWindowPlace(m_settings.configPath(), "post", placeToRemember(*m_post));
+        writeWindowPlace(m_settings.configPath(), "preview", placeToRemember(*m_preview));
+    });
     QObject::connect(main, &MainWindow::ended, main, [this] { endAtOnce(); });
 }
 
@@ -210,6 +226,7 @@ ChatWindow& CompositionRoot::chatWindow() {
         m_chatView = m_platform.htmlViews.create();
         m_chat = std::make_unique<ChatWindow>(m_values, m_platform.messageBoxes, *m_chatView,
                                               withTrailingSeparator(m_programFolder));
+        keepOnScreen(*m_chat);
     }
     return *m_chat;
 }
@@ -222,6 +239,7 @@ ReleaseForm& CompositionRoot::newReleaseForm(const QString& section) {
     QObject::connect(raw, &ReleaseForm::generateRequested, m_mainWindow.get(),
                      [this, raw] { generate(*raw); });
     m_releaseForms.push_back(std::move(form));
+    m_programKeys->cover(*raw);
     raw->show();
     raw->openForSection(section);
     m_recovery->watchForm(raw);
@@ -246,6 +264,9 @@ PostWindow& CompositionRoot::ensurePostWindow() {
         // An open preview follows the typing.
         QObject::connect(m_post.get(), &PostWindow::postEdited, m_preview.get(), &PreviewWindow::follow);
         m_recovery->watchPost(m_post.get());
+        m_programKeys->cover(*m_post);
+        keepOnScreen(*m_post, [this]() -> const QWidget* { return m_currentForm; });
+        rememberedPlace(*m_post, readWindowPlace(m_settings.configPath(), "post"));
     }
     return *m_post;
 }

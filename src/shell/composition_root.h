@@ -29,6 +29,7 @@ class PostWindow;
 class PreviewWindow;
 class RecoveryFolder;
 class RecoveryKeeper;
+class ProgramShortcuts;
 class ReleaseFileOpener;
 class ReleaseForm;
 class SectionChooser;
@@ -118,6 +119,7 @@ private:
     std::vector<std::unique_ptr<ReleaseForm>> m_releaseForms; // in opening order
     ReleaseForm* m_currentForm = nullptr;
     std::unique_ptr<PostWindow> m_post;
+    ProgramShortcuts* m_programKeys = nullptr; // Ctrl+O, F1, Ctrl+Q in every working window
     std::unique_ptr<PreviewWindow> m_preview;
     std::unique_ptr<ReleaseFileOpener> m_opener;
     std::unique_ptr<SingleInstanceRelay> m_relay;

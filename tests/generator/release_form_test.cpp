@@ -172,19 +172,23 @@ TEST_F(ReleaseFormTest, NavigationWrapsAroundWithTheKeys) {
     // The field of no kind has no control to press keys in; the list moves on from there.
     form->fieldList()->setCurrentRow(3);
     form->fieldList()->setCurrentRow(0);
-    QTest::keyClick(edit(0), Qt::Key_Tab);
+    QTest::keyClick(edit(0), Qt::Key_Down);
     EXPECT_EQ(form->shownField(), 1);
     EXPECT_TRUE(form->panel(1)->isVisible());
     EXPECT_EQ(visiblePanels(*form), 1);
 
-    // The new field's input control gets the keyboard focus, and Tab does not carry it further on.
+    // The new field's input control gets the keyboard focus; Tab leaves the field for the form's next
+    // control and keeps the field shown.
     QApplication::setActiveWindow(form.get());
     form->activateWindow();
     form->fieldList()->setCurrentRow(0);
-    QTest::keyClick(edit(0), Qt::Key_Tab);
+    QTest::keyClick(edit(0), Qt::Key_Down);
     EXPECT_EQ(QApplication::focusWidget(), edit(1));
-    QTest::keyClick(edit(1), Qt::Key_Tab);
+    QTest::keyClick(edit(1), Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), edit(2));
+    QTest::keyClick(edit(2), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), edit(3));
+    EXPECT_EQ(form->shownField(), 2);
 
     // Last field, next: the first one.
     auto music = open(QStringLiteral("Музыка"));

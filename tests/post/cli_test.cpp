@@ -49,7 +49,7 @@ TEST(RelquillCli, PostTitleAndPreviewOfTheWorkedExample) {
 
     const CliRun title = runCli(rooted({"title", kRelease}));
     EXPECT_EQ(title.status, 0);
-    EXPECT_EQ(title.out, QByteArray("Ocean Tales (2008) []"));
+    EXPECT_EQ(title.out, QByteArray("Ocean Tales (2008) []\n")) << "a result ends with a line break";
 
     // The preview converts the post as the editor gives it back: the final line break is gone.
     const CliRun preview = runCli(rooted({"preview", kRelease, "example.tpl"}));
@@ -112,7 +112,7 @@ TEST(RelquillCli, BundledSectionsGiveCleanTitlesAndPostsWithOnlyRequiredFields) 
         const QString release = bundled + QString::fromUtf8(s.example) + QStringLiteral(".rql");
         const CliRun title = runCli({"--root", data, "--cp1251", "title", release});
         EXPECT_EQ(title.status, 0) << s.example << title.err.toStdString();
-        EXPECT_EQ(title.out, expected(folder + QStringLiteral("title.txt"))) << s.example;
+        EXPECT_EQ(title.out, expected(folder + QStringLiteral("title.txt")) + '\n') << s.example;
 
         const CliRun listed = runCli({"--root", data, "templates", s.section});
         const QStringList templates =
@@ -173,6 +173,83 @@ TEST(RelquillCli, CheckPrintsProblemsAndFailsOnAny) {
     const CliRun fromFile = runCli(rooted({"check", file.fileName()}));
     EXPECT_EQ(fromFile.status, 1);
     EXPECT_EQ(fromFile.out, QByteArray("2:2: тег [b] не закрыт\n"));
+}
+
+// Template names with or without their ending; an unknown section or template lists the known ones.
+TEST(RelquillCli, TemplatesByEitherNameAndTheKnownNamesOnAMiss) {
+    const CliRun full = runCli(rooted({"post", kRelease, "example.tpl"}));
+    EXPECT_EQ(full.status, 0) << full.err.toStdString();
+    const CliRun shorter = runCli(rooted({"post", kRelease, "example"}));
+    EXPECT_EQ(shorter.status, 0) << shorter.err.toStdString();
+    EXPECT_EQ(shorter.out, full.out);
+    EXPECT_EQ(runCli(rooted({"preview", kRelease, "short"})).out,
+              runCli(rooted({"preview", kRelease, "short.tpl"})).out);
+
+    const struct {
+        const char* name;
+        QStringList arguments;
+        QString error;
+    } misses[] = {
+        {"template", rooted({"post", kRelease, "exam"}),
+         QStringLiteral("no such template: exam (known: example.tpl, short.tpl)\n")},
+        {"template path", rooted({"post", kRelease, "../null"}),
+         QStringLiteral("no such template: ../null (known: example.tpl, short.tpl)\n")},
+        {"section", rooted({"templates", QStringLiteral("Игры")}),
+         QStringLiteral("no such section: Игры (known: Фильмы, Музыка)\n")},
+        {"section of a new release", rooted({"new", QStringLiteral("Игры"), "x.rql"}),
+         QStringLiteral("no such section: Игры (known: Фильмы, Музыка)\n")},
+    };
+    for (const auto& miss : misses) {
+        const CliRun run = runCli(miss.arguments);
+        EXPECT_EQ(run.status, 1) << miss.name;
+        EXPECT_EQ(QString::fromUtf8(run.err), QStringLiteral("relquill-cli: ") + miss.error) << miss.name;
+    }
+}
+
+// "new" and "set" write release files from values as saving does: atomically, each value through its
+// field's rules, and an unknown field named together with the section's fields.
+TEST(RelquillCli, NewAndSetWriteReleasesFromValues) {
+    QTemporaryDir dir;
+    const QString release = dir.filePath(QStringLiteral("новый релиз.rql"));
+    const CliRun made = runCli(rooted(
+        {"new", QStringLiteral("фильмы"), release, QStringLiteral("title=Океан"), "year=2008", "notes=a=b"}));
+    ASSERT_EQ(made.status, 0) << made.err.toStdString();
+    EXPECT_TRUE(made.out.isEmpty());
+    EXPECT_EQ(relquill::readReleaseSection(release.toStdString()), "Фильмы") << "the catalogue's spelling";
+    EXPECT_EQ(relquill::readReleaseValue(release.toStdString(), "notes"), "a=b") << "split at the first =";
+    EXPECT_EQ(runCli(rooted({"title", release})).out, QStringLiteral("Океан (2008) []\n").toUtf8());
+
+    const CliRun changed = runCli(rooted({"set", release, "year=2009", "parts=1", "parts=2"}));
+    ASSERT_EQ(changed.status, 0) << changed.err.toStdString();
+    EXPECT_EQ(relquill::readReleaseValue(release.toStdString(), "title"), "Океан") << "kept";
+    EXPECT_EQ(relquill::readReleaseValue(release.toStdString(), "year"), "2009");
+    EXPECT_EQ(relquill::readReleaseValue(release.toStdString(), "parts"), "2") << "the last one counts";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "nothing left beside it";
+
+    const QByteArray before = relquill::test::readTestFile(release);
+    const struct {
+        const char* name;
+        QStringList arguments;
+        int status;
+        QString error;
+    } refused[] = {
+        {"unknown field", rooted({"set", release, "year=1", "colour=red"}), 1,
+         QStringLiteral("no field colour in section Фильмы (known: title, year, genre, notes, parts)")},
+        {"not an assignment", rooted({"set", release, "year"}), 1, QStringLiteral("not ID=VALUE: year")},
+        {"no field name", rooted({"set", release, "=1"}), 1, QStringLiteral("not ID=VALUE: =1")},
+        {"new over a file", rooted({"new", QStringLiteral("Фильмы"), release}), 1,
+         QStringLiteral("already exists")},
+        {"set on a missing file", rooted({"set", dir.filePath("gone.rql"), "year=1"}), 1,
+         QStringLiteral("no such file")},
+        {"set without values", rooted({"set", release}), 2, QStringLiteral("usage:")},
+        {"new without a file", rooted({"new", QStringLiteral("Фильмы")}), 2, QStringLiteral("usage:")},
+    };
+    for (const auto& c : refused) {
+        const CliRun run = runCli(c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.name;
+        EXPECT_TRUE(QString::fromUtf8(run.err).contains(c.error)) << c.name << ": " << run.err.toStdString();
+        EXPECT_EQ(relquill::test::readTestFile(release), before) << c.name << ": the release is unchanged";
+    }
 }
 
 TEST(RelquillCli, ExitStatuses) {

@@ -6,6 +6,7 @@
 #include "monitor/account_panel.h"
 #include "monitor/new_message_popup.h"
 #include "post/post_window.h"
+#include "post/preview_window.h"
 #include "shell_fixture.h"
 #include "support/test_files.h"
 
@@ -16,8 +17,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QSet>
 #include <QTest>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -90,6 +94,44 @@ void keepPicture(QWidget* window, const QString& name) {
         return;
     const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
     window->grab().save(QStringLiteral("%1/%2-x%3.png").arg(folder, name, scale));
+}
+
+// The controls of a window that a keyboard user must be able to reach: shown, enabled, taking focus
+// from Tab, not standing in for another one.
+QList<QWidget*> tabStops(QWidget* window) {
+    QList<QWidget*> stops;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (widget->window() == window && widget->isVisibleTo(window) && widget->isEnabled() &&
+            (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy())
+            stops << widget;
+    }
+    return stops;
+}
+
+QString nameOf(const QWidget* widget) {
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return button->text();
+    return QString::fromLatin1(widget->metaObject()->className());
+}
+
+// Where Tab goes from each control, pressed as many times as the window has stops.
+QList<QWidget*> walk(QWidget* window, QWidget* first, Qt::Key key, int steps) {
+    QApplication::setActiveWindow(window);
+    first->setFocus(Qt::TabFocusReason);
+    QList<QWidget*> visited;
+    for (int i = 0; i < steps && QApplication::focusWidget(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), key,
+                        key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        visited << QApplication::focusWidget();
+    }
+    return visited;
+}
+
+// Reading order: from top to bottom, controls at one height from left to right.
+bool readsBefore(QWidget* window, const QWidget* a, const QWidget* b) {
+    const QPoint pa = a->mapTo(window, QPoint());
+    const QPoint pb = b->mapTo(window, QPoint());
+    return pa.y() < pb.y() || (pa.y() == pb.y() && pa.x() < pb.x());
 }
 
 class LookTest : public test::ShellTest {
@@ -196,4 +238,71 @@ TEST_F(LookTest, TheClassicColoursStayInALightPalette) {
     EXPECT_TRUE(colours.contains(QStringLiteral("#ff0000")));
     EXPECT_TRUE(colours.contains(QStringLiteral("#0000ff")));
     EXPECT_TRUE(colours.contains(QStringLiteral("#008080")));
+}
+
+// Tab and Shift+Tab reach every control of every window, Tab in reading order (the log-in window
+// keeps its own order: name, password, "войти", then the two boxes), Shift+Tab the same way back.
+TEST_F(LookTest, TabAndShiftTabReachEveryControlInReadingOrder) {
+    if (QGuiApplication::platformName() == QStringLiteral("wayland"))
+        GTEST_SKIP() << "the compositor, not the program, decides which window has the keyboard";
+    forEveryWindow([](QWidget* window, const QString& name) {
+        QList<QWidget*> stops = tabStops(window);
+        if (stops.isEmpty())
+            return; // the About window and the new-message popup only show; a click closes them
+        std::sort(stops.begin(), stops.end(),
+                  [window](const QWidget* a, const QWidget* b) { return readsBefore(window, a, b); });
+        const QList<QWidget*> forward = walk(window, stops.front(), Qt::Key_Tab, int(stops.size()));
+        QStringList walked;
+        for (const QWidget* widget : forward)
+            walked << (widget ? nameOf(widget) : QStringLiteral("(none)"));
+        EXPECT_EQ(forward.back(), stops.front()) << name.toStdString() << ": Tab comes round again after "
+                                                 << walked.join(QStringLiteral(", ")).toStdString();
+        EXPECT_EQ(QSet<QWidget*>(forward.begin(), forward.end()), QSet<QWidget*>(stops.begin(), stops.end()))
+            << name.toStdString() << ": " << walked.join(QStringLiteral(", ")).toStdString();
+        if (name != QStringLiteral("login")) {
+            QList<QWidget*> inOrder = stops.mid(1);
+            inOrder << stops.front();
+            EXPECT_EQ(forward, inOrder)
+                << name.toStdString() << ": " << walked.join(QStringLiteral(", ")).toStdString();
+        }
+        QList<QWidget*> backward = walk(window, stops.front(), Qt::Key_Backtab, int(stops.size()));
+        std::reverse(backward.begin(), backward.end());
+        QList<QWidget*> expectedBack = forward;
+        expectedBack.prepend(expectedBack.takeLast());
+        EXPECT_EQ(backward, expectedBack) << name.toStdString();
+    });
+}
+
+// Whatever the screen and its scale, every window lies within the screen's available area and shows
+// every control whole (run with a 1280x800 screen at scale 2: a 640x400 area).
+TEST_F(LookTest, EveryWindowAndEveryControlStaysOnScreen) {
+    const auto check = [](QWidget* window, const QString& name) {
+        const QRect area = window->screen()->availableGeometry();
+        // Under Wayland the compositor places windows; the program only keeps them small enough.
+        const bool placed = QGuiApplication::platformName() != QStringLiteral("wayland");
+        const QRect frame = window->frameGeometry();
+        EXPECT_TRUE(placed ? area.contains(frame)
+                           : frame.width() <= area.width() && frame.height() <= area.height())
+            << name.toStdString() << ": " << ::testing::PrintToString(frame) << " on "
+            << ::testing::PrintToString(area);
+        for (const QWidget* control : window->findChildren<QWidget*>()) {
+            if (!control->isVisibleTo(window) ||
+                !(qobject_cast<const QAbstractButton*>(control) || qobject_cast<const QComboBox*>(control)))
+                continue;
+            const QRect place(control->mapTo(window, QPoint()), control->size());
+            EXPECT_TRUE(window->rect().contains(place))
+                << name.toStdString() << ": " << nameOf(control).toStdString() << " is cut off at "
+                << ::testing::PrintToString(place);
+        }
+    };
+    forEveryWindow(check);
+    PostWindow* post = m_root->postWindow();
+    ASSERT_NE(post, nullptr);
+    QTest::mouseClick(post->button(QStringLiteral("просмотр")), Qt::LeftButton);
+    QWidget* preview = &m_root->previewWindow();
+    ASSERT_TRUE(preview->isVisible());
+    check(preview, QStringLiteral("preview"));
+    // A window too small for its toolbar keeps every button: they go on a second row.
+    post->resize(post->minimumSize());
+    check(post, QStringLiteral("post at its smallest"));
 }

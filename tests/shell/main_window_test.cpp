@@ -54,7 +54,8 @@ TEST_F(ShellTest, StartShowsTheWindowAsTheMemberSeesIt) {
         {status->loginButton(), "войти", {10, 10, 60, 20}, "войти в систему", false},
         {status->serviceButton(), "сервис", {75, 10, 60, 20}, "дополнительные сервисы", false},
         {status->menuButton(), "меню", {140, 10, 60, 20}, "", true},
-        {status->exitButton(), "выйти", {205, 10, 60, 20}, "выйти из программы", true},
+        // A hint names the button's key.
+        {status->exitButton(), "выйти", {205, 10, 60, 20}, "выйти из программы (Ctrl+Q)", true},
     };
     for (const auto& c : buttons) {
         SCOPED_TRACE(c.caption.toStdString());

@@ -269,14 +269,14 @@ TEST_F(RoadsTest, ReleasePostFromChooserToClipboardAndPreviewMatchesTheCli) {
                                  QStringLiteral("Кристофер Нолан"), QStringLiteral("2.18 GB"), m_genres}) {
         EXPECT_TRUE(postText.contains(typed)) << typed.toStdString();
     }
-    EXPECT_EQ(QString::fromUtf8(cliTitle.out), QStringLiteral("Тёмный рыцарь / The Dark Knight (2008)"));
+    EXPECT_EQ(QString::fromUtf8(cliTitle.out), QStringLiteral("Тёмный рыцарь / The Dark Knight (2008)\n"));
 
     // The editor holds the expansion byte for byte (one line-break character per CR LF); the title box
     // holds the title.
     QString editor = post->editor()->toPlainText();
     editor.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     EXPECT_EQ(editor.toUtf8(), cliPost.out);
-    EXPECT_EQ(post->titleText().toUtf8(), cliTitle.out);
+    EXPECT_EQ(post->titleText().toUtf8() + '\n', cliTitle.out); // the cli ends every result with a line break
 
     // "копировать": the post as the editor gives it back (a final line break dropped).
     click(post->button(QStringLiteral("копировать")));

@@ -1,0 +1,72 @@
+#include "cli/cli_edit.h"
+
+#include "cli/cli_failure.h"
+#include "core/file_io.h"
+#include "generator/release_file.h"
+#include "generator/release_form_model.h"
+
+#include <algorithm>
+#include <functional>
+#include <system_error>
+#include <utility>
+
+namespace relquill {
+
+std::vector<FieldAssignment> parseAssignments(const std::vector<std::string>& words) {
+    std::vector<FieldAssignment> assignments;
+    for (const std::string& word : words) {
+        const std::size_t equals = word.find('=');
+        if (equals == std::string::npos || equals == 0)
+            throw CliFailure{"not ID=VALUE: " + word};
+        assignments.push_back({word.substr(0, equals), word.substr(equals + 1)});
+    }
+    return assignments;
+}
+
+namespace {
+
+// The value of an assignment to `identifier`; the last one counts, as typing twice would.
+const FieldAssignment* assignmentTo(const std::vector<FieldAssignment>& assignments,
+                                    const std::string& identifier) {
+    const auto found = std::find_if(assignments.rbegin(), assignments.rend(),
+                                    [&](const FieldAssignment& a) { return a.identifier == identifier; });
+    return found == assignments.rend() ? nullptr : &*found;
+}
+
+void writeWith(const std::filesystem::path& programFolder, const std::string& section,
+               const std::filesystem::path& file, const std::vector<FieldAssignment>& assignments,
+               const std::function<std::string(const std::string&)>& kept) {
+    const LoadedRelease release = loadReleaseAsForm(programFolder, section, [&](const std::string& id) {
+        const FieldAssignment* assigned = assignmentTo(assignments, id);
+        return assigned ? assigned->value : kept(id);
+    });
+    for (const FieldAssignment& assignment : assignments) {
+        const auto& ids = release.identifiers;
+        if (std::find(ids.begin(), ids.end(), assignment.identifier) == ids.end())
+            throw CliFailure{
+                withKnownNames("no field " + assignment.identifier + " in section " + section, ids)};
+    }
+    std::vector<std::pair<std::string, std::string>> values;
+    for (std::size_t i = 0; i < release.identifiers.size(); ++i)
+        values.emplace_back(release.identifiers[i], release.values[i]);
+    if (!writeRelease(file, release.section.name, values))
+        throw CliFailure{"cannot write: " + pathToUtf8(file)};
+}
+
+} // namespace
+
+void makeRelease(const std::filesystem::path& programFolder, const std::string& section,
+                 const std::filesystem::path& file, const std::vector<FieldAssignment>& assignments) {
+    std::error_code error;
+    if (std::filesystem::exists(file, error))
+        throw CliFailure{"already exists: " + pathToUtf8(file) + " (set changes its values)"};
+    writeWith(programFolder, section, file, assignments, [](const std::string&) { return std::string(); });
+}
+
+void changeRelease(const std::filesystem::path& programFolder, const std::string& section,
+                   const std::filesystem::path& file, const std::vector<FieldAssignment>& assignments) {
+    writeWith(programFolder, section, file, assignments,
+              [&](const std::string& id) { return readReleaseValue(file, id); });
+}
+
+} // namespace relquill

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace relquill {
+
+// One "ID=VALUE" of the command line: the field identifier up to the first "=", the value after it.
+struct FieldAssignment {
+    std::string identifier;
+    std::string value;
+};
+
+// Throws CliFailure for a word without "=" or with nothing before it.
+std::vector<FieldAssignment> parseAssignments(const std::vector<std::string>& words);
+
+// Writes a new release file of `section` (the catalogue's spelling) with the given values and every
+// other field empty, each value going through its field's value rules as the Release form's fields do.
+// Refuses to replace an existing file. Throws CliFailure naming the section's fields for an unknown ID.
+void makeRelease(const std::filesystem::path& programFolder, const std::string& section,
+                 const std::filesystem::path& file, const std::vector<FieldAssignment>& assignments);
+
+// Changes the given values of an existing release file and keeps the others, as loading the release
+// into a Release form, typing the values and saving it would.
+void changeRelease(const std::filesystem::path& programFolder, const std::string& section,
+                   const std::filesystem::path& file, const std::vector<FieldAssignment>& assignments);
+
+} // namespace relquill

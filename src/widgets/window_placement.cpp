@@ -1,0 +1,135 @@
+#include "widgets/window_placement.h"
+
+#include "widgets/window_sizing.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace relquill {
+
+QRect fittedInto(const QRect& frame, const QRect& area, const QSize& minimum) {
+    const QSize size = frame.size().boundedTo(area.size()).expandedTo(minimum);
+    const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - size.width()));
+    const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - size.height()));
+    return {QPoint(x, y), size};
+}
+
+QRect besideOf(const QSize& size, const QRect& anchor, const QRect& area) {
+    const QRect candidates[] = {
+        {QPoint(anchor.right() + 1, anchor.top()), size},
+        {QPoint(anchor.left() - size.width(), anchor.top()), size},
+        {QPoint(anchor.left(), anchor.bottom() + 1), size},
+        {QPoint(anchor.left(), anchor.top() - size.height()), size},
+    };
+    for (const QRect& candidate : candidates) {
+        if (area.contains(candidate))
+            return candidate;
+    }
+    return fittedInto(candidates[0], area);
+}
+
+namespace {
+
+constexpr const char* kName = "relquill-window-placement";
+
+// The frame around the client area: the real one once the desktop has drawn it, the classic one
+// before (a window's first show).
+QMargins frameMargins(const QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    const QRect client = window.geometry();
+    if (frame != client)
+        return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                frame.bottom() - client.bottom()};
+    const QSize classic = QSize(400, 400) - clientSize(QSize(400, 400), WindowFrame::Sizeable);
+    return {classic.width() / 2, classic.height() - classic.width() / 2, classic.width() / 2,
+            classic.width() / 2};
+}
+
+QRect availableArea(const QWidget& window) {
+    QScreen* screen = QGuiApplication::screenAt(window.frameGeometry().center());
+    if (!screen)
+        screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+class Placement : public QObject {
+public:
+    Placement(QWidget& window, std::function<const QWidget*()> anchor)
+        : QObject(&window)
+        , m_window(window)
+        , m_anchor(std::move(anchor)) {
+        setObjectName(QString::fromLatin1(kName));
+        window.installEventFilter(this);
+    }
+
+    void remembered(const QRect& frame) {
+        m_remembered = frame;
+        m_firstShow = false;
+    }
+    bool everShown() const { return m_everShown; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &m_window && event->type() == QEvent::Show) {
+            place();
+            m_everShown = true;
+        }
+        return false;
+    }
+
+private:
+    void place() {
+        const QRect area = availableArea(m_window);
+        if (area.isEmpty() || (m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            return; // the desktop sizes those itself
+        const QMargins margins = frameMargins(m_window);
+        QRect frame = m_window.geometry().marginsAdded(margins);
+        if (m_remembered.isValid())
+            frame = m_remembered;
+        else if (const QWidget* anchor = m_firstShow && m_anchor ? m_anchor() : nullptr;
+                 anchor && anchor->isVisible())
+            frame = besideOf(frame.size(), anchor->frameGeometry(), area);
+        m_remembered = {};
+        m_firstShow = false;
+        const QSize minimumFrame = m_window.minimumSize().grownBy(margins);
+        const QRect fitted = fittedInto(frame, area, minimumFrame.boundedTo(area.size()));
+        const QRect client = fitted.marginsRemoved(margins);
+        m_window.resize(client.size().expandedTo(m_window.minimumSize()));
+        m_window.move(fitted.topLeft());
+    }
+
+    QWidget& m_window;
+    std::function<const QWidget*()> m_anchor;
+    QRect m_remembered;
+    bool m_firstShow = true;
+    bool m_everShown = false;
+};
+
+Placement* placementOf(const QWidget& window) {
+    return dynamic_cast<Placement*>(
+        window.findChild<QObject*>(QString::fromLatin1(kName), Qt::FindDirectChildrenOnly));
+}
+
+} // namespace
+
+void keepOnScreen(QWidget& window, std::function<const QWidget*()> anchor) {
+    if (!placementOf(window))
+        new Placement(window, std::move(anchor));
+}
+
+void rememberedPlace(QWidget& window, const QRect& frame) {
+    keepOnScreen(window);
+    if (frame.isValid())
+        placementOf(window)->remembered(frame);
+}
+
+QRect placeToRemember(const QWidget& window) {
+    const Placement* placement = placementOf(window);
+    return placement && placement->everShown() ? window.frameGeometry() : QRect();
+}
+
+} // namespace relquill
