@@ -1,6 +1,7 @@
 // A walk through every window of the program, as a curious member takes it: every button of every
 // window that shows is clicked, every item of every menu that pops up is chosen, every window is closed
-// and opened again, and the member answers every question with No. Nothing may crash; CI runs it under
+// and opened again, and the member answers every question with No (and "Не сохранять" where unsaved
+// work would go, so that every window really closes). Nothing may crash; CI runs it under
 // AddressSanitizer and UndefinedBehaviorSanitizer, so neither may a freed or misused object.
 #include "generator/field_panel.h"
 #include "generator/release_form.h"
@@ -38,6 +39,7 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         ASSERT_TRUE(copyTree(QStringLiteral(RELQUILL_DATA_DIR), m_folder.path()));
+        m_fakes.messageBoxes.setDefaultSaveAnswer(MessageBoxes::SaveAnswer::Discard);
     }
 
     QList<QWidget*> shownWindows() {

@@ -24,7 +24,7 @@ MessageBoxes::SaveAnswer FakeMessageBoxes::askToSave(const QString& text, const 
     if (onShow)
         onShow();
     if (m_saveAnswers.empty())
-        return SaveAnswer::Cancel;
+        return m_defaultSaveAnswer;
     const SaveAnswer answer = m_saveAnswers.front();
     m_saveAnswers.pop_front();
     return answer;

@@ -33,8 +33,9 @@ public:
         bool question;
     };
     void setNextAnswer(bool yes) { m_answers.push_back(yes); }
-    // For askToSave; Cancel when the script is empty.
+    // For askToSave; the default answer (Cancel unless set) when the script is empty.
     void setNextSaveAnswer(SaveAnswer answer) { m_saveAnswers.push_back(answer); }
+    void setDefaultSaveAnswer(SaveAnswer answer) { m_defaultSaveAnswer = answer; }
     void inform(const QString& text, const QString& caption, Icon icon) override;
     bool askYesNo(const QString& text, const QString& caption, Icon icon) override;
     SaveAnswer askToSave(const QString& text, const QString& caption) override;
@@ -44,6 +45,7 @@ public:
 private:
     std::deque<bool> m_answers;
     std::deque<SaveAnswer> m_saveAnswers;
+    SaveAnswer m_defaultSaveAnswer = SaveAnswer::Cancel;
 };
 
 class FakeShellOpener : public ShellOpener {
