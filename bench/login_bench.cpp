@@ -9,9 +9,8 @@
 #include "support/test_forum/test_forum.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QSignalSpy>
-#include <QTest>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -25,9 +24,13 @@ struct Fields : relquill::LoginFields {
 };
 
 struct CountingBoxes : relquill::MessageBoxes {
-    void inform(const QString&, const QString&, Icon) override { ++shown; }
+    void inform(const QString& text, const QString&, Icon) override {
+        ++shown;
+        last = text;
+    }
     bool askYesNo(const QString&, const QString&, Icon) override { return false; }
     int shown = 0;
+    QString last;
 };
 
 void logIn(benchmark::State& state, bool tls) {
@@ -38,6 +41,10 @@ void logIn(benchmark::State& state, bool tls) {
     std::unique_ptr<relquill::test::TestCertificates> certificates;
     relquill::test::TestForum forum;
     relquill::NamedValues values;
+    CountingBoxes boxes;
+    Fields fields;
+    // Made first: the session sets the built-in forum host and ports, which these then replace.
+    relquill::ForumSession session(values, boxes, fields);
     values.set("host", "127.0.0.1");
     values.set("https", tls ? "1" : "0");
     if (tls) {
@@ -55,16 +62,19 @@ void logIn(benchmark::State& state, bool tls) {
         return;
     }
     values.set(tls ? "https_port" : "port", forum.port());
-    CountingBoxes boxes;
-    Fields fields;
-    relquill::ForumSession session(values, boxes, fields);
-    QSignalSpy pages(&session, &relquill::ForumSession::pageParsed);
+    // Woken the moment the page is read (a polling wait would add its own naps to every step).
+    QEventLoop loop;
+    QObject::connect(&session, &relquill::ForumSession::pageParsed, &loop, &QEventLoop::quit);
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
     for (auto _ : state) {
-        pages.clear();
         // A new connection each time, as a log-in makes.
         session.logIn();
-        if (!QTest::qWaitFor([&] { return pages.count() > 0 || boxes.shown > 0; }, 20000) || boxes.shown > 0) {
-            state.SkipWithError("the log-in did not complete");
+        limit.start(20000);
+        loop.exec();
+        if (!limit.isActive() || boxes.shown > 0) {
+            state.SkipWithError(("the log-in did not complete: " + boxes.last.toStdString()).c_str());
             return;
         }
     }

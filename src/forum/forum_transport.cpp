@@ -171,7 +171,8 @@ void ForumTransport::connectFailed(QAbstractSocket::SocketError error) {
     if (!sslErrors.isEmpty())
         tellInsecure(Failure::Insecure, verificationFailureReason(sslErrors));
     else if (error == QAbstractSocket::RemoteHostClosedError)
-        tellInsecure(Failure::NotTls, QStringLiteral("сервер закрыл соединение, не завершив установку шифрования"));
+        tellInsecure(Failure::NotTls,
+                     QStringLiteral("сервер закрыл соединение, не завершив установку шифрования"));
     else
         tellInsecure(Failure::NotTls, QStringLiteral("сервер не отвечает по протоколу TLS (%1)").arg(detail));
 }

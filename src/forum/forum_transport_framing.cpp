@@ -21,7 +21,8 @@ std::string_view trimmed(std::string_view text) {
 
 bool sameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -121,7 +122,8 @@ void ReplyFraming::statusLine(std::string_view line) {
         return;
     }
     const std::string_view rest = line.substr(line.find(' ') + 1);
-    const std::optional<std::size_t> status = number(rest.substr(0, std::min<std::size_t>(3, rest.size())), 10);
+    const std::optional<std::size_t> status =
+        number(rest.substr(0, std::min<std::size_t>(3, rest.size())), 10);
     if (!status || rest.size() < 3 || (rest.size() > 3 && rest[3] != ' ')) {
         m_state = State::UntilClose;
         return;
@@ -143,7 +145,8 @@ void ReplyFraming::header(std::string_view line) {
     if (sameName(name, "Transfer-Encoding")) {
         // The last coding named is the one that frames the body.
         const std::size_t comma = value.rfind(',');
-        const std::string_view last = trimmed(comma == std::string_view::npos ? value : value.substr(comma + 1));
+        const std::string_view last =
+            trimmed(comma == std::string_view::npos ? value : value.substr(comma + 1));
         m_chunked = sameName(last, "chunked");
     } else if (sameName(name, "Content-Length")) {
         const std::optional<std::size_t> length = number(value, 10);

@@ -22,7 +22,17 @@ public:
     bool framed() const { return m_state != State::UntilClose; }
 
 private:
-    enum class State { StatusLine, Headers, ChunkSize, ChunkData, ChunkEnd, Trailers, Body, UntilClose, Done };
+    enum class State {
+        StatusLine,
+        Headers,
+        ChunkSize,
+        ChunkData,
+        ChunkEnd,
+        Trailers,
+        Body,
+        UntilClose,
+        Done
+    };
 
     // The next whole line from m_pos (without its line break), moving past it; nothing while the line
     // is still incomplete.
@@ -33,7 +43,7 @@ private:
     void chunkSize(std::string_view line);
 
     State m_state = State::StatusLine;
-    std::size_t m_pos = 0;      // what has been read
+    std::size_t m_pos = 0;       // what has been read
     std::size_t m_remaining = 0; // bytes still to come of a body or chunk
     int m_status = 0;
     bool m_interim = false;

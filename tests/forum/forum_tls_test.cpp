@@ -124,7 +124,8 @@ TEST_F(TlsTest, LogsInOverASlowLinkPlainAndEncrypted) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return pages.count() > 0 || !boxes.shown.empty(); }, 30000));
         EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text.toStdString();
         ASSERT_EQ(forum.requests().size(), 4);
-        EXPECT_EQ(forum.requests()[1].bytes.toStdString(), logInSubmissionRequest("member", "secret", "f0rm1d"));
+        EXPECT_EQ(forum.requests()[1].bytes.toStdString(),
+                  logInSubmissionRequest("member", "secret", "f0rm1d"));
         EXPECT_EQ(values.text("sid"), "5e5510n1d");
         EXPECT_EQ(forum.connectionCount(), 1);
     }

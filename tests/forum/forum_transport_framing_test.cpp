@@ -36,8 +36,8 @@ std::optional<std::size_t> lengthFedByteByByte(const std::string& bytes, std::si
 TEST(ReplyFraming, FindsTheEndOfAnAnswerFromItsFraming) {
     const std::string page = "<html>forum</html>";
     const std::string byLength = kHead + "Content-Length: 18\r\n\r\n" + page;
-    const std::string chunked = kHead + "Transfer-Encoding: chunked\r\n\r\n" + "6;ext=1\r\n<html>\r\nc\r\nforum</html>\r\n" +
-                                "0\r\nX-Trailer: 1\r\n\r\n";
+    const std::string chunked = kHead + "Transfer-Encoding: chunked\r\n\r\n" +
+                                "6;ext=1\r\n<html>\r\nc\r\nforum</html>\r\n" + "0\r\nX-Trailer: 1\r\n\r\n";
     const Case cases[] = {
         {"content length", byLength, byLength.size()},
         {"content length, the next answer behind it", byLength + "HTTP/1.1 200 OK\r\n", byLength.size()},
@@ -46,12 +46,17 @@ TEST(ReplyFraming, FindsTheEndOfAnAnswerFromItsFraming) {
         {"header names in any case, bare LF lines", "HTTP/1.1 200 OK\ncontent-LENGTH:  2 \n\nab", 39},
         {"chunked", chunked, chunked.size()},
         {"chunked without its last chunk", chunked.substr(0, chunked.find("0\r\n")), std::nullopt},
-        {"chunked wins over a length", kHead + "Content-Length: 1\r\nTransfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n",
+        {"chunked wins over a length",
+         kHead + "Content-Length: 1\r\nTransfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n",
          kHead.size() + 55 + 5},
-        {"chunk size not hex", kHead + "Transfer-Encoding: chunked\r\n\r\nzz\r\nab\r\n0\r\n\r\n", std::nullopt},
-        {"chunk size that overflows", kHead + "Transfer-Encoding: chunked\r\n\r\nfffffffffffffffffff\r\n", std::nullopt},
-        {"no length at all: ends with the connection", kHead + "Connection: close\r\n\r\n" + page, std::nullopt},
-        {"two lengths that disagree", kHead + "Content-Length: 2\r\nContent-Length: 3\r\n\r\nabc", std::nullopt},
+        {"chunk size not hex", kHead + "Transfer-Encoding: chunked\r\n\r\nzz\r\nab\r\n0\r\n\r\n",
+         std::nullopt},
+        {"chunk size that overflows", kHead + "Transfer-Encoding: chunked\r\n\r\nfffffffffffffffffff\r\n",
+         std::nullopt},
+        {"no length at all: ends with the connection", kHead + "Connection: close\r\n\r\n" + page,
+         std::nullopt},
+        {"two lengths that disagree", kHead + "Content-Length: 2\r\nContent-Length: 3\r\n\r\nabc",
+         std::nullopt},
         {"a length that is no number", kHead + "Content-Length: 1e3\r\n\r\nabc", std::nullopt},
         {"no content: 204", "HTTP/1.1 204 No Content\r\n\r\n", 27},
         {"no content: 304", "HTTP/1.1 304 Not Modified\r\nContent-Length: 99\r\n\r\n", 49},

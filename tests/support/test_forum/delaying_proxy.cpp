@@ -13,9 +13,8 @@ void forwardDelayed(QTcpSocket* from, QTcpSocket* to, int delayMs) {
         const QByteArray block = from->readAll();
         QTimer::singleShot(delayMs, to, [to, block] { to->write(block); });
     });
-    QObject::connect(from, &QTcpSocket::disconnected, to, [to, delayMs] {
-        QTimer::singleShot(delayMs, to, [to] { to->disconnectFromHost(); });
-    });
+    QObject::connect(from, &QTcpSocket::disconnected, to,
+                     [to, delayMs] { QTimer::singleShot(delayMs, to, [to] { to->disconnectFromHost(); }); });
 }
 
 } // namespace

@@ -98,7 +98,8 @@ QByteArray TestForum::framedResponse(const QByteArray& body) const {
         return response + "0\r\nX-Trailer: end\r\n\r\n";
     }
     case Framing::Close:
-        return "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=UTF-8\r\nConnection: close\r\n\r\n" + body;
+        return "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=UTF-8\r\nConnection: close\r\n\r\n" +
+               body;
     }
     return httpResponse(body);
 }
