@@ -34,10 +34,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://${RELQUILL_FORUM_HOST}/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Opened at run time, so not among the libraries the executables link.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libmediainfo0v5")
-# The password's secret store, the notification sound's playback, Wayland, and the help check.
+# Opened at run time, so not among the libraries the executables link: MediaInfo, and libsecret, which
+# the keyring library loads only when it runs (without it the password store is silently missing).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libmediainfo0v5, libsecret-1-0")
+# A Secret Service that holds the password (any of the desktops' own), the notification sound's
+# playback, Wayland, and the help check.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "gnome-keyring | keepassxc, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, qt6-wayland, xdg-utils")
+    "gnome-keyring | keepassxc | kwalletmanager, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, qt6-wayland, xdg-utils")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

@@ -24,8 +24,8 @@ ForumTransport::ForumTransport(NamedValues& values, QObject* parent)
 }
 
 ForumTransport::~ForumTransport() {
-    if (m_lookupId >= 0)
-        QHostInfo::abortHostLookup(m_lookupId);
+    // A look-up under way is left behind; its answer goes nowhere.
+    m_lookup.reset();
     if (m_socket) {
         // The socket member outlives this body; it must not call back into a half-destroyed transport.
         disconnect(m_socket.get(), nullptr, this, nullptr);
@@ -107,16 +107,25 @@ void ForumTransport::connectToForum() {
         return;
     }
     m_phase = Phase::LookingUp;
-    m_lookupId = QHostInfo::lookupHost(host, this, &ForumTransport::hostFound);
+    m_lookup = std::make_unique<QObject>();
+    HostLookup::start(
+        host, m_lookup.get(), [this](const QList<QHostAddress>& addresses) { hostFound(addresses); },
+        m_resolver);
 }
 
-void ForumTransport::hostFound(const QHostInfo& info) {
-    if (m_phase != Phase::LookingUp || info.lookupId() != m_lookupId)
+void ForumTransport::abandonLookup() {
+    // Possibly from inside the look-up's own answer: the context goes from the event loop.
+    if (m_lookup)
+        m_lookup.release()->deleteLater();
+}
+
+void ForumTransport::hostFound(const QList<QHostAddress>& addresses) {
+    if (m_phase != Phase::LookingUp)
         return;
-    m_lookupId = -1;
+    abandonLookup();
     // The resolver's last IPv4 address is the one to use.
     QHostAddress address;
-    for (const QHostAddress& candidate : info.addresses()) {
+    for (const QHostAddress& candidate : addresses) {
         if (candidate.protocol() == QAbstractSocket::IPv4Protocol)
             address = candidate;
     }
@@ -209,10 +218,7 @@ void ForumTransport::stopConnecting() {
     m_phase = Phase::Idle;
     m_connectWait.stop();
     m_answerWait.stop();
-    if (m_lookupId >= 0) {
-        QHostInfo::abortHostLookup(m_lookupId);
-        m_lookupId = -1;
-    }
+    abandonLookup();
     m_waiting.clear();
     m_tcpUp = false;
     m_received.clear();

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "forum/forum_transport_framing.h"
+#include "platform/host_lookup.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
-#include <QHostInfo>
 #include <QList>
 #include <QObject>
 #include <QSslError>
@@ -73,6 +73,8 @@ public:
     void giveUpWaiting();
     // The end of the connect wait; public so tests need not wait for it.
     void giveUpConnecting();
+    // Tests put in a resolver that never answers.
+    void setResolver(HostLookup::Resolver resolver) { m_resolver = std::move(resolver); }
 
 signals:
     // The answer to the latest request, its bytes as they came: head, empty line and body.
@@ -85,7 +87,8 @@ private:
 
     QSslSocket& socket();
     void connectToForum();
-    void hostFound(const QHostInfo& info);
+    void hostFound(const QList<QHostAddress>& addresses);
+    void abandonLookup();
     void startConnect(const QHostAddress& address);
     void opened();
     void connectFailed(QAbstractSocket::SocketError error);
@@ -105,8 +108,9 @@ private:
     QTimer m_connectWait;
     Phase m_phase = Phase::Idle;
     bool m_secure = false;
-    bool m_tcpUp = false; // the TCP connection stands and the handshake runs
-    int m_lookupId = -1;
+    bool m_tcpUp = false;              // the TCP connection stands and the handshake runs
+    std::unique_ptr<QObject> m_lookup; // the context of the look-up under way; gone, it is abandoned
+    HostLookup::Resolver m_resolver = HostLookup::systemResolver();
     QString m_peerName;
     quint16 m_peerPort = 0;
     QList<QSslError> m_sslErrors;

@@ -2,6 +2,7 @@
 
 #include "core/named_values.h"
 #include "relquill/build_config.h"
+#include "support/blocked_resolver.h"
 #include "support/test_forum/test_forum.h"
 
 #include <QSignalSpy>
@@ -105,8 +106,9 @@ TEST_F(TransportTest, ACompleteAnswerIsReportedAtOnceAsItCame) {
         EXPECT_EQ(forum.requests().at(0).bytes, kRequest);
         EXPECT_EQ(transport.connected(), c.staysConnected ? 1 : 0);
         EXPECT_FALSE(transport.awaitingAnswer());
-        if (c.slow)
+        if (c.slow) {
             EXPECT_GT(ticks.count, 10) << "the loop ran on while the answer came";
+        }
         // Once reported, never again.
         QTest::qWait(200);
         EXPECT_EQ(replies.count(), 1);
@@ -223,6 +225,25 @@ TEST_F(TransportTest, CloseEndsTheConnectionAndTheWaitForAnAnswer) {
     EXPECT_FALSE(transport.awaitingAnswer());
     QTest::qWait(300);
     EXPECT_EQ(replies.count(), 0);
+}
+
+// Ending the transport (the program's end) waits for no look-up; its late answer goes nowhere.
+TEST(ForumTransportEnd, WaitsForNoLookUpThatHangs) {
+    NamedValues values;
+    test::BlockedResolver resolver;
+    auto transport = std::make_unique<ForumTransport>(values);
+    transport->setResolver(resolver.resolver());
+    values.set("host", "forum.invalid");
+    values.set("https", "0");
+    QSignalSpy replies(transport.get(), &ForumTransport::reply);
+    transport->send(kRequest);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return resolver.entered() == 1; }, 5000));
+    EXPECT_TRUE(transport->connecting());
+    transport.reset();
+    EXPECT_EQ(resolver.returned(), 0) << "the end waited for the look-up";
+    resolver.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return resolver.returned() == 1; }, 5000));
+    QTest::qWait(20);
 }
 
 TEST_F(TransportTest, RequestsAskedForWhileConnectingGoOutInOrderOnceConnected) {
