@@ -34,11 +34,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://${RELQUILL_FORUM_HOST}/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Opened at run time, so not among the libraries the executables link.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libmediainfo0v5")
-# The password's secret store, the notification sound's playback, Wayland, the help check, and Qt's
-# own texts in the member's language.
+# Opened at run time, so not among the libraries the executables link: MediaInfo, and libsecret, which
+# the keyring library loads only when it runs (without it the password store is silently missing).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libmediainfo0v5, libsecret-1-0")
+# A Secret Service that holds the password (any of the desktops' own), the notification sound's
+# playback, Wayland, the help check, and Qt's own texts in the member's language.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "gnome-keyring | keepassxc, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, qt6-wayland, xdg-utils, qt6-translations-l10n")
+    "gnome-keyring | keepassxc | kwalletmanager, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, qt6-wayland, xdg-utils, qt6-translations-l10n")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

@@ -58,5 +58,8 @@ int main(int argc, char** argv) {
     if (const std::string problem = layout.problemText(); !problem.empty())
         messageBoxes.inform(QString::fromStdString(problem), QStringLiteral("relquill"),
                             relquill::MessageBoxes::Icon::Error);
+    if (const std::string newer = layout.newerBesideText(); !newer.empty())
+        messageBoxes.inform(QString::fromStdString(newer), QStringLiteral("relquill"),
+                            relquill::MessageBoxes::Icon::Information);
     return app.exec();
 }

@@ -21,12 +21,18 @@ const char* const kNoSessionIdText =
 const char* const kErrorCaption = "Error";
 const char* const kInsecureText = "Не удалось установить защищённое соединение с форумом:\r\n%1.\r\n"
                                   "Вход остановлен, пароль не отправлен.";
+// The one setting that lets a forum without TLS be used: named, never taken silently.
+const char* const kNotTlsText = "Форум не отвечает по защищённому протоколу HTTPS:\r\n%1.\r\n"
+                                "Вход остановлен, пароль не отправлен.\r\n"
+                                "Если этот форум работает только без шифрования, укажите в config.ini\r\n"
+                                "в разделе [net] строку https=0 (пароль тогда пойдёт открытым текстом).";
 const char* const kTrustFileText = "Сертификаты из файла cafile не добавлены к доверенным:\r\n%1.";
 
 // Why the figures were not refreshed, as the account panel and the tray tell it.
 const char* const kNoAnswerReason = "нет ответа";
 const char* const kRefusedReason = "соединение отклонено";
 const char* const kInsecureReason = "нет защищённого соединения";
+const char* const kNotTlsReason = "форум без HTTPS (см. https в config.ini)";
 const char* const kLoggedOutReason = "не выполнен вход";
 const char* const kNoFiguresReason = "на странице нет данных";
 
@@ -168,11 +174,12 @@ void ForumSession::tellTrustFileProblem() {
 void ForumSession::secureConnectionFailed(const QString& reason) {
     if (m_showingFailure)
         return;
+    const bool notTls = m_transport.lastFailure() == ForumTransport::Failure::NotTls;
     if (m_values.number("step") == 3) {
-        emit pollFailed(QString::fromUtf8(kInsecureReason));
+        emit pollFailed(QString::fromUtf8(notTls ? kNotTlsReason : kInsecureReason));
         return;
     }
-    failLogIn(QString::fromUtf8(kInsecureText).arg(reason));
+    failLogIn(QString::fromUtf8(notTls ? kNotTlsText : kInsecureText).arg(reason));
 }
 
 void ForumSession::logInAgainIfAllowed() {

@@ -15,17 +15,17 @@ ForumTransport::ForumTransport(NamedValues& values, QObject* parent)
     m_values.set("host", std::string(build::kForumHost));
     m_values.set("port", build::kForumPort);
     m_values.set("https_port", build::kForumHttpsPort);
-    m_window.setSingleShot(true);
-    m_window.setInterval(kCollectionWindowMs);
+    m_answerWait.setSingleShot(true);
+    m_answerWait.setInterval(kAnswerWaitMs);
     m_connectWait.setSingleShot(true);
     m_connectWait.setInterval(kConnectWaitMs);
-    connect(&m_window, &QTimer::timeout, this, &ForumTransport::endCollectionWindow);
+    connect(&m_answerWait, &QTimer::timeout, this, &ForumTransport::giveUpWaiting);
     connect(&m_connectWait, &QTimer::timeout, this, &ForumTransport::giveUpConnecting);
 }
 
 ForumTransport::~ForumTransport() {
-    if (m_lookupId >= 0)
-        QHostInfo::abortHostLookup(m_lookupId);
+    // A look-up under way is left behind; its answer goes nowhere.
+    m_lookup.reset();
     if (m_socket) {
         // The socket member outlives this body; it must not call back into a half-destroyed transport.
         disconnect(m_socket.get(), nullptr, this, nullptr);
@@ -63,19 +63,23 @@ QSslSocket& ForumTransport::socket() {
 }
 
 void ForumTransport::send(const QByteArray& request) {
-    m_items.clear();
-    m_bufferBytes = 0;
+    ++m_serial;
     m_failure = Failure::None;
-    openWindow();
+    ++m_outstanding;
     if (connected()) {
-        // The socket keeps writing in the background until every byte is out; an error ends it
-        // silently.
-        m_socket->write(request);
+        writeRequest(request);
         return;
     }
     m_waiting.append(request);
     if (!connecting())
         connectToForum();
+}
+
+void ForumTransport::writeRequest(const QByteArray& request) {
+    // The socket keeps writing in the background until every byte is out; an error ends it silently.
+    // The answer's time runs from here: a slow connect or handshake does not eat into it.
+    m_socket->write(request);
+    m_answerWait.start();
 }
 
 void ForumTransport::connectToForum() {
@@ -84,12 +88,14 @@ void ForumTransport::connectToForum() {
         m_socket->abort();
     m_sslErrors.clear();
     m_tcpUp = false;
+    m_received.clear();
+    m_framing = {};
     m_secure = forumUsesHttps(m_values);
     const QString host = QString::fromStdString(m_values.text("host"));
     const long long port = m_values.number(m_secure ? "https_port" : "port");
     if (port < 1 || port > 65535 || host.trimmed().isEmpty()) {
         m_waiting.clear();
-        m_failure = Failure::Refused;
+        reportNothing(Failure::Refused);
         return;
     }
     m_peerName = host;
@@ -101,22 +107,31 @@ void ForumTransport::connectToForum() {
         return;
     }
     m_phase = Phase::LookingUp;
-    m_lookupId = QHostInfo::lookupHost(host, this, &ForumTransport::hostFound);
+    m_lookup = std::make_unique<QObject>();
+    HostLookup::start(
+        host, m_lookup.get(), [this](const QList<QHostAddress>& addresses) { hostFound(addresses); },
+        m_resolver);
 }
 
-void ForumTransport::hostFound(const QHostInfo& info) {
-    if (m_phase != Phase::LookingUp || info.lookupId() != m_lookupId)
+void ForumTransport::abandonLookup() {
+    // Possibly from inside the look-up's own answer: the context goes from the event loop.
+    if (m_lookup)
+        m_lookup.release()->deleteLater();
+}
+
+void ForumTransport::hostFound(const QList<QHostAddress>& addresses) {
+    if (m_phase != Phase::LookingUp)
         return;
-    m_lookupId = -1;
+    abandonLookup();
     // The resolver's last IPv4 address is the one to use.
     QHostAddress address;
-    for (const QHostAddress& candidate : info.addresses()) {
+    for (const QHostAddress& candidate : addresses) {
         if (candidate.protocol() == QAbstractSocket::IPv4Protocol)
             address = candidate;
     }
     if (address.isNull()) {
         stopConnecting();
-        m_failure = Failure::Refused;
+        reportNothing(Failure::Refused);
         return;
     }
     startConnect(address);
@@ -147,51 +162,67 @@ void ForumTransport::opened() {
     m_phase = Phase::Open;
     const QByteArrayList waiting = std::exchange(m_waiting, {});
     for (const QByteArray& request : waiting)
-        m_socket->write(request);
+        writeRequest(request);
 }
 
 void ForumTransport::connectFailed(QAbstractSocket::SocketError error) {
     const bool handshake =
         m_secure && (m_tcpUp || !m_sslErrors.isEmpty() || error == QAbstractSocket::SslHandshakeFailedError);
-    const QString detail = m_socket->errorString();
     const QList<QSslError> sslErrors = m_sslErrors;
+    const QString detail = m_socket->errorString();
     stopConnecting();
     if (!handshake) {
-        m_failure = Failure::Refused;
+        reportNothing(Failure::Refused);
         return;
     }
-    m_failure = Failure::Insecure;
-    QString reason;
+    // A certificate that failed the check is the forum's TLS gone wrong; anything else in the handshake
+    // (a plain-HTTP answer to the greeting, a closed connection) is a forum that does not speak TLS.
     if (!sslErrors.isEmpty())
-        reason = verificationFailureReason(sslErrors);
+        tellInsecure(Failure::Insecure, verificationFailureReason(sslErrors));
     else if (error == QAbstractSocket::RemoteHostClosedError)
-        reason = QStringLiteral("сервер закрыл соединение, не завершив установку шифрования");
+        tellInsecure(Failure::NotTls,
+                     QStringLiteral("сервер закрыл соединение, не завершив установку шифрования"));
     else
-        reason = QStringLiteral("сервер не отвечает по протоколу TLS (%1)").arg(detail);
+        tellInsecure(Failure::NotTls, QStringLiteral("сервер не отвечает по протоколу TLS (%1)").arg(detail));
+}
+
+void ForumTransport::tellInsecure(Failure failure, const QString& reason) {
+    m_failure = failure;
     // Nothing was sent, so there is no reply to wait for.
-    m_window.stop();
+    m_outstanding = 0;
+    const quint64 serial = ++m_serial;
     // Told from the event loop, not from inside the socket's own notification: whoever listens may
     // open a message box or start a new connection.
     QMetaObject::invokeMethod(
-        this, [this, reason] { emit secureConnectionFailed(reason); }, Qt::QueuedConnection);
+        this,
+        [this, serial, reason] {
+            if (serial == m_serial)
+                emit secureConnectionFailed(reason);
+        },
+        Qt::QueuedConnection);
 }
 
 void ForumTransport::giveUpConnecting() {
     if (!connecting())
         return;
+    // TCP stood but the handshake never ended: the forum is waiting for a plain request.
+    const bool handshakeStalled = m_secure && m_tcpUp;
     stopConnecting();
-    m_failure = Failure::NoAnswer;
+    if (handshakeStalled)
+        tellInsecure(Failure::NotTls, QStringLiteral("сервер не ответил на начало установки шифрования"));
+    else
+        reportNothing(Failure::NoAnswer);
 }
 
 void ForumTransport::stopConnecting() {
     m_phase = Phase::Idle;
     m_connectWait.stop();
-    if (m_lookupId >= 0) {
-        QHostInfo::abortHostLookup(m_lookupId);
-        m_lookupId = -1;
-    }
+    m_answerWait.stop();
+    abandonLookup();
     m_waiting.clear();
     m_tcpUp = false;
+    m_received.clear();
+    m_framing = {};
     if (m_socket)
         m_socket->abort();
 }
@@ -201,13 +232,26 @@ void ForumTransport::peerClosed() {
         connectFailed(QAbstractSocket::RemoteHostClosedError);
         return;
     }
-    // Whatever was still unread when the peer closed belongs to the reply.
+    if (m_phase != Phase::Open)
+        return;
+    // Whatever was still unread when the peer closed belongs to the answer; the close ends it.
     takeArrivedBytes();
-    if (m_phase == Phase::Open)
-        m_phase = Phase::Idle;
+    const bool latestUnderway = m_outstanding == 1;
+    const QByteArray rest = latestUnderway ? m_received : QByteArray();
+    const bool waiting = m_outstanding > 0;
+    stopConnecting();
+    if (!waiting)
+        return;
+    m_outstanding = 0;
+    if (rest.isEmpty())
+        reportNothing(Failure::NoAnswer);
+    else
+        report(rest);
 }
 
 void ForumTransport::close() {
+    ++m_serial;
+    m_outstanding = 0;
     stopConnecting();
 }
 
@@ -218,36 +262,65 @@ int ForumTransport::connected() const {
 void ForumTransport::takeArrivedBytes() {
     if (m_phase != Phase::Open || !m_socket || m_socket->bytesAvailable() <= 0)
         return;
-    QByteArray block = m_socket->readAll();
-    if (block.isEmpty())
-        return;
-    const qsizetype room = kMaxBufferBytes - m_bufferBytes;
-    if (room <= 0)
-        return;
-    if (block.size() > room)
-        block.truncate(room);
-    m_bufferBytes += block.size();
-    m_items.append(std::move(block));
-    openWindow();
+    const QByteArray block = m_socket->readAll();
+    if (m_outstanding == 0)
+        return; // nobody asked: nothing to report it to
+    const qsizetype room = kMaxBufferBytes - m_received.size();
+    m_received += block.left(qMax<qsizetype>(0, room));
+    readAnswers();
+    // A peer that keeps sending past any answer's size cannot grow the buffer further.
+    if (m_outstanding > 0 && m_received.size() >= kMaxBufferBytes)
+        giveUpWaiting();
 }
 
-void ForumTransport::openWindow() {
-    // A window that is already open keeps its original end.
-    if (!m_window.isActive())
-        m_window.start();
-}
-
-void ForumTransport::endCollectionWindow() {
-    m_window.stop();
-    QByteArray text;
-    text.reserve(m_bufferBytes + 2 * m_items.size());
-    for (const QByteArray& item : std::as_const(m_items)) {
-        text += item;
-        text += "\r\n";
+void ForumTransport::readAnswers() {
+    while (m_outstanding > 0) {
+        const auto length = m_framing.completeLength(
+            std::string_view(m_received.constData(), static_cast<std::size_t>(m_received.size())));
+        if (!length)
+            return;
+        const QByteArray answer = m_received.left(static_cast<qsizetype>(*length));
+        m_received.remove(0, static_cast<qsizetype>(*length));
+        m_framing = {};
+        if (--m_outstanding == 0) {
+            m_received.clear();
+            report(answer);
+        }
     }
-    if (text.isEmpty() && m_failure == Failure::None)
+}
+
+void ForumTransport::giveUpWaiting() {
+    if (m_outstanding == 0)
+        return;
+    const QByteArray asItStands = m_outstanding == 1 ? m_received : QByteArray();
+    // What is still to come would be taken for the answer to the next request.
+    m_outstanding = 0;
+    stopConnecting();
+    if (asItStands.isEmpty())
+        reportNothing(Failure::NoAnswer);
+    else
+        report(asItStands);
+}
+
+void ForumTransport::reportNothing(Failure failure) {
+    m_failure = failure;
+    m_outstanding = 0;
+    report({});
+}
+
+void ForumTransport::report(const QByteArray& answer) {
+    m_answerWait.stop();
+    if (answer.isEmpty() && m_failure == Failure::None)
         m_failure = Failure::NoAnswer;
-    emit reply(text);
+    const quint64 serial = m_serial;
+    // From the event loop: a listener may open a message box or send the next request.
+    QMetaObject::invokeMethod(
+        this,
+        [this, serial, answer] {
+            if (serial == m_serial)
+                emit reply(answer);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace relquill

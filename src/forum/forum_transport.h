@@ -1,8 +1,10 @@
 #pragma once
 
+#include "forum/forum_transport_framing.h"
+#include "platform/host_lookup.h"
+
 #include <QByteArray>
 #include <QByteArrayList>
-#include <QHostInfo>
 #include <QList>
 #include <QObject>
 #include <QSslError>
@@ -15,24 +17,28 @@ namespace relquill {
 
 class NamedValues;
 
-// Sends one request at a time to the forum over a kept-alive connection and reports what came back
-// within a fixed collection window. Host and port are read from the named values `host` and `port`
-// (`https_port` when `https` is on) at every connect; construction sets them to the built-in forum
-// host and ports.
+// Sends requests to the forum over a kept-alive connection and reports the answer to the latest one.
+// Host and port are read from the named values `host` and `port` (`https_port` when `https` is on) at
+// every connect; construction sets them to the built-in forum host and ports.
 //
 // Nothing here waits: the host look-up, the connect and the TLS handshake run in the background, and
 // a request asked for meanwhile goes out, in order and unchanged, once the connection is made. Over
 // HTTPS not a byte of a request leaves before the forum's certificate has been verified.
 //
-// Replies are not interpreted: every block that arrived since the last send, each followed by CR LF.
-// The buffer survives a report, so bytes arriving after a window has ended open a new window whose
-// report again holds everything since the request.
+// An answer is reported, exactly as its bytes came, as soon as its HTTP framing shows it complete
+// (Content-Length, the last chunk, or the forum closing the connection). One still incomplete
+// kAnswerWaitMs after its request was written is reported as it stands, and the connection is ended,
+// so its late rest cannot pass for the answer to the next request. A request sent before the answer
+// to the previous one has come supersedes it: that answer is read past and never reported. Every
+// `send` ends in exactly one `reply` (empty when nothing came) or one `secureConnectionFailed`, unless
+// a later `send` or `close` comes first.
 class ForumTransport : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kCollectionWindowMs = 1000;
+    // How long an answer may take to complete, from the moment its request was written.
+    static constexpr int kAnswerWaitMs = 15000;
     // How long a connection may take to be made (look-up, connect, handshake) before it is given up.
-    static constexpr int kConnectWaitMs = 5000;
+    static constexpr int kConnectWaitMs = 15000;
     // More than any forum page; a peer that keeps sending cannot exhaust memory.
     static constexpr qsizetype kMaxBufferBytes = qsizetype(64) * 1024 * 1024;
 
@@ -41,7 +47,8 @@ public:
         None,
         Refused,  // no such host, connection refused, network unreachable
         NoAnswer, // the connection was not made in time, or nothing came back
-        Insecure  // the encrypted connection failed; secureConnectionFailed said why
+        Insecure, // the encrypted connection failed; secureConnectionFailed said why
+        NotTls    // the forum does not speak TLS at all; secureConnectionFailed said so
     };
 
     explicit ForumTransport(NamedValues& values, QObject* parent = nullptr);
@@ -49,7 +56,8 @@ public:
 
     // `request` holds the bytes as they go on the wire.
     void send(const QByteArray& request);
-    // Ends the connection, or the making of it; requests not yet sent are dropped.
+    // Ends the connection, or the making of it; requests not yet sent are dropped and no answer to an
+    // earlier request is reported.
     void close();
     // 1 while a connection is open (over HTTPS: verified and encrypted), else 0.
     int connected() const;
@@ -59,13 +67,17 @@ public:
     // it is fine or not named); such a file is then left out.
     QString trustFileProblem() const;
 
-    bool collecting() const { return m_window.isActive(); }
-    // The end of the collection window; public so tests can end a window at once.
-    void endCollectionWindow();
+    // A request was sent (or is waiting for the connection) whose answer has not been reported yet.
+    bool awaitingAnswer() const { return m_outstanding > 0; }
+    // The end of the wait for an incomplete answer; public so tests need not wait for it.
+    void giveUpWaiting();
     // The end of the connect wait; public so tests need not wait for it.
     void giveUpConnecting();
+    // Tests put in a resolver that never answers.
+    void setResolver(HostLookup::Resolver resolver) { m_resolver = std::move(resolver); }
 
 signals:
+    // The answer to the latest request, its bytes as they came: head, empty line and body.
     void reply(const QByteArray& text);
     // The forum could not be reached safely over HTTPS; nothing was sent and no reply follows.
     void secureConnectionFailed(const QString& reason);
@@ -75,29 +87,38 @@ private:
 
     QSslSocket& socket();
     void connectToForum();
-    void hostFound(const QHostInfo& info);
+    void hostFound(const QList<QHostAddress>& addresses);
+    void abandonLookup();
     void startConnect(const QHostAddress& address);
     void opened();
     void connectFailed(QAbstractSocket::SocketError error);
     void peerClosed();
     void stopConnecting();
     void takeArrivedBytes();
-    void openWindow();
+    void readAnswers();
+    void writeRequest(const QByteArray& request);
+    // Reports `answer` to the latest request from the event loop, unless a send or close comes first.
+    void report(const QByteArray& answer);
+    void reportNothing(Failure failure);
+    void tellInsecure(Failure failure, const QString& reason);
 
     NamedValues& m_values;
     std::unique_ptr<QSslSocket> m_socket; // see socket()
-    QTimer m_window;
+    QTimer m_answerWait;
     QTimer m_connectWait;
     Phase m_phase = Phase::Idle;
     bool m_secure = false;
-    bool m_tcpUp = false; // the TCP connection stands and the handshake runs
-    int m_lookupId = -1;
+    bool m_tcpUp = false;              // the TCP connection stands and the handshake runs
+    std::unique_ptr<QObject> m_lookup; // the context of the look-up under way; gone, it is abandoned
+    HostLookup::Resolver m_resolver = HostLookup::systemResolver();
     QString m_peerName;
     quint16 m_peerPort = 0;
     QList<QSslError> m_sslErrors;
     QByteArrayList m_waiting; // asked for while the connection is being made
-    QByteArrayList m_items;
-    qsizetype m_bufferBytes = 0;
+    int m_outstanding = 0;    // requests on this connection whose answers have not been read yet
+    quint64 m_serial = 0;     // moves on with every send and close: an older report is not delivered
+    QByteArray m_received;    // answers not read to their end yet
+    ReplyFraming m_framing;   // of the first answer in m_received
     Failure m_failure = Failure::None;
 };
 

@@ -43,6 +43,7 @@ LoginWindow::LoginWindow(NamedValues& values, QWidget* parent)
     useWindowKeys(*this, {.defaultButton = m_logIn, .closeOnEscape = true});
 
     connect(m_logIn, &QPushButton::clicked, this, &LoginWindow::logInNow);
+    connect(m_userName, &QLineEdit::textEdited, this, &LoginWindow::userNameEdited);
     // The switch takes effect at once; it reaches config.ini when the program ends.
     connect(m_autoLogIn, &QCheckBox::toggled, this,
             [this](bool ticked) { m_values.set("autoconnect", ticked ? 1 : 0); });
@@ -53,7 +54,7 @@ void LoginWindow::fillFromSettings() {
         return;
     m_filled = true;
     m_userName->setText(QString::fromStdString(m_values.text("username")));
-    m_password->setText(QString::fromStdString(m_values.text("password")));
+    keep(QString::fromStdString(m_values.text("password")), m_userName->text());
     const Value& autoconnect = m_values.get("autoconnect");
     if (!autoconnect.toText().empty() && autoconnect.toNumber() != 0)
         m_autoLogIn->setChecked(true);
@@ -62,15 +63,27 @@ void LoginWindow::fillFromSettings() {
 }
 
 void LoginWindow::passwordArrived() {
-    if (m_password->text().isEmpty())
-        m_password->setText(QString::fromStdString(m_values.text("password")));
+    if (m_password->text().isEmpty() && m_keptPassword.isEmpty())
+        keep(QString::fromStdString(m_values.text("password")),
+             QString::fromStdString(m_values.text("username")));
+}
+
+void LoginWindow::keep(const QString& password, const QString& userName) {
+    m_keptPassword = password;
+    m_keptFor = password.isEmpty() ? QString() : userName;
+    m_password->setPlaceholderText(password.isEmpty() ? QString() : savedPasswordHint());
+}
+
+void LoginWindow::userNameEdited(const QString& userName) {
+    if (!m_keptPassword.isEmpty() && userName != m_keptFor)
+        keep({}, {});
 }
 
 void LoginWindow::logInNow() {
     // The password leaves the box once handed over, so the widget holds no copy of it; a later press
-    // with the box left empty uses it again.
+    // with the box left empty uses it again, for the same user name.
     if (!m_password->text().isEmpty()) {
-        m_handedPassword = m_password->text();
+        keep(m_password->text(), m_userName->text());
         m_password->clear();
     }
     emit logInRequested();
@@ -91,7 +104,9 @@ QString LoginWindow::userName() const {
 
 QString LoginWindow::password() const {
     // What the member typed after the press counts, as the box is read when the submission is built.
-    return m_password->text().isEmpty() ? m_handedPassword : m_password->text();
+    if (!m_password->text().isEmpty())
+        return m_password->text();
+    return m_userName->text() == m_keptFor ? m_keptPassword : QString();
 }
 
 void LoginWindow::showEvent(QShowEvent* event) {

@@ -14,6 +14,10 @@ class NamedValues;
 
 // Where the member types the forum user name and password and starts the log-in. Built hidden;
 // closing it from its frame only hides it and the fields keep their texts.
+//
+// A password leaves the box once handed over (and a saved one never enters it): it is kept with the
+// user name it was typed or saved with, and the box then reads "пароль сохранён". It counts only for
+// that name: editing the name forgets it, so another member's name never goes out with it.
 class LoginWindow : public QWidget, public LoginFields {
     Q_OBJECT
 public:
@@ -24,9 +28,11 @@ public:
     void fillFromSettings();
     // Exactly what pressing "войти" does; the window need not be visible.
     void logInNow();
-    // The password read from the secret store after start-up: fills the password field unless the
-    // member has typed one meanwhile.
+    // The password read from the secret store after start-up: kept for the loaded user name unless
+    // the member has typed a password meanwhile.
     void passwordArrived();
+
+    static QString savedPasswordHint() { return QString::fromUtf8("пароль сохранён"); }
 
     QString userName() const override;
     QString password() const override;
@@ -47,6 +53,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void keep(const QString& password, const QString& userName);
+    void userNameEdited(const QString& userName);
+
     NamedValues& m_values;
     QLineEdit* m_userName;
     QLineEdit* m_password;
@@ -55,8 +64,9 @@ private:
     QPushButton* m_logIn;
     bool m_filled = false;
     bool m_captionsFitted = false;
-    // The password handed over by the last press; the box itself is emptied then.
-    QString m_handedPassword;
+    // The password handed over or saved, and whose it is; the box itself stays empty.
+    QString m_keptPassword;
+    QString m_keptFor;
 };
 
 } // namespace relquill

@@ -29,6 +29,8 @@ AvailabilityMonitor::AvailabilityMonitor(NamedValues& values, Pinger& pinger, QS
 }
 
 AvailabilityMonitor::~AvailabilityMonitor() {
+    // The end of the program waits for no look-up and no echo: a check under way is cut short.
+    m_pinger.stop();
     m_thread.quit();
     m_thread.wait();
 }

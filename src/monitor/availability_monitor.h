@@ -30,7 +30,8 @@ public:
     // `values` gives `chat_host_name`, read at every chat check.
     // `pinger` is used from the monitor's thread only, and must outlive the monitor.
     AvailabilityMonitor(NamedValues& values, Pinger& pinger, QString forumHost, QObject* parent = nullptr);
-    // Waits for a check in progress (at most the look-up and one reply timeout); its answer is dropped.
+    // Stops the pinger (a check in progress ends within a twentieth of a second, its answer dropped):
+    // the program's end waits on no look-up and no echo.
     ~AvailabilityMonitor() override;
 
     // Called once the windows are built: the first checks follow after the start delay.

@@ -51,21 +51,16 @@ void DbusDesktopNotifier::join() {
     if (!m_bus.isConnected())
         return;
     auto* watcher = new QDBusServiceWatcher(kService, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
-    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
-            [this](const QString&, const QString&, const QString& newOwner) {
-                m_available = !newOwner.isEmpty();
-            });
+    connect(
+        watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+        [this](const QString&, const QString&, const QString& newOwner) { m_running = !newOwner.isEmpty(); });
 
-    QDBusMessage hasOwner = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
-    hasOwner << kService;
-    auto* call = new QDBusPendingCallWatcher(m_bus.asyncCall(hasOwner, m_callTimeoutMs), this);
-    connect(call, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* answer) {
-        const QDBusPendingReply<bool> reply = *answer;
-        if (!reply.isError())
-            m_available = reply.value();
-        answer->deleteLater();
+    // Running now, or started by the bus with the first notice (dunst, mako, xfce4-notifyd and others
+    // are installed that way and run only once asked).
+    askBus(QStringLiteral("NameHasOwner"), {kService},
+           [this](const QDBusMessage& reply) { m_running = reply.arguments().value(0).toBool(); });
+    askBus(QStringLiteral("ListActivatableNames"), {}, [this](const QDBusMessage& reply) {
+        m_activatable = reply.arguments().value(0).toStringList().contains(kService);
     });
 
     // Signals of another process have no C++ signal to point at: these two connections go by name.
@@ -73,6 +68,21 @@ void DbusDesktopNotifier::join() {
                   SLOT(actionInvoked(uint, QString)));
     m_bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
                   SLOT(notificationClosed(uint, uint)));
+}
+
+void DbusDesktopNotifier::askBus(const QString& method, const QVariantList& arguments,
+                                 std::function<void(const QDBusMessage&)> answered) {
+    QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                          QStringLiteral("/org/freedesktop/DBus"),
+                                                          QStringLiteral("org.freedesktop.DBus"), method);
+    message.setArguments(arguments);
+    auto* call = new QDBusPendingCallWatcher(m_bus.asyncCall(message, m_callTimeoutMs), this);
+    connect(call, &QDBusPendingCallWatcher::finished, this,
+            [answered = std::move(answered)](QDBusPendingCallWatcher* answer) {
+                answer->deleteLater();
+                if (!answer->isError())
+                    answered(answer->reply());
+            });
 }
 
 void DbusDesktopNotifier::notify(const QString& summary, const QString& body) {
@@ -87,8 +97,11 @@ void DbusDesktopNotifier::notify(const QString& summary, const QString& body) {
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("relquill"));
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(1));
-    message << QStringLiteral("relquill") << 0u << QStringLiteral("relquill") << summary << plainBody(body)
-            << QStringList{kOpenAction, QStringLiteral("Открыть")} << hints << -1;
+    message << QStringLiteral("relquill") << 0u << QStringLiteral("relquill") << summary
+            << plainBody(body)
+            // "default" is a click on the notice itself; "open" the button of services that show them.
+            << QStringList{kDefaultAction, QStringLiteral("Открыть"), kOpenAction, QStringLiteral("Открыть")}
+            << hints << -1;
     auto* call = new QDBusPendingCallWatcher(m_bus.asyncCall(message, m_callTimeoutMs), this);
     connect(call, &QDBusPendingCallWatcher::finished, this, &DbusDesktopNotifier::notifyAnswered);
 }

@@ -4,9 +4,11 @@
 
 #include <QDBusConnection>
 #include <QSet>
+#include <QVariantList>
 
 #include <functional>
 
+class QDBusMessage;
 class QDBusPendingCallWatcher;
 
 namespace relquill {
@@ -27,7 +29,8 @@ public:
     explicit DbusDesktopNotifier(const QDBusConnection& bus, int callTimeoutMs = kCallTimeoutMs,
                                  QObject* parent = nullptr);
 
-    bool isAvailable() const override { return m_available; }
+    // A notification service runs, or the bus can start one.
+    bool isAvailable() const override { return m_running || m_activatable; }
     void notify(const QString& summary, const QString& body) override;
 
 private slots:
@@ -37,12 +40,16 @@ private slots:
 private:
     void join();
     void notifyAnswered(QDBusPendingCallWatcher* call);
+    // A call on the bus daemon itself; `answered` runs with a reply that is no error.
+    void askBus(const QString& method, const QVariantList& arguments,
+                std::function<void(const QDBusMessage&)> answered);
 
     BusSource m_source;
     QDBusConnection m_bus;
     int m_callTimeoutMs;
     bool m_joined = false;
-    bool m_available = false;
+    bool m_running = false;
+    bool m_activatable = false;
     // Notices of this run: an action on an older notice (kept in the desktop's history from an earlier
     // run) is not ours to follow.
     QSet<uint> m_ours;

@@ -1,9 +1,9 @@
 #include "platform/icmp_pinger.h"
 
 #include <QHostAddress>
-#include <QHostInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -35,11 +35,15 @@ PingResult failed(PingResult::Failure kind) {
     return {kind, {}};
 }
 
-std::optional<QHostAddress> firstIpv4Address(const QString& host) {
+// The look-up is left behind, not waited for, once the pinger is stopped.
+std::optional<QHostAddress> firstIpv4Address(const QString& host, const HostLookup::Resolver& resolver,
+                                             const std::atomic<bool>& stopped) {
     if (host.trimmed().isEmpty())
         return std::nullopt;
-    const QHostInfo info = QHostInfo::fromName(host); // blocks, as the check is meant to
-    for (const QHostAddress& address : info.addresses()) {
+    const auto addresses = HostLookup::waitUnlessStopped(host, stopped, resolver);
+    if (!addresses)
+        return std::nullopt;
+    for (const QHostAddress& address : *addresses) {
         if (address.protocol() == QAbstractSocket::IPv4Protocol)
             return address;
     }
@@ -111,21 +115,26 @@ std::uint16_t getWord(const unsigned char* at) {
 // programs' replies on a raw socket, our own request echoed on loopback) is skipped until the
 // deadline.
 PingResult awaitReply(const Socket& socket, std::uint16_t identifier, std::uint16_t sequence,
-                      const std::array<unsigned char, IcmpPinger::kPayloadBytes>& payload, int timeoutMs) {
+                      const std::array<unsigned char, IcmpPinger::kPayloadBytes>& payload, int timeoutMs,
+                      const std::atomic<bool>& stopped) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::array<unsigned char, 2048> buffer;
     for (;;) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
+        if (left <= 0 || stopped)
             return failed(PingResult::Failure::NoReply);
+        // In short slices, so a stop is seen soon.
         pollfd waiting{socket.fd(), POLLIN, 0};
-        const int ready = ::poll(&waiting, 1, static_cast<int>(left));
+        const int ready =
+            ::poll(&waiting, 1, static_cast<int>(std::min<long long>(left, HostLookup::kStopCheckMs)));
         if (ready < 0 && errno == EINTR)
             continue;
-        if (ready <= 0)
+        if (ready < 0)
             return failed(PingResult::Failure::NoReply);
+        if (ready == 0)
+            continue;
 
         sockaddr_in from{};
         socklen_t fromSize = sizeof from;
@@ -164,8 +173,9 @@ PingResult awaitReply(const Socket& socket, std::uint16_t identifier, std::uint1
 
 } // namespace
 
-IcmpPinger::IcmpPinger()
-    : m_identifier(static_cast<std::uint16_t>(QRandomGenerator::global()->bounded(1, 0x10000))) {}
+IcmpPinger::IcmpPinger(HostLookup::Resolver resolver)
+    : m_resolver(std::move(resolver))
+    , m_identifier(static_cast<std::uint16_t>(QRandomGenerator::global()->bounded(1, 0x10000))) {}
 
 #if defined(__linux__)
 
@@ -174,7 +184,9 @@ bool IcmpPinger::isAvailable() {
 }
 
 PingResult IcmpPinger::ping(const QString& host, int timeoutMs) {
-    const auto address = firstIpv4Address(host);
+    if (m_stopped)
+        return failed(PingResult::Failure::NoReply);
+    const auto address = firstIpv4Address(host, m_resolver, m_stopped);
     if (!address)
         return failed(PingResult::Failure::LookupFailed);
 
@@ -197,7 +209,7 @@ PingResult IcmpPinger::ping(const QString& host, int timeoutMs) {
     if (::sendto(socket.fd(), packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&to),
                  sizeof to) != static_cast<ssize_t>(packet.size()))
         return failed(PingResult::Failure::NoReply);
-    return awaitReply(socket, m_identifier, sequence, payload, timeoutMs);
+    return awaitReply(socket, m_identifier, sequence, payload, timeoutMs, m_stopped);
 }
 
 #elif defined(_WIN32)
@@ -211,7 +223,9 @@ bool IcmpPinger::isAvailable() {
 }
 
 PingResult IcmpPinger::ping(const QString& host, int timeoutMs) {
-    const auto address = firstIpv4Address(host);
+    if (m_stopped)
+        return failed(PingResult::Failure::NoReply);
+    const auto address = firstIpv4Address(host, m_resolver, m_stopped);
     if (!address)
         return failed(PingResult::Failure::LookupFailed);
 
@@ -240,7 +254,7 @@ bool IcmpPinger::isAvailable() {
 
 // No ICMP echo on this system yet: every check fails like a blocked echo.
 PingResult IcmpPinger::ping(const QString& host, int) {
-    if (!firstIpv4Address(host))
+    if (!firstIpv4Address(host, m_resolver, m_stopped))
         return failed(PingResult::Failure::LookupFailed);
     return failed(PingResult::Failure::NoReply);
 }

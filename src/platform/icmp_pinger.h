@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/host_lookup.h"
 #include "platform/pinger.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace relquill {
@@ -13,12 +15,16 @@ class IcmpPinger : public Pinger {
 public:
     static constexpr int kPayloadBytes = 128;
 
-    IcmpPinger();
+    // `resolver`: tests put in one that never answers.
+    explicit IcmpPinger(HostLookup::Resolver resolver = HostLookup::systemResolver());
     // Whether this machine lets the program send an echo at all (false: every check fails).
     static bool isAvailable();
     PingResult ping(const QString& host, int timeoutMs) override;
+    void stop() override { m_stopped = true; }
 
 private:
+    HostLookup::Resolver m_resolver;
+    std::atomic<bool> m_stopped = false;
     std::uint16_t m_identifier;
     std::uint16_t m_sequence = 0;
 };

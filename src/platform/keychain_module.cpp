@@ -12,8 +12,8 @@ class KeychainModule : public QObject, public SecretStoreModule {
     Q_PLUGIN_METADATA(IID RELQUILL_SECRET_STORE_MODULE_IID)
     Q_INTERFACES(relquill::SecretStoreModule)
 public:
-    std::unique_ptr<SecretStore> createStore(const QString& service, int timeoutMs) override {
-        return std::make_unique<KeychainSecretStore>(service, timeoutMs);
+    std::unique_ptr<SecretStore> createStore(const QString& service, int readTimeoutMs) override {
+        return std::make_unique<KeychainSecretStore>(service, readTimeoutMs);
     }
 };
 

@@ -7,10 +7,10 @@
 namespace relquill {
 
 ModuleSecretStore::ModuleSecretStore(QStringList moduleFiles, MessageBoxes* messages, QString service,
-                                     int timeoutMs)
+                                     int readTimeoutMs)
     : m_messages(messages)
     , m_service(std::move(service))
-    , m_timeoutMs(timeoutMs)
+    , m_readTimeoutMs(readTimeoutMs)
     , m_module(std::move(moduleFiles), moduleFileName()) {}
 
 ModuleSecretStore::~ModuleSecretStore() = default;
@@ -31,36 +31,44 @@ SecretStore* ModuleSecretStore::store() {
         QStringLiteral("Пароль не сохраняется и не читается: не загружен модуль хранилища паролей."));
     if (!module)
         return nullptr;
-    m_store = module->createStore(m_service, m_timeoutMs);
+    m_store = module->createStore(m_service, m_readTimeoutMs);
     return m_store.get();
 }
 
-std::optional<QString> ModuleSecretStore::readPassword(const QString& user) {
-    SecretStore* secrets = store();
-    return secrets ? secrets->readPassword(user) : std::nullopt;
-}
-
-void ModuleSecretStore::readPasswordLater(const QString& user,
-                                          std::function<void(std::optional<QString>)> done) {
+void ModuleSecretStore::later(std::function<void(SecretStore&)> call, std::function<void()> unavailable) {
     // The program asks at start, before its window shows: the module and the keyring libraries are
-    // loaded from the event loop, once the window is up. The answer always comes later, never inside
-    // this call; without a module it is "no password", as from a store that cannot be reached.
-    QTimer::singleShot(0, &m_context, [this, user, done = std::move(done)]() mutable {
+    // loaded from the event loop, once the window is up.
+    QTimer::singleShot(0, &m_context, [this, call = std::move(call), unavailable = std::move(unavailable)] {
         if (SecretStore* secrets = store())
-            secrets->readPasswordLater(user, std::move(done));
+            call(*secrets);
         else
-            done(std::nullopt);
+            unavailable();
     });
 }
 
-bool ModuleSecretStore::writePassword(const QString& user, const QString& password) {
-    SecretStore* secrets = store();
-    return secrets && secrets->writePassword(user, password);
+void ModuleSecretStore::readPassword(const QString& user, ReadDone done) {
+    auto shared = std::make_shared<ReadDone>(std::move(done));
+    later([user, shared](SecretStore& secrets) { secrets.readPassword(user, std::move(*shared)); },
+          [shared] { (*shared)(std::nullopt); });
 }
 
-bool ModuleSecretStore::removePassword(const QString& user) {
-    SecretStore* secrets = store();
-    return secrets && secrets->removePassword(user);
+void ModuleSecretStore::writePassword(const QString& user, const QString& password, Done done) {
+    auto shared = std::make_shared<Done>(std::move(done));
+    later([user, password,
+           shared](SecretStore& secrets) { secrets.writePassword(user, password, std::move(*shared)); },
+          [shared] {
+              if (*shared)
+                  (*shared)(false);
+          });
+}
+
+void ModuleSecretStore::removePassword(const QString& user, Done done) {
+    auto shared = std::make_shared<Done>(std::move(done));
+    later([user, shared](SecretStore& secrets) { secrets.removePassword(user, std::move(*shared)); },
+          [shared] {
+              if (*shared)
+                  (*shared)(false);
+          });
 }
 
 } // namespace relquill

@@ -21,6 +21,9 @@ class Pinger {
 public:
     virtual ~Pinger() = default;
     virtual PingResult ping(const QString& host, int timeoutMs) = 0;
+    // From any thread, for the end of the program: a check under way ends within a twentieth of a
+    // second (failed), and every later one fails at once.
+    virtual void stop() {}
 };
 
 } // namespace relquill

@@ -14,8 +14,8 @@ namespace relquill {
 class SecretStoreModule {
 public:
     virtual ~SecretStoreModule() = default;
-    // The desktop's secret store, filing passwords under `service`; each call waits at most `timeoutMs`.
-    virtual std::unique_ptr<SecretStore> createStore(const QString& service, int timeoutMs) = 0;
+    // The desktop's secret store, filing passwords under `service`; a read is given up after `readTimeoutMs`.
+    virtual std::unique_ptr<SecretStore> createStore(const QString& service, int readTimeoutMs) = 0;
 };
 
 } // namespace relquill

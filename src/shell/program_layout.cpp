@@ -1,7 +1,9 @@
 #include "shell/program_layout.h"
 
 #include "core/file_io.h"
+#include "shell/program_layout_upgrades.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -153,7 +155,9 @@ ProgramLayout ProgramLayout::prepare(const fs::path& executableFolder, const fs:
         return layout;
     }
     layout.programFolder = own;
-    layout.detail = seedFolder(layout.bundledData, own);
+    SeedOutcome seeded = seedFolder(layout.bundledData, own);
+    layout.detail = std::move(seeded.failure);
+    layout.newerBeside = std::move(seeded.newerBeside);
     layout.problem = layout.detail.empty() ? Problem::None : Problem::Incomplete;
     return layout;
 }
@@ -173,18 +177,31 @@ std::string ProgramLayout::problemText() const {
     return {};
 }
 
-std::string seedFolder(const fs::path& from, const fs::path& to) {
+std::string ProgramLayout::newerBesideText() const {
+    if (newerBeside.empty())
+        return {};
+    std::string list;
+    for (const std::string& name : newerBeside)
+        list += "\n" + name;
+    return "В новой версии relquill есть обновлённые файлы данных, которые вы изменяли у себя:" + list +
+           "\n\nВаши файлы оставлены как есть; новые версии лежат рядом с ними, с окончанием .new, в " +
+           pathToUtf8(programFolder) + ".";
+}
+
+SeedOutcome seedFolder(const fs::path& from, const fs::path& to) {
     const fs::path seeding = to / kSeedingFolder;
     std::error_code error;
     // Copies a start left behind when it was interrupted; one that another start is making right now
     // is simply made again by that start (copyIn tries again).
     fs::remove_all(seeding, error);
 
-    std::string failure;
+    SeedOutcome outcome;
+    std::string& failure = outcome.failure;
     auto note = [&failure](const fs::path& path, const std::error_code& reason) {
         if (failure.empty())
             failure = describe(path, reason);
     };
+    SeedRecord record = SeedRecord::read(to);
     fs::recursive_directory_iterator it(from, fs::directory_options::skip_permission_denied, error);
     if (error)
         note(from, error);
@@ -196,14 +213,24 @@ std::string seedFolder(const fs::path& from, const fs::path& to) {
             if (entryError && !fs::is_directory(target))
                 note(target, entryError);
         } else if (it->is_regular_file(entryError)) {
-            if (const std::error_code copyError = copyIn(it->path(), target, seeding))
+            const std::string relative = pathToUtf8(it->path().lexically_relative(from));
+            if (present(target)) {
+                if (auto beside = upgradeSeededFile(it->path(), target, relative, record, failure))
+                    outcome.newerBeside.push_back(std::move(*beside));
+            } else if (const std::error_code copyError = copyIn(it->path(), target, seeding)) {
                 note(target, copyError);
+            } else if (const auto hash = SeedRecord::hashFile(it->path())) {
+                record.set(relative, *hash);
+            }
         }
     }
     if (error)
         note(from, error);
     fs::remove(seeding, error); // only when empty: another start may be using it
-    return failure;
+    std::sort(outcome.newerBeside.begin(), outcome.newerBeside.end());
+    if (record.changed() && !record.write(to))
+        note(to / SeedRecord::kRecordName, std::make_error_code(std::errc::io_error));
+    return outcome;
 }
 
 } // namespace relquill

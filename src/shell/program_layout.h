@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace relquill {
 
@@ -22,6 +23,9 @@ struct ProgramLayout {
     std::filesystem::path bundledData; // equals programFolder when portable
     Problem problem = Problem::None;
     std::string detail; // the folder or file and the system's reason, for the member
+    // Files of the member's folder that the member changed and that have a newer bundled version,
+    // placed beside them as NAME.new at this start (relative paths, "/" between folders).
+    std::vector<std::string> newerBeside;
 
     // Decides the layout from where the executable lies; `dataHome` is $XDG_DATA_HOME or its
     // default. Touches nothing: when installed, the program folder is the member's folder if it
@@ -40,12 +44,21 @@ struct ProgramLayout {
 
     // The message box text that tells the member about the problem; empty without one.
     std::string problemText() const;
+    // The message that tells the member, once, which files have newer bundled versions beside them;
+    // empty when there are none.
+    std::string newerBesideText() const;
 };
 
-// Copies every file of `from` that `to` lacks into `to`, keeping the folder structure. A file already
-// in `to` is never replaced. Each copy is written under a temporary name and then linked in under its
-// final name, so nobody (another start seeding at the same moment included) sees a partial file, and
-// an interrupted copy is completed by the next call. Returns the first failure ("" when none).
-std::string seedFolder(const std::filesystem::path& from, const std::filesystem::path& to);
+// Copies every file of `from` that `to` lacks into `to`, keeping the folder structure. Each copy is
+// written under a temporary name and then linked in under its final name, so nobody (another start
+// seeding at the same moment included) sees a partial file, and an interrupted copy is completed by the
+// next call. What was seeded is recorded in `to` (SeedRecord): a file of `from` that changed since
+// replaces a copy in `to` that is still as seeded, and is placed beside one the member changed as
+// NAME.new.
+struct SeedOutcome {
+    std::string failure; // the first failure, "" when none
+    std::vector<std::string> newerBeside;
+};
+SeedOutcome seedFolder(const std::filesystem::path& from, const std::filesystem::path& to);
 
 } // namespace relquill

@@ -17,65 +17,57 @@ SettingsStore::SettingsStore(NamedValues& values, SecretStore& secrets, QString 
     , m_secrets(secrets)
     , m_configPath(std::move(configPath)) {}
 
-void SettingsStore::loadAtStartUp() {
-    loadStartUpGroups(true);
-}
-
 void SettingsStore::loadAtStartUp(std::function<void()> passwordArrived) {
     m_passwordArrived = std::move(passwordArrived);
-    loadStartUpGroups(false);
-}
-
-void SettingsStore::loadStartUpGroups(bool waitForPassword) {
     for (const SettingsGroup group : {SettingsGroup::A, SettingsGroup::B, SettingsGroup::F})
-        loadGroup(group, waitForPassword);
+        load(group);
 }
 
 void SettingsStore::load(SettingsGroup group) {
-    loadGroup(group, true);
-}
-
-void SettingsStore::loadGroup(SettingsGroup group, bool waitForPassword) {
     loadSettingsGroup(pathFromUtf8(m_configPath.toStdString()), group, m_values);
     if (group == SettingsGroup::A)
-        loadPassword(waitForPassword);
+        loadPassword();
 }
 
-void SettingsStore::loadPassword(bool wait) {
+void SettingsStore::emptyPasswordKey() {
+    ini::writeString(pathFromUtf8(m_configPath.toStdString()), "net", kPassword, "",
+                     NewFileAccess::OwnerOnly);
+}
+
+void SettingsStore::loadPassword() {
     const QString user = QString::fromStdString(m_values.text(kUsername));
     const QString clearText = QString::fromStdString(m_values.text(kPassword));
     m_storedUser = user;
     if (!clearText.isEmpty()) {
-        // Written by an older version: move it into the secret store and empty the key at once, so
-        // the clear text does not wait on disk for the next log-in. Without a user name there is
-        // nothing to keep it under: it serves this run only.
-        if (user.isEmpty() || m_secrets.writePassword(user, clearText))
-            ini::writeString(pathFromUtf8(m_configPath.toStdString()), "net", kPassword, "",
-                             NewFileAccess::OwnerOnly);
+        // Written by an older version: move it into the secret store and empty the key as soon as the
+        // store has it, so the clear text does not wait on disk for the next log-in. Without a user name
+        // there is nothing to keep it under: it serves this run only.
+        if (user.isEmpty())
+            emptyPasswordKey();
+        else
+            m_secrets.writePassword(user, clearText,
+                                    whileAlive(std::function<void(bool)>([this](bool stored) {
+                                        if (stored)
+                                            emptyPasswordKey();
+                                    })));
         return;
     }
     // A password is only ever kept under a user name: without one there is nothing to read, and the
     // store (with the libraries behind it) is not touched at all.
     if (user.isEmpty())
         return;
-    if (wait) {
-        if (const auto stored = m_secrets.readPassword(user))
-            m_values.set(kPassword, stored->toStdString());
-        return;
-    }
     m_passwordPending = true;
-    std::weak_ptr<int> alive = m_alive;
-    m_secrets.readPasswordLater(user, [this, alive, user](std::optional<QString> stored) {
-        if (alive.expired())
-            return;
-        m_passwordPending = false;
-        // Unless the member has meanwhile typed a password or another name of their own.
-        if (stored && m_values.text(kPassword).empty() &&
-            QString::fromStdString(m_values.text(kUsername)) == user)
-            m_values.set(kPassword, stored->toStdString());
-        if (m_passwordArrived)
-            m_passwordArrived();
-    });
+    m_secrets.readPassword(user, whileAlive(std::function<void(std::optional<QString>)>(
+                                     [this, user](std::optional<QString> stored) {
+                                         m_passwordPending = false;
+                                         // Unless the member has meanwhile typed a password or another
+                                         // name of their own.
+                                         if (stored && m_values.text(kPassword).empty() &&
+                                             QString::fromStdString(m_values.text(kUsername)) == user)
+                                             m_values.set(kPassword, stored->toStdString());
+                                         if (m_passwordArrived)
+                                             m_passwordArrived();
+                                     })));
 }
 
 void SettingsStore::save(SettingsGroup group) {
@@ -95,16 +87,25 @@ void SettingsStore::savePassword() {
     const QString user = QString::fromStdString(m_values.text(kUsername));
     const QString password = QString::fromStdString(m_values.text(kPassword));
     if (user != m_storedUser && !m_storedUser.isEmpty())
-        m_secrets.removePassword(m_storedUser);
+        m_secrets.removePassword(m_storedUser, {});
     m_storedUser = user;
     if (user.isEmpty())
         return; // nothing is kept without a user name: the password serves this run only
-    if (password.isEmpty())
-        m_secrets.removePassword(user);
-    else if (!m_secrets.writePassword(user, password) && !m_toldPasswordNotStored && m_passwordNotStored) {
-        m_toldPasswordNotStored = true;
-        m_passwordNotStored();
+    if (password.isEmpty()) {
+        m_secrets.removePassword(user, {});
+        return;
     }
+    m_secrets.writePassword(user, password, whileAlive(std::function<void(bool)>([this](bool stored) {
+                                if (!stored)
+                                    passwordNotStored();
+                            })));
+}
+
+void SettingsStore::passwordNotStored() {
+    if (m_toldPasswordNotStored || !m_passwordNotStored)
+        return;
+    m_toldPasswordNotStored = true;
+    m_passwordNotStored();
 }
 
 } // namespace relquill

@@ -42,6 +42,7 @@ protected:
         ASSERT_TRUE(forum.listen());
         values.set("host", "127.0.0.1");
         values.set("port", forum.port());
+        values.set("https", "0");
         QObject::connect(&session, &ForumSession::loggedIn,
                          [this](const QString& name) { events << QStringLiteral("logged in ") + name; });
         QObject::connect(
@@ -134,6 +135,10 @@ TEST_F(SessionTest, WrongPasswordShowsTheSidBoxAndClosesAndTheNextLogInStartsOve
 TEST_F(SessionTest, ASilentForumShowsTheReferBox) {
     forum.setFault(TestForum::Fault::Silent);
     session.logIn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return forum.requests().size() == 1; }, 3000));
+    QTest::qWait(1200);
+    EXPECT_TRUE(boxes.shown.empty()) << "the answer is waited for longer than a second";
+    session.transport().giveUpWaiting();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.shown.empty(); }, 3000));
     EXPECT_EQ(boxes.shown[0].text, kNoFormId);
     EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Error"));

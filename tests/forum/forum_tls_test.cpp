@@ -6,6 +6,7 @@
 #include "forum/login_fields.h"
 #include "support/fake_platform.h"
 #include "support/test_files.h"
+#include "support/test_forum/delaying_proxy.h"
 #include "support/test_forum/test_certificates.h"
 #include "support/test_forum/test_forum.h"
 
@@ -104,6 +105,32 @@ TEST_F(TlsTest, TheFourLogInRequestsAreByteIdenticalOverTlsAndPlain) {
     EXPECT_EQ(secure.connectionCount(), 1);
 }
 
+// A forum far away (300 ms each way, as over a mobile link): the connect and the handshake take
+// several round trips, yet every answer is waited for from its request on, and the log-in completes.
+TEST_F(TlsTest, LogsInOverASlowLinkPlainAndEncrypted) {
+    for (const bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "TLS" : "plain");
+        pages.clear();
+        boxes.shown.clear();
+        TestForum forum;
+        if (tls)
+            serve(forum, Server::Good);
+        else
+            ASSERT_TRUE(forum.listen());
+        test::DelayingProxy link(forum.port(), 300);
+        ASSERT_TRUE(link.listen());
+        pointAt(link.port(), tls);
+        session.logIn();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pages.count() > 0 || !boxes.shown.empty(); }, 30000));
+        EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text.toStdString();
+        ASSERT_EQ(forum.requests().size(), 4);
+        EXPECT_EQ(forum.requests()[1].bytes.toStdString(),
+                  logInSubmissionRequest("member", "secret", "f0rm1d"));
+        EXPECT_EQ(values.text("sid"), "5e5510n1d");
+        EXPECT_EQ(forum.connectionCount(), 1);
+    }
+}
+
 // Certificates a careful client must refuse: the log-in stops with a box that names why, before
 // the forum has read a single request.
 TEST_F(TlsTest, EveryCertificateFaultStopsTheLogInBeforeAnythingIsSent) {
@@ -130,6 +157,8 @@ TEST_F(TlsTest, EveryCertificateFaultStopsTheLogInBeforeAnythingIsSent) {
         EXPECT_TRUE(boxes.shown[0].text.contains(QString::fromUtf8(c.reason)))
             << boxes.shown[0].text.toStdString();
         EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("пароль не отправлен")));
+        // A broken certificate is no reason to offer going without encryption.
+        EXPECT_FALSE(boxes.shown[0].text.contains(QStringLiteral("https=0")));
         EXPECT_EQ(boxes.shown[0].icon, MessageBoxes::Icon::Error);
         // No empty reply follows to stack the form-id box on it.
         QTest::qWait(1300);
@@ -172,6 +201,7 @@ TEST_F(TlsTest, ServersThatBreakTheHandshakeGetNothing) {
         ASSERT_TRUE(waitForBox());
         EXPECT_TRUE(boxes.shown[0].text.contains(QString::fromUtf8(c.reason)))
             << boxes.shown[0].text.toStdString();
+        EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("https=0")));
         QTest::qWait(1300);
         EXPECT_EQ(boxes.shown.size(), 1u);
         EXPECT_FALSE(received.isEmpty()); // the client's hello, nothing more
@@ -180,13 +210,22 @@ TEST_F(TlsTest, ServersThatBreakTheHandshakeGetNothing) {
     }
 }
 
-TEST_F(TlsTest, APlainForumThatNeverAnswersTheHelloEndsAsASilentForum) {
+// A forum that does not speak TLS at all is never fallen back to: the member is told which setting
+// lets such a forum be used, and the password stays home.
+TEST_F(TlsTest, APlainForumThatNeverAnswersTheHelloIsToldWithTheSettingThatAllowsIt) {
     TestForum plain;
     ASSERT_TRUE(plain.listen());
     pointAt(plain.port(), true);
     session.logIn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return plain.connectionCount() == 1; }, 4000));
+    QTest::qWait(300);
+    session.transport().giveUpConnecting(); // as the connect wait would, later
     ASSERT_TRUE(waitForBox());
-    EXPECT_EQ(boxes.shown[0].text, kNoFormId);
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("https=0"))) << boxes.shown[0].text.toStdString();
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("[net]")));
+    EXPECT_TRUE(boxes.shown[0].text.contains(QString::fromUtf8("пароль не отправлен")));
+    QTest::qWait(300);
+    EXPECT_EQ(boxes.shown.size(), 1u);
     EXPECT_TRUE(plain.requests().isEmpty());
     EXPECT_EQ(session.connected(), 0);
 }
@@ -197,6 +236,10 @@ TEST_F(TlsTest, GarbageAfterTheHandshakeIsAFaultyPageAndThePasswordStaysHome) {
     forum.setFault(TestForum::Fault::Garbage);
     pointAt(forum.port(), true);
     session.logIn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return forum.requests().size() == 1; }, 4000));
+    QTest::qWait(200);
+    // Bytes that are no HTTP have no end but the connection's, or the wait's.
+    session.transport().giveUpWaiting();
     ASSERT_TRUE(waitForBox());
     EXPECT_EQ(boxes.shown[0].text, kNoFormId);
     ASSERT_EQ(forum.requests().size(), 1);

@@ -2,6 +2,7 @@
 
 #include "core/named_values.h"
 #include "relquill/build_config.h"
+#include "support/blocked_resolver.h"
 #include "support/test_forum/test_forum.h"
 
 #include <QSignalSpy>
@@ -36,6 +37,7 @@ protected:
         ASSERT_TRUE(forum.listen());
         values.set("port", forum.port());
         values.set("host", "127.0.0.1");
+        values.set("https", "0");
     }
     bool waitForReplies(int count, int timeoutMs = 4000) {
         return QTest::qWaitFor([&] { return replies.count() >= count; }, timeoutMs);
@@ -70,94 +72,114 @@ TEST(ForumTransportSetUp, StartsAtTheBuiltInForum) {
     EXPECT_EQ(transport.connected(), 0);
 }
 
-TEST_F(TransportTest, ReportsEveryBlockFollowedByCrLfOnceASecondAfterTheRequest) {
-    transport.send(kRequest);
-    EXPECT_TRUE(waitForConnection());
-    ASSERT_TRUE(waitForReplies(1));
-    EXPECT_EQ(reply(0), page() + "\r\n");
-    ASSERT_EQ(forum.requests().size(), 1);
-    EXPECT_EQ(forum.requests().at(0).bytes, kRequest);
-    // The buffer is kept after the report, and nothing more is reported without new bytes.
-    QTest::qWait(1300);
-    EXPECT_EQ(replies.count(), 1);
-    transport.endCollectionWindow();
-    EXPECT_EQ(reply(1), page() + "\r\n");
+// Whatever its framing, an answer is reported once, as soon as it is complete, exactly as it came;
+// the request goes out byte for byte.
+TEST_F(TransportTest, ACompleteAnswerIsReportedAtOnceAsItCame) {
+    struct Case {
+        const char* name;
+        TestForum::Framing framing;
+        TestForum::Fault fault;
+        bool staysConnected;
+        bool slow; // long enough for the loop to turn many times meanwhile
+    };
+    const Case cases[] = {
+        {"content length", TestForum::Framing::Length, TestForum::Fault::None, true, false},
+        {"chunked", TestForum::Framing::Chunked, TestForum::Fault::None, true, false},
+        {"ends with the connection", TestForum::Framing::Close, TestForum::Fault::None, false, false},
+        {"head and page 300 ms apart", TestForum::Framing::Length, TestForum::Fault::TwoParts, true, true},
+        {"chunked, a byte at a time", TestForum::Framing::Chunked, TestForum::Fault::ByteByByte, true, true},
+        {"after 3 s", TestForum::Framing::Length, TestForum::Fault::Slow, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        transport.close();
+        replies.clear();
+        forum.clearRequests();
+        forum.setFraming(c.framing);
+        forum.setFault(c.fault);
+        LoopTicks ticks;
+        transport.send(kRequest);
+        // Well inside the time an answer is given, so it ended on its framing, not on the clock.
+        ASSERT_TRUE(waitForReplies(1, 12000));
+        EXPECT_EQ(reply(0), forum.framedResponse(forum.logInPage()));
+        ASSERT_EQ(forum.requests().size(), 1);
+        EXPECT_EQ(forum.requests().at(0).bytes, kRequest);
+        EXPECT_EQ(transport.connected(), c.staysConnected ? 1 : 0);
+        EXPECT_FALSE(transport.awaitingAnswer());
+        if (c.slow) {
+            EXPECT_GT(ticks.count, 10) << "the loop ran on while the answer came";
+        }
+        // Once reported, never again.
+        QTest::qWait(200);
+        EXPECT_EQ(replies.count(), 1);
+    }
 }
 
-TEST_F(TransportTest, TwoPartsWithinTheWindowMakeOneReply) {
-    forum.setFault(TestForum::Fault::TwoParts);
-    transport.send(kRequest);
-    ASSERT_TRUE(waitForReplies(1));
-    const QByteArray whole = page();
-    const QByteArray first = whole.left(whole.indexOf("\r\n\r\n") + 4);
-    EXPECT_EQ(reply(0), first + "\r\n" + whole.mid(first.size()) + "\r\n");
-    QTest::qWait(1300);
-    EXPECT_EQ(replies.count(), 1);
-}
-
-TEST_F(TransportTest, ASlowAnswerGivesAnEmptyReplyThenAFullOne) {
-    forum.setFault(TestForum::Fault::Slow);
-    transport.send(kRequest);
-    ASSERT_TRUE(waitForReplies(1));
-    EXPECT_EQ(reply(0), QByteArray());
-    ASSERT_TRUE(waitForReplies(2));
-    EXPECT_EQ(reply(1), page() + "\r\n");
-}
-
-TEST_F(TransportTest, SilenceGivesOneEmptyReplyAndKeepsTheConnection) {
+// A forum that reads the request and never answers: nothing is reported until the wait ends, then
+// an empty reply, and the connection goes so a late answer cannot pass for the next one's.
+TEST_F(TransportTest, SilenceEndsInOneEmptyReplyWhenTheWaitIsOver) {
     forum.setFault(TestForum::Fault::Silent);
     LoopTicks ticks;
     transport.send(kRequest);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return forum.requests().size() == 1; }, 4000));
+    QTest::qWait(1200);
+    EXPECT_EQ(replies.count(), 0) << "no fixed window ends it early";
+    EXPECT_TRUE(transport.awaitingAnswer());
+    EXPECT_GT(ticks.count, 10);
+    transport.giveUpWaiting();
     ASSERT_TRUE(waitForReplies(1));
     EXPECT_EQ(reply(0), QByteArray());
-    QTest::qWait(1300);
+    EXPECT_EQ(transport.lastFailure(), ForumTransport::Failure::NoAnswer);
+    EXPECT_EQ(transport.connected(), 0);
+    QTest::qWait(100);
     EXPECT_EQ(replies.count(), 1);
-    EXPECT_EQ(transport.connected(), 1);
-    EXPECT_GT(ticks.count, 10) << "the loop ran on while the forum kept silent";
 }
 
-// Every block is reported as it came (each followed by CR LF), so the page arrives cut into pieces;
-// the loop runs on all the while, and in the end every byte is there.
-TEST_F(TransportTest, AnAnswerByteByByteHoldsUpNothingAndArrivesWhole) {
+// Half an answer and the wait runs out: what came is reported as it stands.
+TEST_F(TransportTest, AnAnswerStillIncompleteWhenTheWaitEndsIsReportedAsItStands) {
     forum.setFault(TestForum::Fault::ByteByByte);
-    LoopTicks ticks;
     transport.send(kRequest);
-    // Line breaks of the page and after the blocks alike set aside.
-    const auto joined = [](QByteArray text) { return text.replace('\r', "").replace('\n', ""); };
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !replies.isEmpty() && joined(reply(replies.count() - 1)) == joined(page()); }, 20000));
-    EXPECT_GE(replies.count(), 2) << "windows end while the answer trickles in";
-    EXPECT_NE(reply(0), page() + "\r\n");
-    EXPECT_GT(ticks.count, 10);
-    EXPECT_EQ(transport.connected(), 1);
-}
-
-TEST_F(TransportTest, AConnectionLostMidReplyReportsWhatArrived) {
-    forum.setFault(TestForum::Fault::CloseMidReply);
-    transport.send(kRequest);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return forum.requests().size() == 1; }, 4000));
+    QTest::qWait(100);
+    transport.giveUpWaiting();
     ASSERT_TRUE(waitForReplies(1));
-    EXPECT_EQ(reply(0), page().left(page().size() / 2) + "\r\n");
+    EXPECT_FALSE(reply(0).isEmpty());
+    EXPECT_TRUE(page().startsWith(reply(0)));
+    EXPECT_LT(reply(0).size(), page().size());
     EXPECT_EQ(transport.connected(), 0);
 }
 
-TEST_F(TransportTest, ASecondSendReusesTheConnectionAndEmptiesTheBuffer) {
+TEST_F(TransportTest, AConnectionLostMidReplyReportsWhatArrivedAtOnce) {
+    forum.setFault(TestForum::Fault::CloseMidReply);
     transport.send(kRequest);
-    // The first answer is in, its window still open.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return forum.requests().size() == 1; }, 900));
-    QTest::qWait(100);
-    ASSERT_EQ(replies.count(), 0);
-    const QByteArray second = "GET /index.php?sid=x HTTP/1.1\r\n\r\n";
-    transport.send(second);
-    // The window opened by the first send ends on time and holds only the second answer.
     ASSERT_TRUE(waitForReplies(1));
-    EXPECT_TRUE(reply(0).startsWith("HTTP/1.1 200 OK"));
-    EXPECT_EQ(reply(0).count("HTTP/1.1 200 OK"), 1);
-    EXPECT_TRUE(reply(0).contains("<h1>Tarnhall</h1>")) << reply(0).constData();
-    EXPECT_FALSE(reply(0).contains("name=\"sid\""));
-    EXPECT_TRUE(reply(0).endsWith("\r\n"));
-    ASSERT_EQ(forum.requests().size(), 2);
-    EXPECT_EQ(forum.requests().at(0).connection, forum.requests().at(1).connection);
-    EXPECT_EQ(forum.connectionCount(), 1);
+    EXPECT_EQ(reply(0), page().left(page().size() / 2));
+    EXPECT_EQ(transport.connected(), 0);
+    EXPECT_FALSE(transport.awaitingAnswer());
+}
+
+// A request sent before the previous answer came supersedes it: that answer is read past, the
+// reply is the second one's alone, and both went over one connection.
+TEST_F(TransportTest, ASecondSendSupersedesTheFirstOnTheSameConnection) {
+    const QByteArray second = "GET /index.php?sid=x HTTP/1.1\r\n\r\n";
+    for (const TestForum::Framing framing : {TestForum::Framing::Length, TestForum::Framing::Chunked}) {
+        transport.close();
+        replies.clear();
+        forum.clearRequests();
+        forum.setFraming(framing);
+        transport.send(kRequest);
+        transport.send(second);
+        ASSERT_TRUE(waitForReplies(1));
+        EXPECT_TRUE(reply(0).startsWith("HTTP/1.1 200 OK"));
+        EXPECT_TRUE(reply(0).contains("<h1>Tarnhall</h1>")) << reply(0).constData();
+        EXPECT_FALSE(reply(0).contains("name=\"sid\""));
+        EXPECT_EQ(reply(0).count("HTTP/1.1 200 OK"), 1);
+        QTest::qWait(200);
+        EXPECT_EQ(replies.count(), 1);
+        ASSERT_EQ(forum.requests().size(), 2);
+        EXPECT_EQ(forum.requests().at(0).connection, forum.requests().at(1).connection);
+        EXPECT_EQ(transport.connected(), 1);
+    }
 }
 
 TEST_F(TransportTest, ReconnectsAfterThePeerClosedAnIdleConnection) {
@@ -168,7 +190,7 @@ TEST_F(TransportTest, ReconnectsAfterThePeerClosedAnIdleConnection) {
     transport.send(kRequest);
     EXPECT_TRUE(waitForConnection());
     ASSERT_TRUE(waitForReplies(2));
-    EXPECT_EQ(reply(1), page() + "\r\n");
+    EXPECT_EQ(reply(1), page());
     EXPECT_EQ(forum.connectionCount(), 2);
 }
 
@@ -194,13 +216,34 @@ TEST_F(TransportTest, ANetworkThatIsNotThereGivesAnEmptyReplyAndNoConnection) {
     }
 }
 
-TEST_F(TransportTest, CloseEndsTheConnectionButNotTheWindow) {
+TEST_F(TransportTest, CloseEndsTheConnectionAndTheWaitForAnAnswer) {
+    forum.setFault(TestForum::Fault::Slow);
     transport.send(kRequest);
     ASSERT_TRUE(waitForConnection());
     transport.close();
     EXPECT_EQ(transport.connected(), 0);
-    EXPECT_TRUE(transport.collecting());
-    ASSERT_TRUE(waitForReplies(1));
+    EXPECT_FALSE(transport.awaitingAnswer());
+    QTest::qWait(300);
+    EXPECT_EQ(replies.count(), 0);
+}
+
+// Ending the transport (the program's end) waits for no look-up; its late answer goes nowhere.
+TEST(ForumTransportEnd, WaitsForNoLookUpThatHangs) {
+    NamedValues values;
+    test::BlockedResolver resolver;
+    auto transport = std::make_unique<ForumTransport>(values);
+    transport->setResolver(resolver.resolver());
+    values.set("host", "forum.invalid");
+    values.set("https", "0");
+    QSignalSpy replies(transport.get(), &ForumTransport::reply);
+    transport->send(kRequest);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return resolver.entered() == 1; }, 5000));
+    EXPECT_TRUE(transport->connecting());
+    transport.reset();
+    EXPECT_EQ(resolver.returned(), 0) << "the end waited for the look-up";
+    resolver.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return resolver.returned() == 1; }, 5000));
+    QTest::qWait(20);
 }
 
 TEST_F(TransportTest, RequestsAskedForWhileConnectingGoOutInOrderOnceConnected) {
@@ -284,14 +327,16 @@ TEST_F(TransportTest, AConnectThatNeverCompletesLeavesTheEventLoopRunningAndGive
 
     transport.send(kRequest);
     EXPECT_TRUE(transport.connecting());
-    // The collection window ends on time with nothing, while the connect still hangs.
-    ASSERT_TRUE(waitForReplies(1));
-    EXPECT_EQ(reply(0), QByteArray());
+    // Nothing is reported while the connect hangs, and the loop runs on.
+    QTest::qWait(1200);
+    EXPECT_EQ(replies.count(), 0);
     EXPECT_TRUE(transport.connecting());
     EXPECT_GT(ticksWhileConnecting, 10);
-    // Then the connect wait runs out.
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !transport.connecting(); }, ForumTransport::kConnectWaitMs + 3000));
+    // Then the connect wait runs out: one empty reply.
+    transport.giveUpConnecting();
+    ASSERT_TRUE(waitForReplies(1));
+    EXPECT_EQ(reply(0), QByteArray());
+    EXPECT_FALSE(transport.connecting());
     EXPECT_EQ(transport.connected(), 0);
     EXPECT_EQ(transport.lastFailure(), ForumTransport::Failure::NoAnswer);
     EXPECT_EQ(replies.count(), 1);

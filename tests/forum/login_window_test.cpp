@@ -188,6 +188,54 @@ TEST_F(LoginWindowTest, PressWithSaveTickedStoresUserNameInTheFileAndPasswordInT
     EXPECT_EQ(secrets.passwords.value(QStringLiteral("bob")), QStringLiteral("n3w"));
 }
 
+// A kept password belongs to the name it came with: a saved one and one handed over by a press alike.
+// The box says one is there; another name typed in the field goes out, and is saved, without it.
+TEST_F(LoginWindowTest, AKeptPasswordCountsOnlyForItsOwnUserName) {
+    struct Case {
+        const char* how;
+        bool saved; // from the secret store at start, else typed and handed over by a press
+    };
+    for (const Case c : {Case{"saved", true}, Case{"typed", false}}) {
+        SCOPED_TRACE(c.how);
+        QTemporaryDir caseDir;
+        const QString path = caseDir.filePath(QStringLiteral("config.ini"));
+        FakeSecretStore caseSecrets;
+        NamedValues caseValues;
+        SettingsStore caseSettings(caseValues, caseSecrets, path);
+        LoginWindow caseWindow(caseValues);
+        QObject::connect(&caseWindow, &LoginWindow::settingsChanged, &caseWindow,
+                         [&] { caseSettings.save(SettingsGroup::D); });
+        if (c.saved) {
+            ASSERT_FALSE(test::writeTestFile(path, "[net]\r\nusername=bob\r\n").isEmpty());
+            caseSecrets.passwords.insert(QStringLiteral("bob"), QStringLiteral("pw"));
+        }
+        caseSettings.loadAtStartUp();
+        caseWindow.fillFromSettings();
+        if (!c.saved) {
+            caseWindow.saveBox()->setChecked(true);
+            QTest::keyClicks(caseWindow.userNameField(), QStringLiteral("bob"));
+            QTest::keyClicks(caseWindow.passwordField(), QStringLiteral("pw"));
+            caseWindow.logInNow();
+        }
+        EXPECT_EQ(caseWindow.passwordField()->text(), QString());
+        EXPECT_EQ(caseWindow.passwordField()->placeholderText(), LoginWindow::savedPasswordHint());
+        EXPECT_EQ(caseWindow.password(), QStringLiteral("pw"));
+
+        // Another member's name: no password goes out for it, none is saved under it.
+        caseWindow.userNameField()->selectAll();
+        QTest::keyClicks(caseWindow.userNameField(), QStringLiteral("alice"));
+        EXPECT_EQ(caseWindow.password(), QString());
+        EXPECT_EQ(caseWindow.passwordField()->placeholderText(), QString());
+        caseWindow.logInNow();
+        EXPECT_FALSE(caseSecrets.passwords.contains(QStringLiteral("alice")));
+        EXPECT_EQ(caseValues.text("password"), "");
+        // Typing the first name again does not bring the password back.
+        caseWindow.userNameField()->selectAll();
+        QTest::keyClicks(caseWindow.userNameField(), QStringLiteral("bob"));
+        EXPECT_EQ(caseWindow.password(), QString());
+    }
+}
+
 TEST_F(LoginWindowTest, PressWithSaveUntickedClearsTheStoredCredentialsButKeepsTheFields) {
     writeConfig("[net]\r\nusername=bob\r\npassword=\r\n");
     secrets.passwords.insert(QStringLiteral("bob"), QStringLiteral("pw"));

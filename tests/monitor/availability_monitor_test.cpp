@@ -1,6 +1,7 @@
 #include "core/named_values.h"
 #include "monitor/availability_monitor.h"
 #include "platform/icmp_pinger.h"
+#include "support/blocked_resolver.h"
 #include "support/fake_pinger.h"
 
 #include <QSignalSpy>
@@ -233,6 +234,21 @@ TEST(AvailabilityMonitorThread, EndingWhileACheckWaitsDropsItsAnswer) {
     releaser.join();
     QTest::qWait(10);
     EXPECT_EQ(answered, 0);
+}
+
+// The program's end waits for no look-up: a resolver that never answers is left behind, and the
+// stopped pinger fails every later check at once.
+TEST(AvailabilityMonitorThread, TheEndWaitsForNoLookUpThatHangs) {
+    NamedValues values;
+    test::BlockedResolver resolver;
+    IcmpPinger pinger(resolver.resolver());
+    auto monitor = std::make_unique<AvailabilityMonitor>(values, pinger, QStringLiteral("forum.host"));
+    monitor->forumRetryTick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return resolver.entered() == 1; }, 5000));
+    monitor.reset();
+    EXPECT_EQ(resolver.returned(), 0) << "the end waited for the look-up";
+    EXPECT_EQ(pinger.ping(QStringLiteral("127.0.0.1"), 1000).failure, PingResult::Failure::NoReply);
+    EXPECT_EQ(resolver.entered(), 1);
 }
 
 // The timers themselves reach their ticks: the start delay, then each host's retry until it answers.

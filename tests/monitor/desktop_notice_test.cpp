@@ -122,16 +122,20 @@ TEST_F(DbusNoticeFixture, NotifiesOverTheBusAndFollowsOnlyItsOwnNotices) {
     EXPECT_EQ(call.summary, QStringLiteral("Tarnhall"));
     // Plain text even for services that read markup in the body.
     EXPECT_EQ(call.body, QStringLiteral("У Вас &lt;b&gt;новое&lt;/b&gt; &amp; сообщение!\nВсего новых: 1/1"));
-    EXPECT_EQ(call.actions, (QStringList{QStringLiteral("open"), QStringLiteral("Открыть")}));
+    // A click on the notice itself ("default") opens the inbox as the button does.
+    EXPECT_EQ(call.actions, (QStringList{QStringLiteral("default"), QStringLiteral("Открыть"),
+                                         QStringLiteral("open"), QStringLiteral("Открыть")}));
     EXPECT_EQ(call.hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("relquill"));
 
     service.invokeAction(1, QStringLiteral("open"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened.count() == 1; }));
+    service.invokeAction(1, QStringLiteral("default"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.count() == 2; }));
     // An old notice from the desktop's history (an earlier run's id) is not followed.
     service.invokeAction(77, QStringLiteral("open"));
     service.invokeAction(1, QStringLiteral("something-else"));
     QTest::qWait(200);
-    EXPECT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened.count(), 2);
 }
 
 TEST_F(DbusNoticeFixture, JoinsTheBusFromTheEventLoopOrWithTheFirstNotice) {
@@ -174,6 +178,25 @@ TEST_F(DbusNoticeFixture, AServiceThatVanishesOrNeverAnswersFailsWithoutBlocking
 
     service.unregisterService();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !notifier.isAvailable(); }));
+}
+
+// A service nobody runs yet counts when the bus can start it, as desktops install dunst or mako; with
+// neither, the popup stands in.
+TEST(DbusNotifier, AServiceTheBusCanStartCountsAsThere) {
+    for (const bool activatable : {true, false}) {
+        SCOPED_TRACE(activatable ? "activatable" : "not installed");
+        test::PrivateBus bus(activatable ? QStringList{QStringLiteral("org.freedesktop.Notifications")}
+                                         : QStringList{QStringLiteral("org.example.Other")});
+        if (!bus.isRunning())
+            GTEST_SKIP() << "no dbus-daemon on this machine";
+        DbusDesktopNotifier notifier(bus.connect(QStringLiteral("activation-client")));
+        if (activatable) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return notifier.isAvailable(); }, 5000));
+        } else {
+            QTest::qWait(500); // the bus's answers are in by now
+            EXPECT_FALSE(notifier.isAvailable());
+        }
+    }
 }
 
 TEST(DbusNotifier, NoBusMeansNoService) {

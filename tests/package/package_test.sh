@@ -3,7 +3,7 @@
 # machine: the package is built from the build tree, unpacked with dpkg-deb -x into a folder of its
 # own, and every check points the desktop's lookup paths into temporary folders.
 #
-#   package_test.sh build|files|mime|opens|lintian BUILD-DIR WORK-DIR
+#   package_test.sh build|files|mime|opens|installs|lintian BUILD-DIR WORK-DIR
 set -euo pipefail
 
 step=$1
@@ -148,6 +148,41 @@ opens)
     xdg-open "$temp/broken.rql"
     wait_for "the second Release form" eval '[ "$(windows | wc -l)" = 3 ]'
     kill -0 "$program" || fail "relquill ended: $(cat "$temp/relquill.log")"
+    ;;
+
+installs)
+    # What it needs and offers: the keyring library it loads at run time, and a Secret Service.
+    depends=$(dpkg-deb -f "$(deb)" Depends)
+    recommends=$(dpkg-deb -f "$(deb)" Recommends)
+    grep -q 'libsecret-1-0' <<<"$depends" || fail "Depends lacks libsecret-1-0: $depends"
+    grep -q 'gnome-keyring | keepassxc | kwalletmanager' <<<"$recommends" || fail "Recommends: $recommends"
+    # Every dependency resolves against this machine's package lists (a simulation: nothing is
+    # fetched or installed).
+    apt-get install --simulate --no-install-recommends "$(deb)" >"$work/apt-simulate.log" 2>&1 || {
+        cat "$work/apt-simulate.log"
+        fail "the dependencies do not resolve"
+    }
+    # Installed by dpkg into a fresh root of its own (its dependencies are this machine's, so they are
+    # not looked for there), then started from there.
+    fresh=$work/fresh-root
+    rm -rf "$fresh" && mkdir -p "$fresh/var/lib/dpkg/info" "$fresh/var/lib/dpkg/updates"
+    touch "$fresh/var/lib/dpkg/status"
+    dpkg --root="$fresh" --force-depends --force-script-chrootless --log=/dev/null -i "$(deb)" >"$work/dpkg.log" 2>&1 || {
+        cat "$work/dpkg.log"
+        fail "dpkg could not install the package"
+    }
+    dpkg --root="$fresh" -s relquill | grep -qx 'Status: install ok installed' || fail "not installed"
+    private_desktop
+    export QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=new_delete_type_mismatch=0:detect_leaks=0
+    sections=$("$fresh/usr/bin/relquill-cli" sections)
+    grep -qx 'Фильмы' <<<"$sections" || fail "relquill-cli found no sections: $sections"
+    "$fresh/usr/bin/relquill" >"$work/installed-start.log" 2>&1 &
+    program=$!
+    cleanups+=("kill $program 2>/dev/null")
+    wait_for "the member's data folder" test -s "$HOME/.local/share/relquill/release/conf.ini"
+    wait_for "the record of what was seeded" test -s "$HOME/.local/share/relquill/.bundled-files"
+    sleep 1
+    kill -0 "$program" || fail "relquill ended: $(cat "$work/installed-start.log")"
     ;;
 
 lintian)

@@ -54,8 +54,10 @@ TEST_F(ShellTest, MenuActionsReachTheDesktopAndTheRoutedSignals) {
     EXPECT_EQ(unload.count() + openRelease.count(), 0) << "настройки does nothing";
 
     menu->item(MainMenu::ForumRules)->trigger();
-    EXPECT_EQ(m_fakes.shell.urls,
-              QStringList{QStringLiteral("http://%1/viewtopic.php?f=361&t=6571").arg(build::kForumHost)});
+    // In the scheme the forum is reached by.
+    EXPECT_EQ(m_fakes.shell.urls, QStringList{QStringLiteral("%1://%2/viewtopic.php?f=361&t=6571")
+                                                  .arg(QLatin1String(build::kForumHttps ? "https" : "http"),
+                                                       QLatin1String(build::kForumHost))});
 
     // "справка": help.chm where the desktop can show it, else the same help as HTML in the browser.
     menu->item(MainMenu::Help)->trigger();

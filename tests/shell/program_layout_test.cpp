@@ -1,5 +1,6 @@
 #include "core/file_io.h"
 #include "shell/program_layout.h"
+#include "shell/program_layout_upgrades.h"
 
 #include <gtest/gtest.h>
 
@@ -134,7 +135,10 @@ TEST(ProgramLayout, AFreshFolderGetsEveryBundledFileAndNothingElse) {
 
     const ProgramLayout layout = ProgramLayout::prepare(tree.bin, tree.dataHome);
     ASSERT_EQ(layout.problem, ProgramLayout::Problem::None) << layout.detail;
-    EXPECT_EQ(filesBelow(tree.own), filesBelow(tree.bundled));
+    auto seeded = filesBelow(tree.own);
+    EXPECT_EQ(seeded.erase(SeedRecord::kRecordName), 1u) << "what was seeded is recorded";
+    EXPECT_EQ(seeded, filesBelow(tree.bundled));
+    EXPECT_TRUE(layout.newerBeside.empty());
     EXPECT_FALSE(fs::exists(tree.own / ".seeding")) << "no temporary folder is left behind";
     // The member edits the data: a copy of a read-only bundled file is writable by its owner.
     EXPECT_NE(fs::status(tree.own / "release" / "conf.ini").permissions() & fs::perms::owner_write,
@@ -164,7 +168,44 @@ TEST(ProgramLayout, APartlySeededFolderIsCompletedAndTheMembersFilesAreKept) {
         EXPECT_EQ(read(tree.own / pathFromUtf8("release/Музыка/null.ini")), "[artist]\r\n");
         EXPECT_EQ(read(tree.own / "help.chm"), read(tree.bundled / "help.chm"));
         EXPECT_FALSE(fs::exists(tree.own / ".seeding"));
+        // Whether the member changed them or an older version seeded them cannot be told: the bundled
+        // versions go beside them, and the member hears of it once.
+        EXPECT_EQ(read(tree.own / "release" / "films" / "null.ini.new"), "[title]\r\nCaption=Название\r\n");
+        const std::vector<std::string> told =
+            start == 1 ? std::vector<std::string>{"release/conf.ini", "release/films/null.ini"}
+                       : std::vector<std::string>{};
+        EXPECT_EQ(layout.newerBeside, told);
     }
+}
+
+// Installed from version A; the member edits one file; version B changes that file and another one.
+// The untouched file becomes B's, the edited one stays and gets B's beside it, the member is told once.
+TEST(ProgramLayout, ANewerBundledFileReplacesAnUntouchedCopyAndGoesBesideAnEditedOne) {
+    Installed tree;
+    ASSERT_EQ(ProgramLayout::prepare(tree.bin, tree.dataHome).problem, ProgramLayout::Problem::None);
+    put(tree.own / "release" / "films" / "null.ini", "[title]\r\nCaption=Моё название\r\n");
+
+    put(tree.bundled / "release" / "films" / "null.ini", "[title]\r\nCaption=Название\r\nMedia=1\r\n");
+    put(tree.bundled / "release" / "films" / "tpl" / "post.tpl", "[b]%title%[/b] %media%");
+    put(tree.bundled / "release" / "films" / "tpl" / "new.tpl", "[i]%title%[/i]");
+
+    const ProgramLayout b = ProgramLayout::prepare(tree.bin, tree.dataHome);
+    ASSERT_EQ(b.problem, ProgramLayout::Problem::None) << b.detail;
+    EXPECT_EQ(read(tree.own / "release" / "films" / "tpl" / "post.tpl"), "[b]%title%[/b] %media%");
+    EXPECT_EQ(read(tree.own / "release" / "films" / "tpl" / "new.tpl"), "[i]%title%[/i]");
+    EXPECT_EQ(read(tree.own / "release" / "films" / "null.ini"), "[title]\r\nCaption=Моё название\r\n");
+    EXPECT_EQ(read(tree.own / "release" / "films" / "null.ini.new"),
+              "[title]\r\nCaption=Название\r\nMedia=1\r\n");
+    EXPECT_FALSE(fs::exists(tree.own / "release" / "films" / "tpl" / "post.tpl.new"));
+    EXPECT_EQ(b.newerBeside, (std::vector<std::string>{"release/films/null.ini"}));
+    EXPECT_NE(b.newerBesideText().find("release/films/null.ini"), std::string::npos);
+    EXPECT_NE(b.newerBesideText().find(".new"), std::string::npos);
+
+    // Told once: the next start of B finds nothing new, and the member's file is still theirs.
+    const ProgramLayout again = ProgramLayout::prepare(tree.bin, tree.dataHome);
+    EXPECT_TRUE(again.newerBeside.empty());
+    EXPECT_TRUE(again.newerBesideText().empty());
+    EXPECT_EQ(read(tree.own / "release" / "films" / "null.ini"), "[title]\r\nCaption=Моё название\r\n");
 }
 
 // Several starts on a fresh account at the same moment: all of them succeed, and a file that exists
@@ -197,8 +238,11 @@ TEST(ProgramLayout, StartsAtTheSameMomentNeverShowAPartialFile) {
     for (const ProgramLayout& layout : layouts) {
         EXPECT_EQ(layout.problem, ProgramLayout::Problem::None) << layout.detail;
         EXPECT_EQ(layout.programFolder, tree.own);
+        EXPECT_TRUE(layout.newerBeside.empty()) << "another start's copy taken for the member's";
     }
-    EXPECT_EQ(filesBelow(tree.own), bundled);
+    auto seeded = filesBelow(tree.own);
+    seeded.erase(SeedRecord::kRecordName);
+    EXPECT_EQ(seeded, bundled);
 }
 
 // Runs prepare() as the unprivileged user "nobody" in a child process (the tests may run as root,

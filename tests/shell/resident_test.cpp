@@ -143,21 +143,17 @@ class CountedSecretStore : public SecretStore {
 public:
     explicit CountedSecretStore(SecretStore& store)
         : m_store(store) {}
-    std::optional<QString> readPassword(const QString& user) override {
+    void readPassword(const QString& user, ReadDone done) override {
         ++calls;
-        return m_store.readPassword(user);
+        m_store.readPassword(user, std::move(done));
     }
-    void readPasswordLater(const QString& user, std::function<void(std::optional<QString>)> done) override {
+    void writePassword(const QString& user, const QString& password, Done done) override {
         ++calls;
-        m_store.readPasswordLater(user, std::move(done));
+        m_store.writePassword(user, password, std::move(done));
     }
-    bool writePassword(const QString& user, const QString& password) override {
+    void removePassword(const QString& user, Done done) override {
         ++calls;
-        return m_store.writePassword(user, password);
-    }
-    bool removePassword(const QString& user) override {
-        ++calls;
-        return m_store.removePassword(user);
+        m_store.removePassword(user, std::move(done));
     }
     int calls = 0;
 
@@ -187,7 +183,10 @@ TEST(LazyKeychain, NoKeyringLibraryIsMappedUntilTheSecretStoreIsCalled) {
     for (const QByteArray& library : keyring)
         EXPECT_FALSE(mapped(library)) << library.toStdString() << " is mapped before any call on the store";
 
-    EXPECT_EQ(store.readPassword(QStringLiteral("nobody-") + QUuid::createUuid().toString()), std::nullopt);
+    bool answered = false;
+    store.readPassword(QStringLiteral("nobody-") + QUuid::createUuid().toString(),
+                       [&](std::optional<QString>) { answered = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 10000));
     for (const QByteArray& library : loaded)
         EXPECT_TRUE(mapped(library)) << library.toStdString() << " is not mapped after a call on the store";
 }
@@ -286,8 +285,8 @@ TEST(LazyTorrent, WithoutItsModuleATorrentFailsSayingWhyAndTheLogSaysItOnce) {
 // Answers later, when the test says so.
 class SlowSecretStore : public test::FakeSecretStore {
 public:
-    void readPasswordLater(const QString& user, std::function<void(std::optional<QString>)> done) override {
-        m_pending.push_back([this, user, done] { done(readPassword(user)); });
+    void readPassword(const QString& user, ReadDone done) override {
+        m_pending.push_back([this, user, done] { FakeSecretStore::readPassword(user, done); });
     }
     void answer() {
         for (auto& call : std::exchange(m_pending, {}))

@@ -320,6 +320,7 @@ TEST_F(RoadsTest, ForumPollFromAutomaticLogInToTheNewMessagePopup) {
     ASSERT_TRUE(ini::writeString(configFile(), "net", "password", "secret"));
     ASSERT_TRUE(ini::writeString(configFile(), "general", "update_time", "60000"));
     ASSERT_TRUE(ini::writeString(configFile(), "general", "autoconnect", "1"));
+    ASSERT_TRUE(ini::writeString(configFile(), "net", "https", "0")); // the test forum speaks plain HTTP
     m_fakes.pinger.setReachable(kForumHost, QStringLiteral("127.0.0.1"));
 
     build();
@@ -331,7 +332,8 @@ TEST_F(RoadsTest, ForumPollFromAutomaticLogInToTheNewMessagePopup) {
     EXPECT_EQ(configValue("net", "password"), "");
     LoginWindow& login = m_root->loginWindow();
     EXPECT_EQ(login.userNameField()->text(), QStringLiteral("member"));
-    EXPECT_EQ(login.passwordField()->text(), QStringLiteral("secret"));
+    EXPECT_EQ(login.password(), QStringLiteral("secret"));
+    EXPECT_EQ(login.passwordField()->placeholderText(), LoginWindow::savedPasswordHint());
     EXPECT_TRUE(login.autoLogInBox()->isChecked());
 
     StatusPanel* status = window().statusPanel();
@@ -433,6 +435,7 @@ TEST_F(RoadsTest, LogInThroughTheLoginWindow) {
     TestForum forum;
     ASSERT_TRUE(forum.listen());
     forum.setHostName(kForumHost);
+    ASSERT_TRUE(ini::writeString(configFile(), "net", "https", "0")); // the test forum speaks plain HTTP
     m_fakes.pinger.setReachable(kForumHost, QStringLiteral("127.0.0.1"));
     build();
     m_root->values().set("port", forum.port());

@@ -181,3 +181,44 @@ TEST_F(SettingsFixture, TheForumConnectionIsReadAtStartAndNeverWritten) {
               "[net]\r\nusername=vasya\r\nhttps=1\r\ncafile=/etc/relquill/forum-ca.pem\r\npassword=\r\n"
               "[general]\r\nautoconnect=\r\n");
 }
+
+// Behind an unlock prompt the member takes long over, the store answers late: the save waits for that
+// answer and tells exactly what it says, the refusal once, a success not at all.
+TEST_F(SettingsFixture, ASlowUnlockPromptEndsInTheMessageItsAnswerCalls) {
+    int told = 0;
+    store.setPasswordNotStoredHandler([&] { ++told; });
+    secrets.holdAnswers = true;
+    values.set("username", "vasya");
+    values.set("password", "s3cret");
+    for (const bool takes : {true, false}) {
+        SCOPED_TRACE(takes ? "the prompt ends in an unlock" : "the prompt is dismissed");
+        store.save(SettingsGroup::D);
+        ASSERT_TRUE(secrets.holding());
+        EXPECT_EQ(told, 0) << "told before the store answered";
+        secrets.available = takes;
+        secrets.answerHeld();
+        EXPECT_EQ(told, takes ? 0 : 1);
+    }
+    EXPECT_EQ(secrets.passwords.value("vasya"), "s3cret");
+    EXPECT_EQ(file().find("s3cret"), std::string::npos);
+}
+
+// A store that answers after this settings store is gone: the answer goes nowhere.
+TEST_F(SettingsFixture, AnAnswerAfterTheEndGoesNowhere) {
+    write("[net]\r\nusername=vasya\r\n");
+    secrets.passwords.insert("vasya", "s3cret");
+    secrets.holdAnswers = true;
+    int arrived = 0;
+    {
+        NamedValues gone;
+        SettingsStore brief(gone, secrets, config);
+        brief.loadAtStartUp([&] { ++arrived; });
+        EXPECT_TRUE(brief.passwordPending());
+        brief.setPasswordNotStoredHandler([&] { ++arrived; });
+        gone.set("password", "x");
+        brief.save(SettingsGroup::D);
+    }
+    secrets.available = false;
+    secrets.answerHeld();
+    EXPECT_EQ(arrived, 0);
+}

@@ -48,27 +48,44 @@ QString FakeFileDialogs::saveFile(const QString& title, const QString& folder, c
     return next();
 }
 
-std::optional<QString> FakeSecretStore::readPassword(const QString& user) {
-    ++calls;
-    if (!available || !passwords.contains(user))
-        return std::nullopt;
-    return passwords.value(user);
+void FakeSecretStore::answer(std::function<void()> call) {
+    if (holdAnswers)
+        m_held.push_back(std::move(call));
+    else
+        call();
 }
 
-bool FakeSecretStore::writePassword(const QString& user, const QString& password) {
-    ++calls;
-    if (!available)
-        return false;
-    passwords.insert(user, password);
-    return true;
+void FakeSecretStore::answerHeld() {
+    for (auto& call : std::exchange(m_held, {}))
+        call();
 }
 
-bool FakeSecretStore::removePassword(const QString& user) {
+void FakeSecretStore::readPassword(const QString& user, ReadDone done) {
     ++calls;
-    if (!available)
-        return false;
-    passwords.remove(user);
-    return true;
+    answer([this, user, done = std::move(done)] {
+        done(available && passwords.contains(user) ? std::optional<QString>(passwords.value(user))
+                                                   : std::nullopt);
+    });
+}
+
+void FakeSecretStore::writePassword(const QString& user, const QString& password, Done done) {
+    ++calls;
+    answer([this, user, password, done = std::move(done)] {
+        if (available)
+            passwords.insert(user, password);
+        if (done)
+            done(available);
+    });
+}
+
+void FakeSecretStore::removePassword(const QString& user, Done done) {
+    ++calls;
+    answer([this, user, done = std::move(done)] {
+        if (available)
+            passwords.remove(user);
+        if (done)
+            done(available);
+    });
 }
 
 } // namespace relquill::test

@@ -89,16 +89,22 @@ private:
 
 class FakeSecretStore : public SecretStore {
 public:
-    std::optional<QString> readPassword(const QString& user) override;
-    // Answers at once, as a store that knows.
-    void readPasswordLater(const QString& user, std::function<void(std::optional<QString>)> done) override {
-        done(readPassword(user));
-    }
-    bool writePassword(const QString& user, const QString& password) override;
-    bool removePassword(const QString& user) override;
+    // Answers at once, as a store that knows; with `holdAnswers` set, only when answerHeld() says so,
+    // as a store behind a slow unlock prompt.
+    void readPassword(const QString& user, ReadDone done) override;
+    void writePassword(const QString& user, const QString& password, Done done) override;
+    void removePassword(const QString& user, Done done) override;
+    void answerHeld();
+    bool holding() const { return !m_held.empty(); }
+
     QMap<QString, QString> passwords;
     bool available = true;
+    bool holdAnswers = false;
     int calls = 0; // of every kind
+
+private:
+    void answer(std::function<void()> call);
+    std::vector<std::function<void()>> m_held;
 };
 
 class FakeSoundPlayer : public SoundPlayer {

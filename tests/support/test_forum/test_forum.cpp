@@ -12,7 +12,8 @@ namespace relquill::test {
 namespace {
 
 constexpr int kTwoPartsGapMs = 300;
-constexpr int kSlowAnswerMs = 1500;
+constexpr int kSlowAnswerMs = 3000;
+constexpr qsizetype kChunkBytes = 1000;
 constexpr int kByteGapMs = 3;
 // Large enough to arrive in many pieces, small enough to arrive within the collection window even
 // in a sanitizer build on a busy machine.
@@ -81,6 +82,26 @@ TestForum::~TestForum() {
 QByteArray TestForum::httpResponse(const QByteArray& body) {
     return "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=UTF-8\r\nContent-Length: " +
            QByteArray::number(body.size()) + "\r\nConnection: keep-alive\r\n\r\n" + body;
+}
+
+QByteArray TestForum::framedResponse(const QByteArray& body) const {
+    switch (m_framing) {
+    case Framing::Length:
+        break;
+    case Framing::Chunked: {
+        QByteArray response = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=UTF-8\r\n"
+                              "Transfer-Encoding: chunked\r\nConnection: keep-alive\r\n\r\n";
+        for (qsizetype at = 0; at < body.size(); at += kChunkBytes) {
+            const QByteArray chunk = body.mid(at, kChunkBytes);
+            response += QByteArray::number(chunk.size(), 16) + ";piece=1\r\n" + chunk + "\r\n";
+        }
+        return response + "0\r\nX-Trailer: end\r\n\r\n";
+    }
+    case Framing::Close:
+        return "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=UTF-8\r\nConnection: close\r\n\r\n" +
+               body;
+    }
+    return httpResponse(body);
 }
 
 bool TestForum::listen(quint16 port) {
@@ -167,7 +188,10 @@ void TestForum::readFrom(QTcpSocket* socket) {
 }
 
 void TestForum::answer(QTcpSocket* socket, const Request& request) {
-    deliver(socket, httpResponse(pageFor(request)));
+    deliver(socket, framedResponse(pageFor(request)));
+    // Written bytes still go out before the close.
+    if (m_framing == Framing::Close && m_fault == Fault::None)
+        socket->disconnectFromHost();
 }
 
 void TestForum::deliver(QTcpSocket* socket, const QByteArray& response) {

@@ -42,7 +42,7 @@ public:
     enum class Fault {
         None,
         TwoParts,       // every answer in two parts, head and page, 300 ms apart
-        Slow,           // every answer after 1.5 s
+        Slow,           // every answer after 3 s
         ByteByByte,     // every answer a byte at a time, 3 ms apart
         Silent,         // requests are read, never answered
         CloseMidReply,  // half an answer, then the connection is closed
@@ -51,6 +51,13 @@ public:
         NoMarkers,      // the portal page holds none of the figures' markers
         ExpiredSession, // the portal page is the guest page, whatever session id comes
         Garbage         // every request is answered with bytes that are no HTTP at all
+    };
+
+    // How an answer shows where it ends.
+    enum class Framing {
+        Length,  // Content-Length
+        Chunked, // Transfer-Encoding: chunked, in pieces of 1000 bytes
+        Close    // no length: the connection is closed after the answer (without a fault only)
     };
 
     struct Request {
@@ -74,6 +81,7 @@ public:
     void setHostName(const QString& host) { m_hostName = host; }
     void setCredentials(const QString& user, const QString& password);
     void setFault(Fault fault) { m_fault = fault; }
+    void setFraming(Framing framing) { m_framing = framing; }
     void setTwoFormIds(bool two) { m_twoFormIds = two; }
     void setFigures(const QString& uploaded, const QString& downloaded, const QString& ratio);
     void setMessages(int newCount, int unreadCount);
@@ -101,6 +109,8 @@ public:
     QByteArray portalPage() const;
     // A 200 answer with keep-alive around a page.
     static QByteArray httpResponse(const QByteArray& body);
+    // The same framed as setFraming says.
+    QByteArray framedResponse(const QByteArray& body) const;
 
 signals:
     void requestReceived(const QByteArray& requestLine);
@@ -133,6 +143,7 @@ private:
     bool m_twoFormIds = false;
     QHash<QByteArray, QByteArray> m_pagesFor;
     Fault m_fault = Fault::None;
+    Framing m_framing = Framing::Length;
 };
 
 } // namespace relquill::test

@@ -1,6 +1,7 @@
 #include "support/test_notifications/test_notification_service.h"
 
 #include <QDBusMessage>
+#include <QFile>
 
 namespace relquill::test {
 
@@ -9,10 +10,29 @@ const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 } // namespace
 
-PrivateBus::PrivateBus() {
-    m_daemon.start(QStringLiteral("dbus-daemon"),
-                   {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                    QStringLiteral("--print-address")});
+PrivateBus::PrivateBus(const QStringList& activatable) {
+    QStringList arguments{QStringLiteral("--session"), QStringLiteral("--nofork"),
+                          QStringLiteral("--nopidfile"), QStringLiteral("--print-address")};
+    if (!activatable.isEmpty()) {
+        // The session bus's own rules, plus a folder of service files of the test's.
+        QFile config(m_config.filePath(QStringLiteral("session.conf")));
+        if (!config.open(QIODevice::WriteOnly))
+            return;
+        config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                     "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n<busconfig>\n"
+                     "<include>/usr/share/dbus-1/session.conf</include>\n<servicedir>" +
+                     m_config.path().toUtf8() + "</servicedir>\n</busconfig>\n");
+        config.close();
+        for (const QString& name : activatable) {
+            QFile service(m_config.filePath(name + QStringLiteral(".service")));
+            if (!service.open(QIODevice::WriteOnly))
+                return;
+            service.write("[D-BUS Service]\nName=" + name.toUtf8() + "\nExec=/bin/false\n");
+        }
+        arguments.replaceInStrings(QStringLiteral("--session"),
+                                   QStringLiteral("--config-file=") + config.fileName());
+    }
+    m_daemon.start(QStringLiteral("dbus-daemon"), arguments);
     if (!m_daemon.waitForStarted(5000))
         return;
     for (int i = 0; i < 50 && !m_daemon.canReadLine(); ++i)

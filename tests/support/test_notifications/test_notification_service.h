@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVariantMap>
 
 #include <vector>
@@ -14,13 +15,16 @@ namespace relquill::test {
 // A D-Bus daemon of the test's own, so that nothing on the desktop's session bus is touched.
 class PrivateBus {
 public:
-    PrivateBus();
+    // `activatable`: service names the bus can start on demand (from service files that start
+    // nothing that works), as a desktop's session bus knows its installed services.
+    explicit PrivateBus(const QStringList& activatable = {});
     ~PrivateBus();
     bool isRunning() const { return !m_address.isEmpty(); }
     // A new connection to the bus under a name of its own.
     QDBusConnection connect(const QString& name) const;
 
 private:
+    QTemporaryDir m_config;
     QProcess m_daemon;
     QString m_address;
     QStringList m_names;
