@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,10 @@ std::string hexEncode(std::string_view bytes);
 // Forgiving decoding: pairs of 0-9/A-F/a-f from the start; stops without error at the first pair
 // holding any other character; a single character left at the end is ignored.
 std::string hexDecode(std::string_view hex);
+
+// Strict decoding, for files of the program's own: any character other than 0-9/A-F/a-f, or an odd
+// length, gives nothing.
+std::optional<std::string> hexDecodeStrict(std::string_view hex);
 
 // A UTF-8 text stored as the hex of its windows-1251 bytes, and back.
 std::string hexEncodeText(std::string_view utf8);

@@ -10,32 +10,6 @@ namespace {
 
 constexpr std::string_view kFirstLine = "relquill-recovery 1";
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-// Unlike the release files' forgiving decoding, a recovery file with a bad digit is damaged.
-std::optional<std::string> strictHexDecode(std::string_view hex) {
-    if (hex.size() % 2 != 0)
-        return std::nullopt;
-    std::string bytes;
-    bytes.reserve(hex.size() / 2);
-    for (std::size_t i = 0; i < hex.size(); i += 2) {
-        const int high = hexDigit(hex[i]);
-        const int low = hexDigit(hex[i + 1]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        bytes.push_back(static_cast<char>(high * 16 + low));
-    }
-    return bytes;
-}
-
 void addLine(std::string& out, std::string_view key, std::string_view text) {
     out.append(key).append(" ").append(hexEncode(text)).append("\n");
 }
@@ -116,7 +90,7 @@ RecoveryParse parseRecovery(std::string_view bytes) {
             return damaged("no kind");
         std::vector<std::string> texts;
         for (std::string_view word : line.words) {
-            std::optional<std::string> text = strictHexDecode(word);
+            std::optional<std::string> text = hexDecodeStrict(word);
             if (!text)
                 return damaged("a value that is not hex");
             texts.push_back(std::move(*text));
