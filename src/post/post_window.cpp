@@ -289,7 +289,7 @@ void PostWindow::selectAll() {
 }
 
 void PostWindow::followPalette() {
-    m_highlighter->setDarkBackground(m_editor->palette().color(QPalette::Base).lightness() < 128);
+    m_highlighter->setEditorBackground(m_editor->palette().color(QPalette::Base));
 }
 
 bool PostWindow::showProblemTip(const QHelpEvent& event) {
