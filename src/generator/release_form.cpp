@@ -123,6 +123,7 @@ ReleaseForm::ReleaseForm(NamedValues& values, ShellOpener& shell, FileDialogs& d
     connect(m_rules, &QPushButton::clicked, this, &ReleaseForm::openRules);
     connect(m_save, &QPushButton::clicked, this, &ReleaseForm::saveRequested);
     connect(this, &ReleaseForm::saveRequested, this, &ReleaseForm::saveNow);
+    connect(this, &ReleaseForm::changed, this, &ReleaseForm::showTitle);
     connect(this, &ReleaseForm::pickRequested, m_picker, &ValuePicker::pick);
     connect(m_picker, &ValuePicker::picked, this, &ReleaseForm::setPicked);
     connect(m_cancel, &QPushButton::clicked, this, &QWidget::close); // a closed form is only hidden
@@ -145,7 +146,10 @@ void ReleaseForm::openForSection(const QString& section) {
     clearFields();
     m_model.open(m_values, section.toStdString(),
                  {[this](const std::string& line) { m_status->setText(QString::fromStdString(line)); },
-                  [this](const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }});
+                  [this](const std::string& caption) {
+                      m_caption = QString::fromStdString(caption);
+                      showTitle();
+                  }});
 
     const std::vector<FieldDefinition>& fields = m_model.fields();
     m_panels.reserve(fields.size());

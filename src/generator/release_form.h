@@ -53,8 +53,11 @@ public:
     // Before the form goes: a modified form asks "Сохранить изменения в релизе?". True when it may go
     // (saved, or the changes given up); false when the member stays (Cancel, or a cancelled save).
     bool confirmClose();
-    // Runs "сохранить"; true once the values are in a file.
+    // Runs "сохранить": into the form's own file when it has one, else as saveAsNow(); true once the
+    // values are in a file, which then becomes the form's file.
     bool saveNow();
+    // "Сохранить как": asks for a path, starting at the form's file.
+    bool saveAsNow();
     // The member gave the changes up: the form counts as unmodified from here on.
     void giveUpChanges();
     // How the form is named in a list of unsaved work.
@@ -115,6 +118,8 @@ private:
     void watchForChanges(FieldPanel* panel);
     std::vector<QString> currentValues() const;
     void markUnmodified();
+    bool settleSaved(const QString& path);
+    void showTitle();
     void fillFromMedia(const MediaReading& reading);
 
     NamedValues& m_values;
@@ -128,6 +133,7 @@ private:
     int m_pickField = -1;
     std::string m_templatePath;
     QString m_releaseFilePath;
+    QString m_caption;                       // the section's
     std::vector<QString> m_unmodifiedValues; // as last opened, loaded or saved
     bool m_restored = false;
 

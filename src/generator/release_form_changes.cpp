@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QStatusBar>
 
 // The Release form's unsaved changes: whether there are any, the question before they go, and what a
 // crash must not take.
@@ -23,6 +24,17 @@ std::vector<QString> ReleaseForm::currentValues() const {
 void ReleaseForm::markUnmodified() {
     m_unmodifiedValues = currentValues();
     m_restored = false;
+    showTitle();
+}
+
+// "*name.rql — caption": the file the form belongs to, and a mark while it holds unsaved changes.
+void ReleaseForm::showTitle() {
+    QString title = m_caption;
+    if (!m_releaseFilePath.isEmpty())
+        title = QFileInfo(m_releaseFilePath).fileName() + QStringLiteral(" — ") + m_caption;
+    if (isModified())
+        title.prepend(QLatin1Char('*'));
+    setWindowTitle(title);
 }
 
 bool ReleaseForm::isModified() const {
@@ -30,9 +42,19 @@ bool ReleaseForm::isModified() const {
 }
 
 bool ReleaseForm::saveNow() {
-    if (m_saver->save(*this).isEmpty())
+    return settleSaved(m_saver->save(*this, m_releaseFilePath));
+}
+
+bool ReleaseForm::saveAsNow() {
+    return settleSaved(m_saver->saveAs(*this, m_releaseFilePath));
+}
+
+bool ReleaseForm::settleSaved(const QString& path) {
+    if (path.isEmpty())
         return false;
+    m_releaseFilePath = path;
     markUnmodified();
+    m_statusBar->showMessage(QStringLiteral("Сохранено: %1").arg(QFileInfo(path).fileName()));
     emit settled();
     return true;
 }
@@ -45,7 +67,7 @@ void ReleaseForm::giveUpChanges() {
 bool ReleaseForm::confirmClose() {
     if (!isModified())
         return true;
-    const QString caption = windowTitle().isEmpty() ? QStringLiteral("relquill") : windowTitle();
+    const QString caption = m_caption.isEmpty() ? QStringLiteral("relquill") : m_caption;
     switch (m_boxes.askToSave(QStringLiteral("Сохранить изменения в релизе?"), caption)) {
     case MessageBoxes::SaveAnswer::Save:
         return saveNow();
@@ -70,7 +92,7 @@ void ReleaseForm::closeEvent(QCloseEvent* event) {
 }
 
 QString ReleaseForm::displayName() const {
-    QString name = windowTitle().isEmpty() ? QString::fromStdString(m_model.section().name) : windowTitle();
+    QString name = m_caption.isEmpty() ? QString::fromStdString(m_model.section().name) : m_caption;
     if (!m_releaseFilePath.isEmpty())
         name += QStringLiteral(" (%1)").arg(QFileInfo(m_releaseFilePath).fileName());
     return name;

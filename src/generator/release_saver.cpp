@@ -8,6 +8,7 @@
 #include "platform/message_boxes.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <filesystem>
 #include <string>
@@ -33,10 +34,17 @@ QString ReleaseSaver::fileTypes() {
     return QStringLiteral("Файл релиза relquill (*.rql);;Все файлы (*)");
 }
 
-QString ReleaseSaver::askPath() {
+QString ReleaseSaver::withReleaseEnding(const QString& path) {
+    if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + QStringLiteral(".rql");
+}
+
+QString ReleaseSaver::askPath(const QString& knownFile) {
+    const QString start = knownFile.isEmpty() ? QDir::currentPath() : knownFile;
     for (;;) {
         const QString path =
-            m_dialogs.saveFile(QStringLiteral("Сохранить как"), QDir::currentPath(), fileTypes());
+            withReleaseEnding(m_dialogs.saveFile(QStringLiteral("Сохранить как"), start, fileTypes()));
         if (path.isEmpty())
             return {};
         std::error_code error;
@@ -48,10 +56,20 @@ QString ReleaseSaver::askPath() {
     }
 }
 
-QString ReleaseSaver::save(const ReleaseValues& release) {
-    const QString path = askPath();
+QString ReleaseSaver::save(const ReleaseValues& release, const QString& knownFile) {
+    if (knownFile.isEmpty())
+        return saveAs(release);
+    return write(release, knownFile);
+}
+
+QString ReleaseSaver::saveAs(const ReleaseValues& release, const QString& knownFile) {
+    const QString path = askPath(knownFile);
     if (path.isEmpty())
         return {};
+    return write(release, path);
+}
+
+QString ReleaseSaver::write(const ReleaseValues& release, const QString& path) {
     const std::vector<std::string> identifiers = release.fieldIdentifiers();
     std::vector<std::pair<std::string, std::string>> values;
     values.reserve(identifiers.size());

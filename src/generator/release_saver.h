@@ -9,22 +9,31 @@ class MessageBoxes;
 class NamedValues;
 class ReleaseValues;
 
-// Saves what a Release form holds into a release file the member picks. One per Release form; it
-// keeps no state between saves, so every save asks for a path afresh.
+// Saves what a Release form holds into a release file. One per Release form; the form remembers
+// which file it belongs to and passes it in, the saver itself keeps no state between saves.
 class ReleaseSaver {
 public:
     ReleaseSaver(NamedValues& namedValues, FileDialogs& dialogs, MessageBoxes& boxes);
 
-    // Asks for a path ("Сохранить как"; an existing file only after "Переписать файл?" is answered
-    // Yes, No asks for another path), then writes the section name and every field's value, reading
-    // field i after setting the named value `index` to i. Returns the path written, or "" when the
-    // member cancelled or the file could not be written (then nothing on disk has changed).
-    QString save(const ReleaseValues& release);
+    // Writes the release into `knownFile` without a question when it is given (the file it was
+    // opened from or last saved to); otherwise works as saveAs().
+    QString save(const ReleaseValues& release, const QString& knownFile = {});
+
+    // Asks for a path ("Сохранить как", starting at `knownFile` when given, else in the current
+    // folder; a typed name without an ending gets ".rql"; an existing file only after "Переписать
+    // файл?" is answered Yes, No asks for another path), then writes the section name and every
+    // field's value, reading field i after setting the named value `index` to i. Returns the path
+    // written, or "" when the member cancelled or the file could not be written (then nothing on
+    // disk has changed).
+    QString saveAs(const ReleaseValues& release, const QString& knownFile = {});
 
     static QString fileTypes();
+    // `path` with ".rql" added when its file name has no ending.
+    static QString withReleaseEnding(const QString& path);
 
 private:
-    QString askPath();
+    QString askPath(const QString& knownFile);
+    QString write(const ReleaseValues& release, const QString& path);
 
     NamedValues& m_namedValues;
     FileDialogs& m_dialogs;

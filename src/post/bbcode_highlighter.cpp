@@ -1,5 +1,7 @@
 #include "post/bbcode_highlighter.h"
 
+#include "core/contrast.h"
+
 #include "post/bbcode_check.h"
 #include "post/bbcode_tokens.h"
 
@@ -82,10 +84,19 @@ BbcodeHighlighter::~BbcodeHighlighter() {
 }
 
 void BbcodeHighlighter::setDarkBackground(bool dark) {
+    setEditorBackground(dark ? QColor(0x1e, 0x1e, 0x1e) : QColor(Qt::white));
+}
+
+void BbcodeHighlighter::setEditorBackground(const QColor& background) {
+    const bool dark = background.lightness() < 128;
     m_tag = coloured(dark ? QColor(0x99, 0xc1, 0xf1) : QColor(0x1a, 0x5f, 0xb4));
     m_argument = coloured(dark ? QColor(0xf9, 0xc0, 0x6b) : QColor(0x98, 0x6a, 0x00));
     m_code = coloured(dark ? QColor(0x8f, 0xf0, 0xa4) : QColor(0x1e, 0x7b, 0x3a));
-    m_problemColour = dark ? QColor(0xff, 0x7b, 0x63) : QColor(0xe0, 0x1b, 0x24);
+    const QColor problem = dark ? QColor(0xff, 0x7b, 0x63) : QColor(0xe0, 0x1b, 0x24);
+    // The wavy line is thin: it must stand out at least as much as a graphic does (3:1).
+    const Rgb readable = readableOn(Rgb{problem.red(), problem.green(), problem.blue()},
+                                    Rgb{background.red(), background.green(), background.blue()}, 3.0);
+    m_problemColour = QColor(readable.red, readable.green, readable.blue);
     if (document())
         rehighlight();
 }

@@ -30,6 +30,8 @@ public:
 
     // Colours readable on a dark or on a light editor background.
     void setDarkBackground(bool dark);
+    // The same for the editor's own background; the problem underline keeps 3:1 against it.
+    void setEditorBackground(const QColor& background);
 
     // Checks the whole text now and marks the problems (what the pause timer runs).
     void checkNow();

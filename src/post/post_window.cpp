@@ -7,9 +7,9 @@
 #include "platform/message_boxes.h"
 #include "post/bbcode_converter.h"
 #include "post/bbcode_highlighter.h"
-#include "post/post_window_texts.h"
 #include "post/post_keyboard.h"
 #include "post/post_placement.h"
+#include "post/post_window_texts.h"
 #include "post/template_expansion.h"
 #include "widgets/desktop_look.h"
 #include "widgets/editor_text.h"
@@ -243,7 +243,14 @@ void PostWindow::restore(const RecoveryRecord& record) {
 
 void PostWindow::wrapSelection(const QString& tag) {
     const QString selected = m_editor->textCursor().selectedText();
-    replaceSelection(QStringLiteral("[%1]%2[/%1]").arg(tag, selected));
+    const QString closing = QStringLiteral("[/%1]").arg(tag);
+    replaceSelection(QStringLiteral("[%1]%2").arg(tag, selected) + closing);
+    if (selected.isEmpty()) {
+        // An empty pair waits for its content: the caret goes between the tags.
+        QTextCursor cursor = m_editor->textCursor();
+        cursor.movePosition(QTextCursor::Left, QTextCursor::MoveAnchor, static_cast<int>(closing.size()));
+        m_editor->setTextCursor(cursor);
+    }
 }
 
 void PostWindow::replaceSelection(const QString& text) {
@@ -282,7 +289,7 @@ void PostWindow::selectAll() {
 }
 
 void PostWindow::followPalette() {
-    m_highlighter->setDarkBackground(m_editor->palette().color(QPalette::Base).lightness() < 128);
+    m_highlighter->setEditorBackground(m_editor->palette().color(QPalette::Base));
 }
 
 bool PostWindow::showProblemTip(const QHelpEvent& event) {

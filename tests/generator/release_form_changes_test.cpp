@@ -7,6 +7,7 @@
 #include "support/fake_platform.h"
 #include "support/typing.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -125,9 +126,40 @@ TEST_F(ReleaseFormChangesTest, ModifiedMeansDifferentFromWhatWasOpenedLoadedOrSa
 
     form->panel(1)->comboBox()->setEditText(QStringLiteral("драма"));
     EXPECT_TRUE(form->isModified());
-    dialogs.setNextPath(path("saved.rql"));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     EXPECT_FALSE(form->isModified()) << "as saved";
+    EXPECT_TRUE(dialogs.calls.empty()) << "the loaded file is saved into directly";
+    EXPECT_EQ(readReleaseValue(folder.path() / "r.rql", "genre"), "драма");
+}
+
+TEST_F(ReleaseFormChangesTest, SavingGoesToTheFormsFileAndSaysSo) {
+    auto form = open();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Фильм"));
+    relquill::test::typeInto(form->panel(0)->edit(), QStringLiteral("Ёлки"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("*Фильм"));
+
+    dialogs.setNextPath(path("first")); // typed without an ending
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(readReleaseValue(folder.path() / "first.rql", "title"), "Ёлки");
+    EXPECT_EQ(form->mediaStatus(), QStringLiteral("Сохранено: first.rql"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("first.rql — Фильм"));
+
+    relquill::test::typeInto(form->panel(0)->edit(), QStringLiteral("2"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("*first.rql — Фильм"));
+    QApplication::setActiveWindow(form.get());
+    QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(dialogs.calls.size(), 1u) << "no dialog for the form's own file";
+    EXPECT_EQ(boxes.shown.size(), 0u);
+    EXPECT_EQ(readReleaseValue(folder.path() / "first.rql", "title"), "Ёлки2");
+
+    dialogs.setNextPath(path("second.rql"));
+    QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(dialogs.calls.size(), 2u);
+    EXPECT_EQ(dialogs.calls[1].folder, path("first.rql")) << "starts at the form's file";
+    EXPECT_EQ(readReleaseValue(folder.path() / "second.rql", "title"), "Ёлки2");
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("second.rql — Фильм"));
+    EXPECT_EQ(form->mediaStatus(), QStringLiteral("Сохранено: second.rql"));
 }
 
 TEST_F(ReleaseFormChangesTest, EveryChangeOfTheMemberIsAnnounced) {

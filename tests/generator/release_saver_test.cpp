@@ -86,9 +86,9 @@ const QByteArray kExpected = "[main]\r\nType=D4E8EBFCECFB\r\n[Values]\r\n"
 } // namespace
 
 TEST_F(ReleaseSaverTest, AsksForAPathAndWritesEveryFieldThroughIndex) {
-    m_platform.fileDialogs.setNextPath(path("new"));
-    EXPECT_EQ(m_saver.save(m_release), path("new"));
-    EXPECT_EQ(contents(path("new")), kExpected) << "no extension added, exact bytes";
+    m_platform.fileDialogs.setNextPath(path("new.rql"));
+    EXPECT_EQ(m_saver.save(m_release), path("new.rql"));
+    EXPECT_EQ(contents(path("new.rql")), kExpected) << "exact bytes";
     EXPECT_EQ(m_release.reads, 3);
     EXPECT_EQ(questions(), 0u) << "a new file needs no question";
     ASSERT_EQ(m_platform.fileDialogs.calls.size(), 1u);
@@ -97,6 +97,51 @@ TEST_F(ReleaseSaverTest, AsksForAPathAndWritesEveryFieldThroughIndex) {
     EXPECT_EQ(call.folder, QDir::currentPath());
     EXPECT_TRUE(call.save);
     EXPECT_TRUE(call.filter.startsWith("Файл релиза relquill (*.rql);;Все файлы ("));
+}
+
+TEST_F(ReleaseSaverTest, ATypedNameWithoutAnEndingGetsRql) {
+    const struct {
+        QString typed;
+        QString written;
+    } cases[] = {
+        {"new", "new.rql"},         {"Мой релиз", "Мой релиз.rql"},     {"kept.rql", "kept.rql"},
+        {"notes.txt", "notes.txt"}, {"dir.d/plain", "dir.d/plain.rql"},
+    };
+    QDir(m_dir.path()).mkdir("dir.d");
+    for (const auto& c : cases) {
+        m_platform.fileDialogs.setNextPath(path(c.typed));
+        EXPECT_EQ(m_saver.save(m_release), path(c.written)) << c.typed.toStdString();
+        EXPECT_EQ(contents(path(c.written)), kExpected) << c.typed.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(path("new")));
+    EXPECT_EQ(questions(), 0u);
+}
+
+TEST_F(ReleaseSaverTest, AnEndingAddedToAnExistingNameStillAsks) {
+    put(path("old.rql"), "old bytes");
+    m_platform.fileDialogs.setNextPath(path("old"));
+    m_platform.messageBoxes.setNextAnswer(false);
+    EXPECT_EQ(m_saver.save(m_release), QString());
+    EXPECT_EQ(questions(), 1u);
+    EXPECT_EQ(contents(path("old.rql")), "old bytes");
+}
+
+TEST_F(ReleaseSaverTest, AKnownFileIsWrittenWithoutDialogOrQuestion) {
+    put(path("mine.rql"), "old bytes");
+    EXPECT_EQ(m_saver.save(m_release, path("mine.rql")), path("mine.rql"));
+    EXPECT_EQ(contents(path("mine.rql")), kExpected);
+    EXPECT_TRUE(m_platform.fileDialogs.calls.empty());
+    EXPECT_EQ(questions(), 0u);
+}
+
+TEST_F(ReleaseSaverTest, SaveAsStartsAtTheKnownFile) {
+    put(path("mine.rql"), "old bytes");
+    m_platform.fileDialogs.setNextPath(path("copy"));
+    EXPECT_EQ(m_saver.saveAs(m_release, path("mine.rql")), path("copy.rql"));
+    ASSERT_EQ(m_platform.fileDialogs.calls.size(), 1u);
+    EXPECT_EQ(m_platform.fileDialogs.calls[0].folder, path("mine.rql"));
+    EXPECT_EQ(contents(path("mine.rql")), "old bytes");
+    EXPECT_EQ(contents(path("copy.rql")), kExpected);
 }
 
 TEST_F(ReleaseSaverTest, YesReplacesTheOldFileCompletely) {

@@ -175,5 +175,17 @@ TEST_F(BbcodeHighlighterTest, ColoursReadableOnLightAndDarkBackgrounds) {
     }
 }
 
+TEST_F(BbcodeHighlighterTest, TheProblemUnderlineStandsOutOnAnyEditorBackground) {
+    // Light, dark and the mid greys where neither fixed red reads well.
+    const QColor backgrounds[] = {
+        QColor(Qt::white),        QColor(0xf6, 0xf5, 0xf4), QColor(0x9a, 0x9a, 0x9a),
+        QColor(0x80, 0x80, 0x80), QColor(0x5e, 0x5c, 0x64), QColor(0x30, 0x30, 0x30),
+        QColor(0x24, 0x1f, 0x31), QColor(Qt::black),        QColor(0xc0, 0x1c, 0x28)};
+    for (const QColor& background : backgrounds) {
+        highlighter.setEditorBackground(background);
+        EXPECT_GE(contrast(highlighter.problemColour(), background), 3.0) << background.name().toStdString();
+    }
+}
+
 } // namespace
 } // namespace relquill

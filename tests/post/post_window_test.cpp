@@ -181,8 +181,8 @@ TEST_F(PostWindowTest, TagButtons) {
     const Case cases[] = {
         {"wraps the selection", "Hello world", 6, 11, "b", "Hello [b]world[/b]", 18},
         {"backwards selection", "Hello world", 11, 6, "i", "Hello [i]world[/i]", 18},
-        {"empty pair at the caret", "Hello world", 11, 11, "url", "Hello world[url][/url]", 22},
-        {"empty pair at the start", "Hello world", 0, 0, "quote", "[quote][/quote]Hello world", 15},
+        {"empty pair: caret between the tags", "Hello world", 11, 11, "url", "Hello world[url][/url]", 16},
+        {"empty pair at the start", "Hello world", 0, 0, "quote", "[quote][/quote]Hello world", 7},
         {"bullet replaces the selection", "Hello world", 6, 11, "[*]", "Hello [*]", 9},
         {"bullet at the caret", "ab", 1, 1, "[*]", "a[*]b", 4},
         {"selection over lines", "one\ntwo\nthree", 2, 9, "code", "on[code]e\ntwo\nt[/code]hree", 22},
