@@ -33,7 +33,7 @@ std::string mediaStatusText(const MediaReading& reading) {
     std::string text = "MediaInfo: " + reading.name;
     switch (reading.failure) {
     case MediaFailure::None:
-        return text;
+        return reading.sizeIncomplete ? text + " — размер не известен: папка просмотрена не вся" : text;
     case MediaFailure::Missing:
         return text + " — файл или папка не найдены";
     case MediaFailure::Unreadable:
@@ -45,7 +45,9 @@ std::string mediaStatusText(const MediaReading& reading) {
     case MediaFailure::Truncated:
         return text + " — файл обрезан (недокачан?)";
     case MediaFailure::FolderWithoutMedia:
-        return text + " — в папке нет видео и звука, известен только размер";
+        return text + (reading.sizeIncomplete
+                           ? " — в папке нет видео и звука, а размер не известен: папка просмотрена не вся"
+                           : " — в папке нет видео и звука, известен только размер");
     case MediaFailure::Cancelled:
         return text + " — чтение прервано";
     }

@@ -56,6 +56,7 @@ struct MediaReading {
     std::string name;            // what was read, as the member knows it (file name, folder/file)
     MediaProperties properties;  // the file read; for a folder, General FileSize is the folder's sum
     std::uint64_t bytesRead = 0; // how much of the file MediaInfo was given
+    bool sizeIncomplete = false; // a folder walk stopped early: no FileSize is given for the folder
 };
 
 // The status line for a reading: "MediaInfo: <name>" when it gave properties, otherwise the name and

@@ -31,7 +31,8 @@ bool isPlayableFileName(std::string_view name) {
                        [extension](std::string_view playable) { return equalsNoCase(extension, playable); });
 }
 
-MediaSource findMediaSource(const std::filesystem::path& dropped, const std::atomic<bool>* cancelled) {
+MediaSource findMediaSource(const std::filesystem::path& dropped, const std::atomic<bool>* cancelled,
+                            std::size_t entryLimit) {
     namespace fs = std::filesystem;
     // "Season 1/" names the folder Season 1.
     const fs::path path =
@@ -70,8 +71,10 @@ MediaSource findMediaSource(const std::filesystem::path& dropped, const std::ato
     std::uint64_t largest = 0;
     std::size_t entries = 0;
     for (; walk != fs::recursive_directory_iterator(); walk.increment(error)) {
-        if (error || ++entries > kMediaFolderEntryLimit)
+        if (error || ++entries > entryLimit) {
+            source.sizeComplete = false;
             break;
+        }
         if (isCancelled(cancelled)) {
             source.failure = MediaFailure::Cancelled;
             return source;

@@ -19,9 +19,11 @@ struct MediaSource {
     std::string name;                          // as the member knows it: "film.mkv", "Season 1/e01.mkv"
     std::uint64_t totalSize = 0;               // the file's size, or the sum of the folder's files
     bool folder = false;
+    bool sizeComplete = true; // false when the folder walk stopped early: totalSize is only a part
 };
 
-// A folder is walked to at most this many entries; a bigger one counts what was seen.
+// A folder is walked to at most this many entries; a bigger one counts what was seen and says its size
+// is not complete.
 inline constexpr std::size_t kMediaFolderEntryLimit = 200000;
 
 // Whether a file name has the extension of a video or audio file that a member would play.
@@ -29,6 +31,7 @@ bool isPlayableFileName(std::string_view name);
 
 // Looks at `path` without reading any file's content. Symbolic links to folders are not followed;
 // `cancelled`, when given and set, stops a long folder walk.
-MediaSource findMediaSource(const std::filesystem::path& path, const std::atomic<bool>* cancelled = nullptr);
+MediaSource findMediaSource(const std::filesystem::path& path, const std::atomic<bool>* cancelled = nullptr,
+                            std::size_t entryLimit = kMediaFolderEntryLimit);
 
 } // namespace relquill

@@ -157,12 +157,15 @@ MediaFailure feed(MediaInfo& info, const std::filesystem::path& file, std::uint6
 
 } // namespace
 
-MediaReading readMedia(const std::filesystem::path& path, const std::atomic<bool>* cancelled) {
+MediaReading readMedia(const std::filesystem::path& path, const std::atomic<bool>* cancelled,
+                       std::size_t folderEntryLimit) {
     MediaReading reading;
     try {
-        const MediaSource source = findMediaSource(path, cancelled);
+        const MediaSource source = findMediaSource(path, cancelled, folderEntryLimit);
         reading.name = source.name;
-        if (source.failure == MediaFailure::FolderWithoutMedia)
+        // A part of a folder's size is never given as the release's size.
+        reading.sizeIncomplete = !source.sizeComplete;
+        if (source.failure == MediaFailure::FolderWithoutMedia && source.sizeComplete)
             reading.properties.general.set("FileSize", std::to_string(source.totalSize));
         if (source.failure != MediaFailure::None) {
             reading.failure = source.failure;
@@ -210,7 +213,10 @@ MediaReading readMedia(const std::filesystem::path& path, const std::atomic<bool
             }
             for (const std::string& name : fileSizeTexts)
                 properties.general.remove(name);
-            properties.general.set("FileSize", std::to_string(source.totalSize));
+            if (source.sizeComplete)
+                properties.general.set("FileSize", std::to_string(source.totalSize));
+            else
+                properties.general.remove("FileSize");
         }
     } catch (const std::exception&) {
         // MediaInfo or the standard library ran out of something; the member sees why not.

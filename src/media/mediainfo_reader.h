@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/media_properties.h"
+#include "media/media_source.h"
 
 #include <atomic>
 #include <cstdint>
@@ -15,6 +16,7 @@ inline constexpr std::uint64_t kMediaReadLimit = 16 * 1024 * 1024;
 // Reads a dropped file or folder (see findMediaSource) with MediaInfoLib. Blocks for as long as the
 // reading takes, so the program calls it off the window thread; `cancelled`, when set, stops it early.
 // Never throws.
-MediaReading readMedia(const std::filesystem::path& path, const std::atomic<bool>* cancelled = nullptr);
+MediaReading readMedia(const std::filesystem::path& path, const std::atomic<bool>* cancelled = nullptr,
+                       std::size_t folderEntryLimit = kMediaFolderEntryLimit);
 
 } // namespace relquill

@@ -171,6 +171,15 @@ TEST(MediaStatus, SaysWhatWasReadOrWhyNot) {
         reading.name = "Мой фильм.mkv";
         EXPECT_EQ(mediaStatusText(reading), c.text);
     }
+    // A folder walk cut short: its size is not given, and the status line says why.
+    MediaReading cut;
+    cut.name = "Сезон 1/e01.mkv";
+    cut.sizeIncomplete = true;
+    EXPECT_EQ(mediaStatusText(cut),
+              "MediaInfo: Сезон 1/e01.mkv — размер не известен: папка просмотрена не вся");
+    cut.failure = MediaFailure::FolderWithoutMedia;
+    EXPECT_EQ(mediaStatusText(cut), "MediaInfo: Сезон 1/e01.mkv — в папке нет видео и звука, а размер не "
+                                    "известен: папка просмотрена не вся");
 }
 
 class MediaSourceTest : public ::testing::Test {
@@ -252,6 +261,17 @@ TEST_F(MediaSourceTest, FoldersWithoutMedia) {
 
     write("zero/empty.mkv", 0); // a zero-byte film is not the film
     EXPECT_EQ(findMediaSource(m_root / "zero").failure, MediaFailure::FolderWithoutMedia);
+}
+
+TEST_F(MediaSourceTest, AWalkStoppedAtItsLimitSaysItsSizeIsOnlyAPart) {
+    for (int i = 0; i < 5; ++i)
+        write("big/f" + std::to_string(i) + ".bin", 10);
+    write("big/clip.mkv", 20);
+    const MediaSource whole = findMediaSource(m_root / "big", nullptr, 6);
+    EXPECT_TRUE(whole.sizeComplete);
+    EXPECT_EQ(whole.totalSize, 70u);
+    EXPECT_FALSE(findMediaSource(m_root / "big", nullptr, 3).sizeComplete);
+    EXPECT_TRUE(findMediaSource(m_root / "big" / "clip.mkv", nullptr, 0).sizeComplete); // a file is whole
 }
 
 TEST_F(MediaSourceTest, TenThousandFilesAndCancelling) {

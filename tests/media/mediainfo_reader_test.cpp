@@ -101,6 +101,12 @@ TEST_F(MediaInfoReader, AFolderReadsItsLargestClipAndCountsEveryFile) {
     EXPECT_EQ(reading.properties.general.get("FileSize/String"),
               ""); // the file's own size is not the release's
     EXPECT_EQ(expandMediaTemplate("%Duration:time%", reading.properties), "00:00:03");
+
+    // A walk stopped at its limit: what it counted is only a part, never given as the release's size.
+    const MediaReading cut = readMedia(s_root / "Сезон 1", nullptr, 1);
+    EXPECT_TRUE(cut.sizeIncomplete);
+    EXPECT_EQ(cut.properties.general.get("FileSize"), "");
+    EXPECT_EQ(expandMediaTemplate("%FileSize:size%", cut.properties), "");
 }
 
 TEST_F(MediaInfoReader, BadInputGivesAReasonAndNoProperties) {
