@@ -34,24 +34,27 @@ std::string protectCodeBlocks(std::string_view text, std::size_t& budget, std::s
 
 } // namespace
 
-std::string convertBbcodeBody(std::string_view postText, const TagTable& table) {
+std::string convertBbcodeBody(std::string_view postText, const TagTable& table, bool* cutShort) {
     std::size_t budget = literalWorkBudget(postText.size());
     const std::size_t limit = TagTable::sizeLimit(postText.size());
     std::string text = protectCodeBlocks(postText, budget, limit);
     text = replaceAll(text, "<", "&#060;");
     text = replaceAll(text, "\r\n", "<br>");
-    return table.apply(std::move(text), budget, limit);
+    return table.apply(std::move(text), budget, limit, cutShort);
 }
 
 std::size_t pageSizeLimit(std::size_t pageTemplateSize, std::size_t postTextSize) {
-    return pageTemplateSize + TagTable::sizeLimit(postTextSize);
+    return pageTemplateSize + TagTable::sizeLimit(postTextSize) + kCutShortNote.size();
 }
 
 std::string convertBbcode(std::string_view postText, const TagTable& table, std::string_view pageTemplate) {
     // "%%" is one "%", "%1" not followed by a digit is the body; any other "%" stays as it is.
-    const std::string body = convertBbcodeBody(postText, table);
+    bool cutShort = false;
+    std::string body = convertBbcodeBody(postText, table, &cutShort);
     // The body alone stays within the table's bound, so the first "%1" always takes it.
     std::size_t bodyRoom = pageSizeLimit(pageTemplate.size(), postText.size()) - pageTemplate.size();
+    if (cutShort)
+        body.insert(0, kCutShortNote);
     std::string page;
     page.reserve(pageTemplate.size() + body.size());
     std::size_t i = 0;

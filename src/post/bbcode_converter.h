@@ -16,8 +16,14 @@ namespace relquill {
 std::size_t pageSizeLimit(std::size_t pageTemplateSize, std::size_t postTextSize);
 std::string convertBbcode(std::string_view postText, const TagTable& table, std::string_view pageTemplate);
 
-// The body alone: the first four steps of the conversion.
-std::string convertBbcodeBody(std::string_view postText, const TagTable& table);
+// The body alone: the first four steps of the conversion. `cutShort`, when given, tells whether work
+// ran out and part of the post was left unconverted.
+std::string convertBbcodeBody(std::string_view postText, const TagTable& table, bool* cutShort = nullptr);
+
+// Put before the body of a page whose conversion was cut short, so that the member knows the preview is
+// not the whole truth.
+inline constexpr std::string_view kCutShortNote =
+    "<p><b>Предпросмотр неполный: пост слишком сложен, часть BBCode оставлена без преобразования.</b></p>";
 
 // The page template file, read again at every conversion; when a read fails the content of the last
 // good read stays in use (empty when there never was one). Lines end at CR LF or a lone CR and come

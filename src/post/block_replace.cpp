@@ -100,8 +100,8 @@ std::size_t literalWorkBudget(std::size_t textSize) {
 }
 
 std::string replaceBlocks(std::string_view text, std::string_view start, std::string_view end,
-                          const BlockRule& rule, std::size_t& budget, std::size_t limit,
-                          std::size_t* blocks) {
+                          const BlockRule& rule, std::size_t& budget, std::size_t limit, std::size_t* blocks,
+                          bool* outOfBudget) {
     if (blocks)
         *blocks = 0;
     if (start.empty() || end.empty())
@@ -160,8 +160,11 @@ std::string replaceBlocks(std::string_view text, std::string_view start, std::st
             continue; // it cannot occur
         const std::string occurrence = rule.occurrence(inner);
         const std::size_t work = result.size() + occurrence.size() + replacement.size();
-        if (budget < work)
+        if (budget < work) {
+            if (outOfBudget)
+                *outOfBudget = true;
             break;
+        }
         budget -= work;
         replaceAllWithin(result, occurrence, replacement, limit);
     }

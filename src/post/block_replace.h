@@ -33,10 +33,11 @@ struct BlockRule {
     std::function<std::size_t(std::string_view inner)> replacementSize;
 };
 
-// `blocks`, when given, is told how many blocks the text held.
+// `blocks`, when given, is told how many blocks the text held; `outOfBudget`, when given, is set when
+// blocks were left as they are because the budget was spent.
 std::string replaceBlocks(std::string_view text, std::string_view start, std::string_view end,
                           const BlockRule& rule, std::size_t& budget, std::size_t limit,
-                          std::size_t* blocks = nullptr);
+                          std::size_t* blocks = nullptr, bool* outOfBudget = nullptr);
 
 // Replaces every occurrence of `from` by `to` as replaceAll does, in place, unless the result would be
 // longer than `limit`: then the text stays as it was and false is returned. Tables and values that feed

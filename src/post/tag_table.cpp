@@ -36,7 +36,7 @@ std::size_t filledSize(std::string_view pattern, std::size_t wildcards, std::str
 
 // `made` hears of every replacement text the row may put in.
 std::string applyPatternRow(std::string_view text, const TagTable::Row& row, std::size_t& budget,
-                            std::size_t limit, std::size_t& blocks,
+                            std::size_t limit, std::size_t& blocks, bool& outOfBudget,
                             const std::function<void(std::string_view)>& made) {
     const std::size_t wildcard = row.source.find(kWildcard);
     const std::string_view start = std::string_view(row.source).substr(0, wildcard);
@@ -59,7 +59,7 @@ std::string applyPatternRow(std::string_view text, const TagTable::Row& row, std
     rule.keepsStructure = [start](std::string_view replacement) {
         return cannotFormMarker(replacement, start);
     };
-    return replaceBlocks(text, start, end, rule, budget, limit, &blocks);
+    return replaceBlocks(text, start, end, rule, budget, limit, &blocks, &outOfBudget);
 }
 
 // Which bytes and byte pairs the text may hold: a row whose source has a pair the text lacks cannot
@@ -160,7 +160,8 @@ std::size_t TagTable::sizeLimit(std::size_t textSize) {
     return 16 * textSize + (std::size_t{256} << 10);
 }
 
-std::string TagTable::apply(std::string text, std::size_t& budget, std::size_t limit) const {
+std::string TagTable::apply(std::string text, std::size_t& budget, std::size_t limit, bool* cutShort) const {
+    bool outOfBudget = false;
     PairFilter filter(text);
     std::size_t passes = passBudget(text.size());
     // A row the filter lets through goes over the whole text at least once.
@@ -177,8 +178,10 @@ std::string TagTable::apply(std::string text, std::size_t& budget, std::size_t l
         if (wildcard == std::string::npos) {
             if (!filter.mayHold(row.source))
                 continue;
-            if (!pass())
+            if (!pass()) {
+                outOfBudget = true;
                 break;
+            }
             replaceAllWithin(text, row.source, row.replacement, limit, &places);
             if (places > 0 && row.replacement.empty())
                 filter.rebuild(text); // the two sides of what went are now neighbours
@@ -188,20 +191,25 @@ std::string TagTable::apply(std::string text, std::size_t& budget, std::size_t l
             const std::string_view source = row.source;
             if (!filter.mayHold(source.substr(0, wildcard)) || !filter.mayHold(source.substr(wildcard + 1)))
                 continue;
-            if (!pass())
+            if (!pass()) {
+                outOfBudget = true;
                 break;
+            }
             bool emptied = false;
-            text = applyPatternRow(text, row, budget, limit, places, [&](std::string_view replacement) {
-                if (replacement.empty())
-                    emptied = true;
-                else
-                    filter.addReplacement(replacement);
-            });
+            text = applyPatternRow(text, row, budget, limit, places, outOfBudget,
+                                   [&](std::string_view replacement) {
+                                       if (replacement.empty())
+                                           emptied = true;
+                                       else
+                                           filter.addReplacement(replacement);
+                                   });
             if (emptied)
                 filter.rebuild(text);
         }
         charge(places);
     }
+    if (cutShort)
+        *cutShort = outOfBudget;
     return text;
 }
 

@@ -32,8 +32,10 @@ public:
     // once the table has gone over the text 64 times its starting size (and 1 MiB) in all. No real
     // table comes near: it bounds the work a garbage table of thousands of rows can ask for.
     std::string apply(std::string text) const;
-    // The same, drawing on a given budget for blocks that must be replaced one pass at a time.
-    std::string apply(std::string text, std::size_t& budget, std::size_t limit) const;
+    // The same, drawing on a given budget for blocks that must be replaced one pass at a time;
+    // `cutShort`, when given, tells whether rows or blocks were left undone because work ran out.
+    std::string apply(std::string text, std::size_t& budget, std::size_t limit,
+                      bool* cutShort = nullptr) const;
     static std::size_t sizeLimit(std::size_t textSize);
 
 private:

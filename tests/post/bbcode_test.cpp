@@ -229,6 +229,24 @@ TEST(BbcodeConversion, TablesThatAskForTooMuchAreCutShort) {
         << "a row that cannot fit is skipped whole";
 }
 
+// Work that ran out is said: the page of a conversion cut short opens with a note, and an ordinary
+// conversion has none.
+TEST(BbcodeConversion, APreviewCutShortSaysSo) {
+    const std::string everyByte = repeat("a", 100000);
+    const TagTable rewriting = TagTable::fromText(repeat("a;b\r\nb;a\r\n", 20000));
+    bool cutShort = false;
+    convertBbcodeBody(everyByte, rewriting, &cutShort);
+    EXPECT_TRUE(cutShort);
+    const std::string page = convertBbcode(everyByte, rewriting, "<html>%1</html>");
+    EXPECT_TRUE(page.starts_with("<html>" + std::string(kCutShortNote))) << page.substr(0, 200);
+    EXPECT_LE(page.size(), pageSizeLimit(15, everyByte.size()));
+
+    const TagTable ordinary = TagTable::fromText("[b]$[/b];<b>$</b>");
+    convertBbcodeBody("[b]жирный[/b]", ordinary, &cutShort);
+    EXPECT_FALSE(cutShort);
+    EXPECT_EQ(convertBbcode("[b]жирный[/b]", ordinary, "%1"), "<b>жирный</b>");
+}
+
 } // namespace
 } // namespace relquill
 
