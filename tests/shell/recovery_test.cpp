@@ -156,6 +156,15 @@ protected:
         emit m_root->sectionChooser().createRequested(QStringLiteral("Films"));
         return *m_root->releaseForms().back();
     }
+    // A changed form, generated, and its post edited by hand: the work a crash must not take.
+    ReleaseForm& formWithEditedPost() {
+        ReleaseForm& form = newForm();
+        test::typeInto(form.panel(0)->edit(), QStringLiteral("Сказки"));
+        form.templateList()->setCurrentIndex(1);
+        QTest::mouseClick(form.generateButton(), Qt::LeftButton);
+        test::typeInto(m_root->postWindow()->editor(), QStringLiteral(" и мои слова"));
+        return form;
+    }
     QString recoveryFolder() const { return m_folder.filePath(QStringLiteral("recovery")); }
     QStringList ownFiles() {
         m_root->recoveryFolder().waitForDone();
@@ -275,11 +284,7 @@ TEST_F(RecoveryProgramTest, ExitNamesTheUnsavedWorkOnce) {
 
 TEST_F(RecoveryProgramTest, WorkLeftByAnUncleanEndComesBackAtTheNextStart) {
     startProgram();
-    ReleaseForm& form = newForm();
-    test::typeInto(form.panel(0)->edit(), QStringLiteral("Сказки"));
-    form.templateList()->setCurrentIndex(1);
-    QTest::mouseClick(form.generateButton(), Qt::LeftButton);
-    test::typeInto(m_root->postWindow()->editor(), QStringLiteral(" и мои слова"));
+    formWithEditedPost();
     m_root.reset(); // no clean end: what waits for the pause is written as the program goes
 
     // Declined: nothing comes back, and nothing is offered again.
@@ -296,11 +301,7 @@ TEST_F(RecoveryProgramTest, WorkLeftByAnUncleanEndComesBackAtTheNextStart) {
 
 TEST_F(RecoveryProgramTest, RestoredWorkIsKeptAgainAndAsksBeforeItGoes) {
     startProgram();
-    ReleaseForm& form = newForm();
-    test::typeInto(form.panel(0)->edit(), QStringLiteral("Сказки"));
-    form.templateList()->setCurrentIndex(1);
-    QTest::mouseClick(form.generateButton(), Qt::LeftButton);
-    test::typeInto(m_root->postWindow()->editor(), QStringLiteral(" и мои слова"));
+    ReleaseForm& form = formWithEditedPost();
     const RecoveryRecord formBefore = form.recoveryRecord();
     const RecoveryRecord postBefore = m_root->postWindow()->recoveryRecord();
     m_root.reset();
