@@ -3,6 +3,7 @@
 #include "platform/module_secret_store.h"
 #include "support/broken_modules.h"
 #include "support/logged_warnings.h"
+#include "support/private_secret_bus.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -73,48 +74,32 @@ private:
 // waits for the true answer however long it takes, and the event loop runs on all the while. First in
 // this file: the keyring library keeps the bus it first used for the rest of the process.
 TEST(KeychainSecretStore, AStoreThatAnswersLateIsWaitedForOnlyByWhatMayWait) {
-    QProcess bus;
-    bus.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
-    if (!bus.waitForStarted())
+    test::PrivateSecretBus bus(QStringLiteral("late"));
+    if (!bus.started())
         GTEST_SKIP() << "no dbus-daemon";
-    ASSERT_TRUE(bus.waitForReadyRead(20000));
-    const QByteArray address = bus.readLine().trimmed();
-    const QByteArray saved = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-    {
-        QDBusConnection connection = QDBusConnection::connectToBus(QString::fromLatin1(address), "late");
-        ASSERT_TRUE(connection.isConnected());
-        constexpr int kLateMs = 2500;
-        LateService service(connection, kLateMs);
-        ASSERT_TRUE(
-            connection.registerVirtualObject(QStringLiteral("/"), &service, QDBusConnection::SubPath));
-        ASSERT_TRUE(connection.registerService(QStringLiteral("org.freedesktop.secrets")));
+    constexpr int kLateMs = 2500;
+    const LateService* service = bus.serve<LateService>(kLateMs);
+    ASSERT_NE(service, nullptr);
 
-        ModuleSecretStore store = keychain(1000);
-        ReadAnswer read;
-        DoneAnswer written;
-        store.readPassword(QStringLiteral("member"), read.callback());
-        store.writePassword(QStringLiteral("member"), QStringLiteral("secret"), written.callback());
-        int ticks = 0;
-        QTimer ticker;
-        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-        ticker.start(0);
-        ASSERT_TRUE(read.wait(kLateMs));
-        EXPECT_EQ(*read.value, std::nullopt);
-        EXPECT_EQ(written.count, 0) << "the write gave up before the store answered";
-        EXPECT_GT(ticks, 10);
-        ASSERT_TRUE(written.wait(30000)) << "the late answer never reached the write";
-        EXPECT_FALSE(*written.value);
-        EXPECT_GT(service.calls, 0) << "the store asked somebody else";
-        QTest::qWait(50);
-        EXPECT_EQ(read.count, 1);
-        EXPECT_EQ(written.count, 1);
-        connection.unregisterService(QStringLiteral("org.freedesktop.secrets"));
-    }
-    QDBusConnection::disconnectFromBus(QStringLiteral("late"));
-    qputenv("DBUS_SESSION_BUS_ADDRESS", saved);
-    bus.terminate();
-    bus.waitForFinished();
+    ModuleSecretStore store = keychain(1000);
+    ReadAnswer read;
+    DoneAnswer written;
+    store.readPassword(QStringLiteral("member"), read.callback());
+    store.writePassword(QStringLiteral("member"), QStringLiteral("secret"), written.callback());
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(0);
+    ASSERT_TRUE(read.wait(kLateMs));
+    EXPECT_EQ(*read.value, std::nullopt);
+    EXPECT_EQ(written.count, 0) << "the write gave up before the store answered";
+    EXPECT_GT(ticks, 10);
+    ASSERT_TRUE(written.wait(30000)) << "the late answer never reached the write";
+    EXPECT_FALSE(*written.value);
+    EXPECT_GT(service->calls, 0) << "the store asked somebody else";
+    QTest::qWait(50);
+    EXPECT_EQ(read.count, 1);
+    EXPECT_EQ(written.count, 1);
 }
 
 TEST(KeychainSecretStore, StoresReadsAndRemovesAPassword) {

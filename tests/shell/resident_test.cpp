@@ -17,6 +17,7 @@
 #include "support/fake_platform.h"
 #include "support/fake_tray_icon.h"
 #include "support/logged_warnings.h"
+#include "support/private_secret_bus.h"
 #include "torrent/module_torrent_maker.h"
 #include "torrent/piece_size.h"
 
@@ -326,6 +327,7 @@ TEST(SlowSecretStore, TheWindowShowsFirstTheLogInTakesThePasswordWhenItArrives) 
 // A Secret Service that takes every call and never answers.
 class SilentService : public QDBusVirtualObject {
 public:
+    explicit SilentService(const QDBusConnection&) {}
     bool handleMessage(const QDBusMessage&, const QDBusConnection&) override {
         ++calls;
         return true;
@@ -336,18 +338,11 @@ public:
 
 TEST(SlowSecretStore, TheWindowShowsBeforeAStoreThatNeverAnswersGivesUp) {
     // A session bus of this test's own, where a silent service owns the Secret Service's name.
-    QProcess bus;
-    bus.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
-    if (!bus.waitForStarted())
+    test::PrivateSecretBus bus(QStringLiteral("silent"));
+    if (!bus.started())
         GTEST_SKIP() << "no dbus-daemon";
-    ASSERT_TRUE(bus.waitForReadyRead(20000));
-    const QByteArray address = bus.readLine().trimmed();
-    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-    QDBusConnection connection = QDBusConnection::connectToBus(QString::fromLatin1(address), "silent");
-    ASSERT_TRUE(connection.isConnected());
-    SilentService service;
-    ASSERT_TRUE(connection.registerVirtualObject(QStringLiteral("/"), &service, QDBusConnection::SubPath));
-    ASSERT_TRUE(connection.registerService(QStringLiteral("org.freedesktop.secrets")));
+    const SilentService* service = bus.serve<SilentService>();
+    ASSERT_NE(service, nullptr);
 
     ModuleSecretStore secrets({QStringLiteral(RELQUILL_KEYCHAIN_MODULE)}, nullptr,
                               QStringLiteral("relquill-test"), 3000);
@@ -360,13 +355,9 @@ TEST(SlowSecretStore, TheWindowShowsBeforeAStoreThatNeverAnswersGivesUp) {
     EXPECT_TRUE(root.settings().passwordPending()) << "the store gave up before the window showed";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !root.settings().passwordPending(); }, 60000))
         << "the store never gave up";
-    EXPECT_GT(service.calls, 0) << "the store asked somebody else";
+    EXPECT_GT(service->calls, 0) << "the store asked somebody else";
     EXPECT_EQ(root.values().text("password"), "");
     EXPECT_EQ(root.loginWindow().passwordField()->text(), QString());
-    connection.unregisterService(QStringLiteral("org.freedesktop.secrets"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("silent"));
-    bus.terminate();
-    bus.waitForFinished();
 }
 
 } // namespace
