@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace relquill::test {
 namespace {
@@ -50,6 +51,14 @@ protected:
         }
         for (QWidget* window : windows)
             m_seen.insert(QString::fromLatin1(window->metaObject()->className()));
+        // Qt keeps its windows in a hash: the walk takes them in an order of its own, the same in every
+        // run, with the main window last, as its menu unloads the forms whose buttons are still to come.
+        std::stable_sort(windows.begin(), windows.end(), [this](QWidget* a, QWidget* b) {
+            const auto key = [this](QWidget* w) {
+                return std::make_pair(w == &window(), QString::fromLatin1(w->metaObject()->className()));
+            };
+            return key(a) < key(b);
+        });
         return windows;
     }
 
