@@ -53,13 +53,17 @@ int main(int argc, char** argv) {
     if (!root)
         return 0;
     root->setEndHandler([] { QCoreApplication::exit(0); });
-    if (!root->start(arguments) || root->hasEnded())
+    // What the data folder's preparation found, once the program runs (not in a start that hands
+    // its file over).
+    const auto tellAboutTheDataFolder = [&messageBoxes, &layout] {
+        if (const std::string problem = layout.problemText(); !problem.empty())
+            messageBoxes.inform(QString::fromStdString(problem), QStringLiteral("relquill"),
+                                relquill::MessageBoxes::Icon::Error);
+        if (const std::string newer = layout.newerBesideText(); !newer.empty())
+            messageBoxes.inform(QString::fromStdString(newer), QStringLiteral("relquill"),
+                                relquill::MessageBoxes::Icon::Information);
+    };
+    if (!root->start(arguments, tellAboutTheDataFolder))
         return 0;
-    if (const std::string problem = layout.problemText(); !problem.empty())
-        messageBoxes.inform(QString::fromStdString(problem), QStringLiteral("relquill"),
-                            relquill::MessageBoxes::Icon::Error);
-    if (const std::string newer = layout.newerBesideText(); !newer.empty())
-        messageBoxes.inform(QString::fromStdString(newer), QStringLiteral("relquill"),
-                            relquill::MessageBoxes::Icon::Information);
     return app.exec();
 }

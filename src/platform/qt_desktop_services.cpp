@@ -9,11 +9,14 @@
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 
 namespace relquill {
 
 namespace {
+constexpr int kDesktopQueryWaitMs = 5000;
+
 QMessageBox::Icon toQtIcon(MessageBoxes::Icon icon) {
     switch (icon) {
     case MessageBoxes::Icon::Error:
@@ -76,22 +79,42 @@ void QtShellOpener::open(const QUrl& url, const QString& shown) {
     m_boxes->inform(openFailureText(shown), QStringLiteral("relquill"), MessageBoxes::Icon::Error);
 }
 
-bool QtShellOpener::canOpenDocument(const QString& path) {
+void QtShellOpener::askCanOpenDocument(const QString& path, QObject* context,
+                                       std::function<void(bool)> answer) {
 #if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
+    // xdg-mime reads the desktop's lists of programs; it runs beside the window, never holding it up.
     const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-    QProcess query;
-    query.start(QStringLiteral("xdg-mime"),
-                {QStringLiteral("query"), QStringLiteral("default"), type.name()});
-    if (!query.waitForFinished(5000)) {
-        query.kill();
-        query.waitForFinished();
-        return false; // no answer, or no xdg-mime: nothing says the document would open
-    }
-    return query.exitStatus() == QProcess::NormalExit && query.exitCode() == 0 &&
-           !query.readAllStandardOutput().trimmed().isEmpty();
+    auto* query = new QProcess(context);
+    auto* deadline = new QTimer(query);
+    deadline->setSingleShot(true);
+    const auto reply = [query, deadline, answer = std::move(answer)](bool viewable) {
+        deadline->stop();
+        query->disconnect();
+        query->deleteLater(); // a query still running is killed with it
+        answer(viewable);
+    };
+    QObject::connect(deadline, &QTimer::timeout, query, [reply] { reply(false); });
+    QObject::connect(query, &QProcess::finished, query,
+                     [query, reply](int code, QProcess::ExitStatus status) {
+                         reply(status == QProcess::NormalExit && code == 0 &&
+                               !query->readAllStandardOutput().trimmed().isEmpty());
+                     });
+    QObject::connect(query, &QProcess::errorOccurred, query, [reply](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            reply(false); // no xdg-mime: nothing says the document would open
+    });
+    deadline->start(kDesktopQueryWaitMs);
+    QMetaObject::invokeMethod(
+        query,
+        [query, name = type.name()] {
+            query->start(QStringLiteral("xdg-mime"),
+                         {QStringLiteral("query"), QStringLiteral("default"), name});
+        },
+        Qt::QueuedConnection);
 #else
     (void)path;
-    return true;
+    QMetaObject::invokeMethod(
+        context, [answer = std::move(answer)] { answer(true); }, Qt::QueuedConnection);
 #endif
 }
 

@@ -31,7 +31,7 @@ public:
     void openDocument(const QString& path) override;
     // Linux: asks xdg-mime for the default program of the file's type; elsewhere every document
     // kind this program opens has one.
-    bool canOpenDocument(const QString& path) override;
+    void askCanOpenDocument(const QString& path, QObject* context, std::function<void(bool)> answer) override;
 
 private:
     void open(const QUrl& url, const QString& shown);

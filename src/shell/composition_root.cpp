@@ -193,6 +193,7 @@ void CompositionRoot::connectAll() {
     });
     QObject::connect(m_relay.get(), &SingleInstanceRelay::file, opener, &ReleaseFileOpener::openPath);
     QObject::connect(m_relay.get(), &SingleInstanceRelay::handedOver, main, [this] { endAtOnce(); });
+    QObject::connect(m_relay.get(), &SingleInstanceRelay::handOverFailed, main, [this] { startProgram(); });
 
     // The main window's timers.
     main->setForumConnectionState([session] { return session->connected(); });
@@ -312,11 +313,16 @@ void CompositionRoot::passwordArrived() {
         m_login->logInNow();
 }
 
-bool CompositionRoot::start(const QStringList& arguments) {
-    // 1. the Single-instance relay: it may hand this start's file over and end it here
+bool CompositionRoot::start(const QStringList& arguments, std::function<void()> running) {
+    m_running = std::move(running);
+    // 1. the Single-instance relay: it may hand this start's file over and end it then
     m_relay->start(arguments);
-    if (m_ended)
-        return false;
+    if (!m_relay->isHandingOver())
+        startProgram();
+    return !m_ended;
+}
+
+void CompositionRoot::startProgram() {
     // 2. settings; the secret store's answer may come after the window shows, it must not hold it up
     m_settings.loadAtStartUp([this] { passwordArrived(); });
     // Where the program cannot place its own windows (Wayland), the desktop's notices are the default.
@@ -340,7 +346,8 @@ bool CompositionRoot::start(const QStringList& arguments) {
     // What a program that did not end cleanly left behind.
     m_recovery->offerLeftBehind(m_platform.messageBoxes,
                                 [this](const RecoveryRecord& record) { restore(record); });
-    return true;
+    if (m_running)
+        std::exchange(m_running, {})();
 }
 
 } // namespace relquill

@@ -56,9 +56,11 @@ public:
     CompositionRoot(const CompositionRoot&) = delete;
     CompositionRoot& operator=(const CompositionRoot&) = delete;
 
-    // The start-up actions, then the main window shown centred. False when this start is to end
-    // at once (its file was handed over to a program already running).
-    bool start(const QStringList& arguments);
+    // The start-up actions, then the main window shown centred, then `running`. A start with a file
+    // while another program runs hands the file over from the event loop and then ends (the end
+    // handler runs); only if nobody takes it does it go on, as a program of its own that opens the
+    // file. False when this start has ended already.
+    bool start(const QStringList& arguments, std::function<void()> running = {});
 
     // True once the program is to end: after the close sequence, or when a start handed its file over.
     bool hasEnded() const { return m_ended; }
@@ -97,6 +99,7 @@ private:
     bool askBeforeExit();
     void restore(const RecoveryRecord& record);
     void passwordArrived();
+    void startProgram();
 
     Platform& m_platform;
     QString m_programFolder;
@@ -128,6 +131,7 @@ private:
     std::unique_ptr<RecoveryKeeper> m_recovery;
     std::function<void()> m_endHandler;
     bool m_ended = false;
+    std::function<void()> m_running;
     bool m_logInWhenPasswordArrives = false;
 };
 

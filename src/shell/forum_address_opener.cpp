@@ -18,8 +18,9 @@ void ForumAddressOpener::openDocument(const QString& path) {
     m_shell.openDocument(path);
 }
 
-bool ForumAddressOpener::canOpenDocument(const QString& path) {
-    return m_shell.canOpenDocument(path);
+void ForumAddressOpener::askCanOpenDocument(const QString& path, QObject* context,
+                                            std::function<void(bool)> answer) {
+    m_shell.askCanOpenDocument(path, context, std::move(answer));
 }
 
 } // namespace relquill

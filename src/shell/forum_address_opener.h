@@ -15,7 +15,7 @@ public:
     ForumAddressOpener(ShellOpener& shell, const NamedValues& values, std::string forumHost);
     void openUrl(const QString& address) override;
     void openDocument(const QString& path) override;
-    bool canOpenDocument(const QString& path) override;
+    void askCanOpenDocument(const QString& path, QObject* context, std::function<void(bool)> answer) override;
 
 private:
     ShellOpener& m_shell;

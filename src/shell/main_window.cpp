@@ -290,7 +290,9 @@ void MainWindow::openForumRules() {
 // HTML beside it, opens in the browser.
 void MainWindow::openHelp() {
     const QString compiled = QStringLiteral("help.chm");
-    m_shell.openDocument(m_shell.canOpenDocument(compiled) ? compiled : QStringLiteral("help/index.htm"));
+    m_shell.askCanOpenDocument(compiled, this, [this, compiled](bool viewable) {
+        m_shell.openDocument(viewable ? compiled : QStringLiteral("help/index.htm"));
+    });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

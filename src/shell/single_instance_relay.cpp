@@ -6,6 +6,7 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace relquill {
 
@@ -60,20 +61,51 @@ void SingleInstanceRelay::start(const QStringList& arguments) {
         return; // an ordinary, independent program
     // Only this process knows the folder a relative path is relative to.
     handOver(QFileInfo(argument).absoluteFilePath());
-    emit handedOver();
 }
 
-bool SingleInstanceRelay::handOver(const QString& path) {
-    QLocalSocket socket;
-    socket.connectToServer(channelPath(m_folder), QIODevice::WriteOnly);
-    if (!socket.waitForConnected(kHandOverWaitMs))
-        return false;
-    socket.write(path.toUtf8().left(kMaxMessageBytes));
-    const bool written = socket.waitForBytesWritten(kHandOverWaitMs);
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(kHandOverWaitMs);
-    return written;
+void SingleInstanceRelay::handOver(const QString& path) {
+    m_handingOver = true;
+    m_handOverPath = path;
+    m_handOverWritten = 0;
+    const QByteArray message = path.toUtf8().left(kMaxMessageBytes);
+    auto* socket = new QLocalSocket(this);
+    auto* deadline = new QTimer(socket);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, socket, [this, socket] { finishHandOver(socket, false); });
+    connect(socket, &QLocalSocket::connected, socket, [socket, message] {
+        socket->write(message);
+        socket->disconnectFromServer(); // once what was written has gone
+    });
+    connect(socket, &QLocalSocket::bytesWritten, socket,
+            [this](qint64 bytes) { m_handOverWritten += bytes; });
+    connect(socket, &QLocalSocket::disconnected, socket, [this, socket, size = message.size()] {
+        finishHandOver(socket, m_handOverWritten == size && socket->error() != QLocalSocket::PeerClosedError);
+    });
+    connect(socket, &QLocalSocket::errorOccurred, socket, [this, socket] {
+        if (socket->state() == QLocalSocket::UnconnectedState)
+            finishHandOver(socket, false);
+    });
+    deadline->start(kHandOverWaitMs);
+    // From the event loop, so that even a channel that is not there answers after start() returns.
+    QMetaObject::invokeMethod(
+        socket,
+        [socket, name = channelPath(m_folder)] { socket->connectToServer(name, QIODevice::WriteOnly); },
+        Qt::QueuedConnection);
+}
+
+void SingleInstanceRelay::finishHandOver(QLocalSocket* socket, bool taken) {
+    if (!m_handingOver)
+        return; // the end was reported already (an error and a disconnection both say so)
+    m_handingOver = false;
+    socket->disconnect();
+    socket->deleteLater();
+    if (taken) {
+        emit handedOver();
+        return;
+    }
+    // The program that holds the channel does not take the file: it opens here, not nowhere.
+    emit file(m_handOverPath);
+    emit handOverFailed();
 }
 
 void SingleInstanceRelay::accept() {

@@ -4,8 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -38,10 +41,20 @@ private:
     std::vector<std::tuple<const char*, QByteArray, bool>> m_saved;
 };
 
+// The answer, waited for in the event loop as the window's own would be.
+std::optional<bool> answerOf(relquill::QtShellOpener& shell, const QString& path) {
+    QObject context;
+    std::optional<bool> answer;
+    shell.askCanOpenDocument(path, &context, [&answer](bool viewable) { answer = viewable; });
+    EXPECT_FALSE(answer) << "the question never waits on the window thread";
+    (void)QTest::qWaitFor([&answer] { return answer.has_value(); }, 10000);
+    return answer;
+}
+
 TEST(HelpViewer, TheDesktopsOwnProgramListDecidesWhetherHelpChmOpens) {
     PrivateDesktop desktop;
     relquill::QtShellOpener shell;
-    EXPECT_FALSE(shell.canOpenDocument(QStringLiteral("help.chm"))) << "no program for compiled help";
+    EXPECT_EQ(answerOf(shell, QStringLiteral("help.chm")), false) << "no program for compiled help";
 
     ASSERT_TRUE(QDir().mkpath(desktop.dataHome() + QStringLiteral("/applications")));
     ASSERT_FALSE(
@@ -49,9 +62,20 @@ TEST(HelpViewer, TheDesktopsOwnProgramListDecidesWhetherHelpChmOpens) {
                                       "[Desktop Entry]\nType=Application\nName=CHM viewer\n"
                                       "Exec=true %f\nMimeType=application/vnd.ms-htmlhelp;\n")
             .isEmpty());
-    EXPECT_TRUE(shell.canOpenDocument(QStringLiteral("help.chm")));
-    EXPECT_FALSE(shell.canOpenDocument(QStringLiteral("release.rql")))
-        << "the viewer only takes its own kind";
+    EXPECT_EQ(answerOf(shell, QStringLiteral("help.chm")), true);
+    EXPECT_EQ(answerOf(shell, QStringLiteral("release.rql")), false) << "the viewer only takes its own kind";
+}
+
+TEST(HelpViewer, AQuestionWhoseWindowIsGoneIsNeverAnswered) {
+    PrivateDesktop desktop;
+    relquill::QtShellOpener shell;
+    bool answered = false;
+    {
+        QObject window;
+        shell.askCanOpenDocument(QStringLiteral("help.chm"), &window, [&answered](bool) { answered = true; });
+    }
+    QTest::qWait(300);
+    EXPECT_FALSE(answered);
 }
 
 } // namespace

@@ -13,14 +13,14 @@ int main(int argc, char** argv) {
     relquill::SingleInstanceRelay relay(folder);
     QObject::connect(&relay, &relquill::SingleInstanceRelay::file,
                      [&out](const QString& path) { out << "file:" << path << Qt::endl; });
-    bool handedOver = false;
     QObject::connect(&relay, &relquill::SingleInstanceRelay::handedOver, [&] {
         out << "handed-over" << Qt::endl;
-        handedOver = true;
+        QCoreApplication::exit(0);
     });
+    QObject::connect(&relay, &relquill::SingleInstanceRelay::handOverFailed,
+                     [&] { out << "independent" << Qt::endl; });
     relay.start(arguments);
-    if (handedOver)
-        return 0;
-    out << (relay.isOwner() ? "owner" : "independent") << Qt::endl;
+    if (!relay.isHandingOver())
+        out << (relay.isOwner() ? "owner" : "independent") << Qt::endl;
     return app.exec();
 }

@@ -527,9 +527,9 @@ TEST_F(RoadsTest, ReleaseFileSavedUnloadedAndOpenedAgain) {
                                           std::make_unique<FakeTrayIcon>(), relayFolder());
     ASSERT_TRUE(second);
     QDir::setCurrent(elsewhere);
-    EXPECT_FALSE(second->start({QStringLiteral("film copy.rql")}));
+    EXPECT_TRUE(second->start({QStringLiteral("film copy.rql")}));
     QDir::setCurrent(m_folder.path());
-    EXPECT_TRUE(second->hasEnded());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second->hasEnded(); }, 5000));
     second.reset();
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_root->releaseForms().size() == 2; }, 5000));
     ReleaseForm& relayed = *m_root->releaseForms().back();

@@ -52,13 +52,13 @@ class FakeShellOpener : public ShellOpener {
 public:
     void openUrl(const QString& address) override { urls << address; }
     void openDocument(const QString& path) override { documents << path; }
-    bool canOpenDocument(const QString& path) override {
+    void askCanOpenDocument(const QString& path, QObject*, std::function<void(bool)> answer) override {
         asked << path;
-        return documentsOpen;
+        answer(documentsOpen);
     }
     QStringList urls;
     QStringList documents;
-    QStringList asked;         // canOpenDocument's questions
+    QStringList asked;         // askCanOpenDocument's questions
     bool documentsOpen = true; // its answer
 };
 
