@@ -1,4 +1,5 @@
 #include "core/file_io.h"
+#include "core/program_layout.h"
 #include "platform/dbus_desktop_notifier.h"
 #include "platform/font_configuration_warmup.h"
 #include "platform/icmp_pinger.h"
@@ -9,7 +10,6 @@
 #include "platform/qt_sound_player.h"
 #include "platform/qt_translations.h"
 #include "shell/composition_root.h"
-#include "shell/program_layout.h"
 
 #include <QApplication>
 

@@ -8,6 +8,7 @@
 #include "core/cp1251.h"
 #include "core/file_io.h"
 #include "core/named_values.h"
+#include "core/program_layout.h"
 #include "generator/media_fill.h"
 #include "generator/release_file.h"
 #include "generator/release_form_model.h"
@@ -18,7 +19,6 @@
 #include "post/bbcode_tags.h"
 #include "post/template_expansion.h"
 #include "relquill/build_config.h"
-#include "shell/program_layout.h"
 
 #include <algorithm>
 #include <cstdio>

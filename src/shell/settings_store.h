@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/settings_groups.h"
+#include "core/settings_groups.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "shell/program_layout_upgrades.h"
+#include "core/program_layout_upgrades.h"
 
 #include "core/file_io.h"
 

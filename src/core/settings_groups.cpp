@@ -1,4 +1,4 @@
-#include "shell/settings_groups.h"
+#include "core/settings_groups.h"
 
 #include "core/ini_file.h"
 #include "core/text.h"

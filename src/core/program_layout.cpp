@@ -1,7 +1,7 @@
-#include "shell/program_layout.h"
+#include "core/program_layout.h"
 
 #include "core/file_io.h"
-#include "shell/program_layout_upgrades.h"
+#include "core/program_layout_upgrades.h"
 
 #include <algorithm>
 #include <cerrno>

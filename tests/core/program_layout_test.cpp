@@ -1,6 +1,6 @@
 #include "core/file_io.h"
-#include "shell/program_layout.h"
-#include "shell/program_layout_upgrades.h"
+#include "core/program_layout.h"
+#include "core/program_layout_upgrades.h"
 
 #include <gtest/gtest.h>
 
