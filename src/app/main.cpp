@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     relquill::FontConfigurationWarmup fonts;
     // No Qt::AA_ShareOpenGLContexts here, although the web engine wants a shared OpenGL context: with
     // it the application object would make that context (and load the whole OpenGL stack) at once. The
-    // HTML views make it before they load the engine (ModuleHtmlViewFactory).
+    // web engine module makes it as it loads, with the first page (ModuleHtmlViewFactory).
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("relquill")); // also the X11 window class
     // Wayland's app id: the compositor finds relquill.desktop, and so the icon, by it.

@@ -4,37 +4,12 @@
 #include "platform/message_boxes.h"
 #include "platform/shell_opener.h"
 
-#include <QCoreApplication>
 #include <QLabel>
-#include <QOpenGLContext>
 #include <QPointer>
-
-// QtGui's own setter of the context that every OpenGL context shares with, which QGuiApplication
-// calls when Qt::AA_ShareOpenGLContexts is set before it.
-QT_BEGIN_NAMESPACE
-Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
-QT_END_NAMESPACE
 
 namespace relquill {
 
 namespace {
-
-// The web engine draws through OpenGL contexts that must share with one the program made before the
-// engine is loaded. The application object would make it at start (Qt::AA_ShareOpenGLContexts), loading
-// the whole OpenGL stack into a program that may never show a page: it is made here instead, with the
-// first page.
-void makeSharedOpenGlContext() {
-    if (QOpenGLContext::globalShareContext())
-        return;
-    auto* context = new QOpenGLContext;
-    context->create(); // the engine draws without OpenGL where this fails
-    qt_gl_set_global_share_context(context);
-    qAddPostRoutine([] {
-        QOpenGLContext* context = QOpenGLContext::globalShareContext();
-        qt_gl_set_global_share_context(nullptr);
-        delete context;
-    });
-}
 
 // Stands for a view of the module until its first use, then either passes everything on to the real
 // view or, with no module, shows why there is none.
@@ -72,7 +47,6 @@ private:
     HtmlView* real() {
         if (!m_tried) {
             m_tried = true;
-            makeSharedOpenGlContext();
             if (HtmlViewModule* module = m_loader.module()) {
                 m_view = module->createView(m_shell, m_messageBoxes);
             } else {

@@ -4,6 +4,7 @@
 #include "platform/webengine_html_view.h"
 
 #include <QObject>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 namespace relquill {
 
@@ -12,7 +13,13 @@ class WebEngineModule : public QObject, public HtmlViewModule {
     Q_PLUGIN_METADATA(IID RELQUILL_HTML_VIEW_MODULE_IID)
     Q_INTERFACES(relquill::HtmlViewModule)
 public:
-    WebEngineModule() { registerHtmlViewScheme(); } // before any web profile exists
+    WebEngineModule() {
+        registerHtmlViewScheme(); // before any web profile exists
+        // The engine draws through OpenGL contexts that share with one made before its first view.
+        // The program does not make that one at start, which would load the OpenGL stack into a
+        // program that may never show a page: the engine's own initialisation makes it now.
+        QtWebEngineQuick::initialize();
+    }
 
     std::unique_ptr<HtmlView> createView(ShellOpener& shell, MessageBoxes& messages) override {
         return std::make_unique<WebEngineHtmlView>(&shell, &messages);

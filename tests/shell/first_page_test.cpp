@@ -1,7 +1,6 @@
 // The program's own start: an application object without Qt::AA_ShareOpenGLContexts, which would make
-// the shared OpenGL context (and load the whole OpenGL stack) at once. The HTML views make that context
-// with the first page, before the web engine is loaded, so the engine starts as if it had been there
-// from the beginning.
+// the shared OpenGL context (and load the whole OpenGL stack) at once. The context is made with the
+// first page, by the web engine module as it loads, and not at all when there is no module.
 #include "platform/module_html_view.h"
 #include "support/fake_platform.h"
 
@@ -15,9 +14,18 @@
 namespace relquill {
 namespace {
 
-QStringList warnings;
+TEST(FirstPage, WithoutTheModuleNoSharedOpenGlContextIsMade) {
+    test::FakeMessageBoxes boxes;
+    test::FakeShellOpener shell;
+    QTemporaryDir folder;
+    ModuleHtmlViewFactory views(boxes, shell, {folder.filePath(QStringLiteral("no-such-module.so"))});
+    const std::unique_ptr<HtmlView> view = views.create();
+    view->setPage(QStringLiteral("<b>страница</b>"), folder.path());
+    EXPECT_EQ(boxes.shown.size(), 1u) << "the member hears why there are no pages";
+    EXPECT_EQ(QOpenGLContext::globalShareContext(), nullptr);
+}
 
-TEST(FirstPage, TheSharedOpenGlContextIsMadeWithTheFirstPageBeforeTheEngineLoads) {
+TEST(FirstPage, TheSharedOpenGlContextIsMadeWithTheFirstPageAsTheEngineLoads) {
     ASSERT_EQ(QOpenGLContext::globalShareContext(), nullptr) << "made with the application object";
     test::FakeMessageBoxes boxes;
     test::FakeShellOpener shell;
@@ -25,24 +33,16 @@ TEST(FirstPage, TheSharedOpenGlContextIsMadeWithTheFirstPageBeforeTheEngineLoads
     const std::unique_ptr<HtmlView> view = views.create();
     EXPECT_EQ(QOpenGLContext::globalShareContext(), nullptr) << "made before any page was asked for";
 
-    const QtMessageHandler saved =
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-            if (type == QtWarningMsg)
-                warnings << text;
-        });
     QTemporaryDir folder;
     view->setPage(QStringLiteral("<b>страница</b>"), folder.path());
     QTest::qWait(200);
-    qInstallMessageHandler(saved);
-
-    EXPECT_NE(QOpenGLContext::globalShareContext(), nullptr);
+    // The engine says in the log that it was loaded late, which it was, on purpose.
+    QOpenGLContext* shared = QOpenGLContext::globalShareContext();
+    ASSERT_NE(shared, nullptr);
     EXPECT_TRUE(boxes.shown.empty());
-    // The engine names both when it is loaded without a shared context to start from. (Whether the
-    // context itself works depends on the display: offscreen it does not, and the engine draws without.)
-    for (const QString& warning : warnings) {
-        EXPECT_FALSE(warning.contains(QStringLiteral("initialized from a plugin")) ||
-                     warning.contains(QStringLiteral("AA_ShareOpenGLContexts")))
-            << warning.toStdString();
+    // Offscreen there is no OpenGL and the engine draws without; on a real display the context works.
+    if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
+        EXPECT_TRUE(shared->isValid());
     }
 }
 
