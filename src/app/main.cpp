@@ -30,14 +30,11 @@ int main(int argc, char** argv) {
     relquill::QtShellOpener shell(&messageBoxes);
     relquill::QtClipboard clipboard;
     relquill::QtFileDialogs fileDialogs;
-    relquill::ModuleSecretStore secretStore(
-        relquill::ModuleSecretStore::defaultModuleFiles(QApplication::applicationDirPath()), &messageBoxes);
-    relquill::QtSoundPlayer sound(
-        relquill::QtSoundPlayer::defaultModuleFiles(QApplication::applicationDirPath()), &messageBoxes);
+    // The heavy parts are modules beside the program (or in ../lib/relquill), loaded with first use.
+    relquill::ModuleSecretStore secretStore({}, &messageBoxes);
+    relquill::QtSoundPlayer sound(QStringList{}, &messageBoxes);
     relquill::IcmpPinger pinger;
-    relquill::ModuleHtmlViewFactory htmlViews(
-        messageBoxes, shell,
-        relquill::ModuleHtmlViewFactory::defaultModuleFiles(QApplication::applicationDirPath()));
+    relquill::ModuleHtmlViewFactory htmlViews(messageBoxes, shell);
     relquill::DbusDesktopNotifier notifier;
     relquill::Platform platform{messageBoxes, shell,  clipboard, fileDialogs, secretStore,
                                 sound,        pinger, htmlViews, notifier};

@@ -15,6 +15,7 @@ class ShellOpener;
 // until a page is shown) offers the program.
 class HtmlViewModule {
 public:
+    static constexpr char kModuleName[] = "relquill-webengine";
     virtual ~HtmlViewModule() = default;
     // A new view; a web link the member clicks in it opens through `shell`, the view never follows one.
     // When the engine's page process dies, the member hears of it through `messages`.

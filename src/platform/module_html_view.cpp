@@ -77,17 +77,9 @@ ModuleHtmlViewFactory::ModuleHtmlViewFactory(MessageBoxes& messageBoxes, ShellOp
                                              QStringList moduleFiles)
     : m_messageBoxes(messageBoxes)
     , m_shell(shell)
-    , m_loader(std::move(moduleFiles), moduleFileName()) {}
+    , m_loader(std::move(moduleFiles)) {}
 
 ModuleHtmlViewFactory::~ModuleHtmlViewFactory() = default;
-
-QString ModuleHtmlViewFactory::moduleFileName() {
-    return ModuleLoader::moduleFileName(QStringLiteral("relquill-webengine"));
-}
-
-QStringList ModuleHtmlViewFactory::defaultModuleFiles(const QString& executableFolder) {
-    return ModuleLoader::defaultModuleFiles(executableFolder, moduleFileName());
-}
 
 std::unique_ptr<HtmlView> ModuleHtmlViewFactory::create() {
     return std::make_unique<LazyHtmlView>(m_loader, m_messageBoxes, m_shell);

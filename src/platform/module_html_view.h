@@ -19,13 +19,9 @@ class ShellOpener;
 // member so (and why) and the view shows that in place of pages; the rest of the program works on.
 class ModuleHtmlViewFactory : public HtmlViewFactory {
 public:
-    ModuleHtmlViewFactory(MessageBoxes& messageBoxes, ShellOpener& shell, QStringList moduleFiles);
+    // `moduleFiles` empty: where the program's modules lie (ModuleOf).
+    ModuleHtmlViewFactory(MessageBoxes& messageBoxes, ShellOpener& shell, QStringList moduleFiles = {});
     ~ModuleHtmlViewFactory() override;
-
-    // Where the module is looked for: beside the executable (the portable folder), then in
-    // ../lib/relquill (an installed program).
-    static QStringList defaultModuleFiles(const QString& executableFolder);
-    static QString moduleFileName();
 
     std::unique_ptr<HtmlView> create() override;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -48,12 +49,21 @@ private:
     std::unique_ptr<QObject> m_telling; // a message still to show goes with the loader
 };
 
-// A module seen through its interface (one that Q_DECLARE_INTERFACE names).
+// A module seen through its interface: one that Q_DECLARE_INTERFACE names and whose kModuleName names
+// the module's file ("relquill-sound" for relquill-sound.so).
 template <class Interface> class ModuleOf : public ModuleLoader {
 public:
-    ModuleOf(QStringList moduleFiles, QString moduleFileName)
-        : ModuleLoader(std::move(moduleFiles), std::move(moduleFileName),
-                       qobject_interface_iid<Interface*>()) {}
+    // `moduleFiles` empty: where the running program's modules lie.
+    explicit ModuleOf(QStringList moduleFiles = {})
+        : ModuleLoader(moduleFiles.isEmpty() ? defaultFiles(QCoreApplication::applicationDirPath())
+                                             : std::move(moduleFiles),
+                       fileName(), qobject_interface_iid<Interface*>()) {}
+
+    static QString fileName() { return moduleFileName(QString::fromLatin1(Interface::kModuleName)); }
+    static QStringList defaultFiles(const QString& executableFolder) {
+        return defaultModuleFiles(executableFolder, fileName());
+    }
+
     Interface* module() { return static_cast<Interface*>(load()); }
     Interface* moduleOrWarnOnce(const char* without, MessageBoxes* messages = nullptr,
                                 const QString& told = {}) {

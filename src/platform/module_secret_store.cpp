@@ -11,17 +11,9 @@ ModuleSecretStore::ModuleSecretStore(QStringList moduleFiles, MessageBoxes* mess
     : m_messages(messages)
     , m_service(std::move(service))
     , m_readTimeoutMs(readTimeoutMs)
-    , m_module(std::move(moduleFiles), moduleFileName()) {}
+    , m_module(std::move(moduleFiles)) {}
 
 ModuleSecretStore::~ModuleSecretStore() = default;
-
-QString ModuleSecretStore::moduleFileName() {
-    return ModuleLoader::moduleFileName(QStringLiteral("relquill-keychain"));
-}
-
-QStringList ModuleSecretStore::defaultModuleFiles(const QString& executableFolder) {
-    return ModuleLoader::defaultModuleFiles(executableFolder, moduleFileName());
-}
 
 SecretStore* ModuleSecretStore::store() {
     if (m_store)

@@ -28,10 +28,6 @@ public:
     void writePassword(const QString& user, const QString& password, Done done) override;
     void removePassword(const QString& user, Done done) override;
 
-    // Where the module is looked for: beside the executable, then in ../lib/relquill.
-    static QStringList defaultModuleFiles(const QString& executableFolder);
-    static QString moduleFileName();
-
 private:
     // The module's store, made on the first call; null without a module.
     SecretStore* store();

@@ -14,15 +14,14 @@ namespace {
 
 class MultimediaSoundOutput : public SoundOutput {
 public:
-    bool play(const QUrl& file) override {
+    void play(const QUrl& file) override {
         if (QMediaDevices::audioOutputs().isEmpty())
-            return false;
+            return;
         if (!m_effect)
             m_effect = std::make_unique<QSoundEffect>();
         if (m_effect->source() != file)
             m_effect->setSource(file); // loads asynchronously; play() starts once loaded
         m_effect->play();
-        return true;
     }
 
 private:

@@ -19,8 +19,8 @@ class MessageBoxes;
 // silence.
 class QtSoundPlayer : public SoundPlayer {
 public:
-    // Plays a resolved, existing file; false when there is no audio output to play it on.
-    using Output = std::function<bool(const QUrl& file)>;
+    // Plays a resolved, existing file, or nothing where there is no audio output.
+    using Output = std::function<void(const QUrl& file)>;
 
     // The output is the sound module's (Qt Multimedia on the desktop's default device), loaded from the
     // first of `moduleFiles` that loads when the first sound plays. Without a module every sound is
@@ -30,12 +30,8 @@ public:
     ~QtSoundPlayer() override;
     void play(const QString& wavPath) override;
 
-    // Where the module is looked for: beside the executable, then in ../lib/relquill.
-    static QStringList defaultModuleFiles(const QString& executableFolder);
-    static QString moduleFileName();
-
 private:
-    bool playOnModule(const QUrl& file);
+    void playOnModule(const QUrl& file);
 
     Output m_output;
     MessageBoxes* m_messages = nullptr;

@@ -13,6 +13,7 @@ namespace relquill {
 // keyring libraries cost nothing to a member who never saves a password) offers the program.
 class SecretStoreModule {
 public:
+    static constexpr char kModuleName[] = "relquill-keychain";
     virtual ~SecretStoreModule() = default;
     // The desktop's secret store, filing passwords under `service`; a read is given up after `readTimeoutMs`.
     virtual std::unique_ptr<SecretStore> createStore(const QString& service, int readTimeoutMs) = 0;

@@ -1,18 +1,9 @@
 #include "torrent/module_torrent_maker.h"
 
-#include <QCoreApplication>
-
 namespace relquill {
 
 ModuleTorrentMaker::ModuleTorrentMaker(QStringList moduleFiles)
-    : m_module(moduleFiles.isEmpty() ? ModuleLoader::defaultModuleFiles(
-                                           QCoreApplication::applicationDirPath(), moduleFileName())
-                                     : std::move(moduleFiles),
-               moduleFileName()) {}
-
-QString ModuleTorrentMaker::moduleFileName() {
-    return ModuleLoader::moduleFileName(QStringLiteral("relquill-torrent"));
-}
+    : m_module(std::move(moduleFiles)) {}
 
 MadeTorrent ModuleTorrentMaker::make(const TorrentContent& content, const TorrentOptions& options,
                                      const TorrentProgress& progress, const std::atomic<bool>* cancelled) {

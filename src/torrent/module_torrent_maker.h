@@ -12,10 +12,8 @@ namespace relquill {
 // window calls it on a worker thread.
 class ModuleTorrentMaker {
 public:
-    // `moduleFiles` empty: where the program's modules lie (see ModuleLoader::defaultModuleFiles).
+    // `moduleFiles` empty: where the program's modules lie (ModuleOf).
     explicit ModuleTorrentMaker(QStringList moduleFiles = {});
-
-    static QString moduleFileName();
 
     // The torrent; without the module, an error that says so and why.
     MadeTorrent make(const TorrentContent& content, const TorrentOptions& options,

@@ -10,6 +10,7 @@ namespace relquill {
 // until then) offers the program: makeTorrent, called off the window thread.
 class TorrentModule {
 public:
+    static constexpr char kModuleName[] = "relquill-torrent";
     virtual ~TorrentModule() = default;
     virtual MadeTorrent make(const TorrentContent& content, const TorrentOptions& options,
                              const TorrentProgress& progress, const std::atomic<bool>* cancelled) = 0;

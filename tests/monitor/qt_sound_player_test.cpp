@@ -48,10 +48,7 @@ QByteArray silentWav() {
 // Records what the player hands its output.
 struct RecordingOutput {
     QtSoundPlayer::Output output() {
-        return [this](const QUrl& file) {
-            asked << file;
-            return true;
-        };
+        return [this](const QUrl& file) { asked << file; };
     }
     QList<QUrl> asked;
 };
@@ -113,7 +110,7 @@ TEST(QtSoundPlayer, WithoutItsModuleEverySoundIsSilenceAndTheLogAndTheMemberHear
     wav.write(silentWav());
     wav.close();
     for (const QStringList& moduleFiles :
-         test::brokenModuleInstallations(dir, QtSoundPlayer::moduleFileName())) {
+         test::brokenModuleInstallations(dir, ModuleOf<SoundModule>::fileName())) {
         SCOPED_TRACE(moduleFiles.first().toStdString());
         QStringList warnings;
         test::FakeMessageBoxes boxes;
@@ -128,7 +125,7 @@ TEST(QtSoundPlayer, WithoutItsModuleEverySoundIsSilenceAndTheLogAndTheMemberHear
             warnings = logged.texts();
         }
         test::expectOneWarningWhy(warnings, QStringLiteral("no sound"), moduleFiles,
-                                  QtSoundPlayer::moduleFileName());
+                                  ModuleOf<SoundModule>::fileName());
         test::expectOneMessageWhy(boxes, QStringLiteral("Звуки не воспроизводятся"));
     }
 }
@@ -151,9 +148,8 @@ TEST(QtSoundPlayer, ItsModuleIsFoundBesideTheProgramOrInTheInstalledLibraryFolde
         ASSERT_TRUE(top.mkpath(layout.programFolder) && top.mkpath(layout.moduleFolder));
         ASSERT_TRUE(
             QFile::copy(QStringLiteral(RELQUILL_SOUND_MODULE),
-                        QDir(top.filePath(layout.moduleFolder)).filePath(QtSoundPlayer::moduleFileName())));
-        ModuleOf<SoundModule> module(QtSoundPlayer::defaultModuleFiles(top.filePath(layout.programFolder)),
-                                     QtSoundPlayer::moduleFileName());
+                        QDir(top.filePath(layout.moduleFolder)).filePath(ModuleOf<SoundModule>::fileName())));
+        ModuleOf<SoundModule> module(ModuleOf<SoundModule>::defaultFiles(top.filePath(layout.programFolder)));
         EXPECT_EQ(module.module() != nullptr, layout.found) << module.error().toStdString();
     }
 }

@@ -129,7 +129,7 @@ TEST(KeychainSecretStore, StoresReadsAndRemovesAPassword) {
 TEST(KeychainSecretStore, WithoutItsModuleTheStoreIsUnavailableAndTheLogAndTheMemberHearWhyOnce) {
     QTemporaryDir dir;
     for (const QStringList& moduleFiles :
-         test::brokenModuleInstallations(dir, ModuleSecretStore::moduleFileName())) {
+         test::brokenModuleInstallations(dir, ModuleOf<SecretStoreModule>::fileName())) {
         SCOPED_TRACE(moduleFiles.first().toStdString());
         QStringList warnings;
         test::FakeMessageBoxes boxes;
@@ -154,7 +154,7 @@ TEST(KeychainSecretStore, WithoutItsModuleTheStoreIsUnavailableAndTheLogAndTheMe
             warnings = logged.texts();
         }
         test::expectOneWarningWhy(warnings, QStringLiteral("no secret store"), moduleFiles,
-                                  ModuleSecretStore::moduleFileName());
+                                  ModuleOf<SecretStoreModule>::fileName());
         test::expectOneMessageWhy(boxes, QStringLiteral("Пароль не сохраняется"));
     }
 }

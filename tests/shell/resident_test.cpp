@@ -95,7 +95,7 @@ TEST(LazyWebEngine, NoWebEngineIsMappedUntilAPageIsShown) {
 TEST(LazyWebEngine, WithoutItsModuleThePreviewSaysWhyAndTheRestWorksOn) {
     QTemporaryDir elsewhere;
     for (const QStringList& moduleFiles :
-         test::brokenModuleInstallations(elsewhere, ModuleHtmlViewFactory::moduleFileName())) {
+         test::brokenModuleInstallations(elsewhere, ModuleOf<HtmlViewModule>::fileName())) {
         SCOPED_TRACE(moduleFiles.first().toStdString());
         test::FakeSecretStore secrets;
         test::FakeMessageBoxes boxes;
@@ -265,7 +265,7 @@ TEST(LazyTorrent, NoLibtorrentIsMappedUntilTheFirstTorrent) {
 TEST(LazyTorrent, WithoutItsModuleATorrentFailsSayingWhyAndTheLogSaysItOnce) {
     QTemporaryDir elsewhere;
     for (const QStringList& moduleFiles :
-         test::brokenModuleInstallations(elsewhere, ModuleTorrentMaker::moduleFileName())) {
+         test::brokenModuleInstallations(elsewhere, ModuleOf<TorrentModule>::fileName())) {
         SCOPED_TRACE(moduleFiles.first().toStdString());
         QStringList warnings;
         {
@@ -279,7 +279,7 @@ TEST(LazyTorrent, WithoutItsModuleATorrentFailsSayingWhyAndTheLogSaysItOnce) {
             warnings = logged.texts();
         }
         test::expectOneWarningWhy(warnings, QStringLiteral("no torrents"), moduleFiles,
-                                  ModuleTorrentMaker::moduleFileName());
+                                  ModuleOf<TorrentModule>::fileName());
     }
 }
 
