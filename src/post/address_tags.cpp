@@ -22,7 +22,14 @@ bool isWebAddress(std::string_view text) {
 
 std::string asText(std::string_view typed) {
     std::string result;
-    for (const char c : trimmed(typed)) {
+    const std::string_view text = trimmed(typed);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        // The editor takes U+2028 and U+2029 for line breaks.
+        if (text.substr(i, 3) == "\xE2\x80\xA8" || text.substr(i, 3) == "\xE2\x80\xA9") {
+            i += 2;
+            continue;
+        }
         if (c == '[')
             result += "%5B";
         else if (c == ']')

@@ -19,8 +19,8 @@ std::optional<std::string> offeredAddress(std::string_view clipboard);
 
 // What goes into the post for the answer `typed`: [img]A[/img], [url]A[/url], or [url=A]selected[/url];
 // nothing for an answer without any character. The answer goes in as text: the blanks and line
-// breaks around it and every control character are dropped, and square brackets are written as %5B
-// and %5D, so that it can neither close its tag nor open another one.
+// breaks around it and every control character or line separator are dropped, and square brackets are written
+// as %5B and %5D, so that it can neither close its tag nor open another one.
 std::optional<std::string> addressTagText(std::string_view tag, std::string_view typed,
                                           std::string_view selected);
 

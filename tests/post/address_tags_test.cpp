@@ -67,11 +67,12 @@ TEST(AddressTags, TheAnswerGoesInAsText) {
         // Whatever is typed stays inside its tag.
         {"img", "x[/img][b]bold[/b]", "", "[img]x%5B/img%5D%5Bb%5Dbold%5B/b%5D[/img]"},
         {"url", "http://h/]evil[/url]", "text", "[url=http://h/%5Devil%5B/url%5D]text[/url]"},
+        // Control characters and line separators go (\x01 and \x7f end their literals).
         {"img",
          "a\x01"
          "b\x7f"
-         "c",
-         "", "[img]abc[/img]"},
+         "c\nd\u2028e\u2029f",
+         "", "[img]abcdef[/img]"},
         {"img", "http://хост/картинка.png", "", "[img]http://хост/картинка.png[/img]"},
         {"url", "not an address", "", "[url]not an address[/url]"}, // the member's word counts
     };
