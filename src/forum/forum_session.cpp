@@ -76,6 +76,19 @@ void ForumSession::poll() {
     sendRequestOfStep(3);
 }
 
+void ForumSession::logOut() {
+    m_transport.close();
+    m_stepCount = 0;
+    setStep(0);
+    for (const char* name : {"sid", "refer_sid", "msg"})
+        m_values.set(name, std::string());
+    for (QString* figure : {&m_memberName, &m_uploaded, &m_downloaded, &m_ratio})
+        figure->clear();
+    m_lastAutomaticLogIn.reset();
+    m_loggedIn = false;
+    emit loggedOut();
+}
+
 QString ForumSession::newMessages() const {
     return QString::fromStdString(m_values.text("msg"));
 }
@@ -209,6 +222,7 @@ void ForumSession::readPage(const QByteArray& reply) {
     for (const std::string& name : page.names) {
         m_memberName = QString::fromStdString(name);
         m_values.set("chat_username", name);
+        m_loggedIn = true;
         emit loggedIn(m_memberName);
     }
     emit figures(m_memberName, m_uploaded, m_downloaded, m_ratio);

@@ -36,6 +36,12 @@ public:
     void logIn();
     // Reads the forum page again with the session id held.
     void poll();
+    // "выйти из аккаунта": the connection closes (a reply still on its way is dropped), the session id,
+    // the member's name and figures are forgotten, and nothing logs in again by itself until the next
+    // log-in. The saved password is the log-in window's business.
+    void logOut();
+    // Whether a page has shown the member logged in since the last log-out.
+    bool isLoggedIn() const { return m_loggedIn; }
 
     // 1 while the connection to the forum is open, else 0.
     int connected() const { return m_transport.connected(); }
@@ -50,6 +56,7 @@ public:
 
 signals:
     void loggedIn(const QString& memberName);
+    void loggedOut();
     void figures(const QString& memberName, const QString& uploaded, const QString& downloaded,
                  const QString& ratio);
     void pageParsed();
@@ -74,6 +81,7 @@ private:
     ForumTransport m_transport;
     int m_stepCount = 0;
     bool m_showingFailure = false;
+    bool m_loggedIn = false;
     Clock m_clock;
     std::optional<qint64> m_lastAutomaticLogIn;
     QString m_toldTrustFileProblem;

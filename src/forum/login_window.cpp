@@ -27,9 +27,11 @@ LoginWindow::LoginWindow(NamedValues& values, QWidget* parent)
 
     m_userName->setGeometry(10, 10, 150, 20);
     m_userName->setToolTip(QString::fromUtf8("логин от форума"));
+    m_userName->setPlaceholderText(userNameHint());
     m_password->setGeometry(10, 35, 150, 20);
     m_password->setToolTip(QString::fromUtf8("пароль от форума"));
     m_password->setEchoMode(QLineEdit::Password);
+    m_password->setPlaceholderText(passwordHint());
     m_save->setGeometry(30, 60, 115, 20);
     m_save->setToolTip(QString::fromUtf8("сохранить имя пользователя и пароль"));
     m_autoLogIn->setGeometry(30, 80, 100, 20);
@@ -71,12 +73,23 @@ void LoginWindow::passwordArrived() {
 void LoginWindow::keep(const QString& password, const QString& userName) {
     m_keptPassword = password;
     m_keptFor = password.isEmpty() ? QString() : userName;
-    m_password->setPlaceholderText(password.isEmpty() ? QString() : savedPasswordHint());
+    m_password->setPlaceholderText(password.isEmpty() ? passwordHint() : savedPasswordHint());
 }
 
 void LoginWindow::userNameEdited(const QString& userName) {
     if (!m_keptPassword.isEmpty() && userName != m_keptFor)
         keep({}, {});
+}
+
+void LoginWindow::loggedOut() {
+    if (m_save->isChecked())
+        return;
+    keep({}, {});
+    if (m_values.text("username").empty() && m_values.text("password").empty())
+        return;
+    m_values.set("username", std::string());
+    m_values.set("password", std::string());
+    emit settingsChanged();
 }
 
 void LoginWindow::logInNow() {

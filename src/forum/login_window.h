@@ -31,8 +31,14 @@ public:
     // The password read from the secret store after start-up: kept for the loaded user name unless
     // the member has typed a password meanwhile.
     void passwordArrived();
+    // After "выйти из аккаунта": a password kept for this run only is forgotten, and so is the saved one
+    // when "сохранить пароль" is no longer ticked (settingsChanged then takes it out of the store).
+    void loggedOut();
 
     static QString savedPasswordHint() { return QString::fromUtf8("пароль сохранён"); }
+    // What the boxes say while empty (the password box says savedPasswordHint while one is kept).
+    static QString userNameHint() { return QString::fromUtf8("имя на форуме"); }
+    static QString passwordHint() { return QString::fromUtf8("пароль"); }
 
     QString userName() const override;
     QString password() const override;

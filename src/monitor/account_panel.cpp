@@ -145,6 +145,15 @@ void AccountPanel::showFigures(const QString& name, const QString& uploaded, con
     setValue(m_messages, QString::fromStdString(m_values.text("msg")));
 }
 
+void AccountPanel::clearFigures() {
+    m_caption->setText(QStringLiteral("вход не выполнен"));
+    for (QLabel* value : {m_uploaded, m_downloaded, m_ratio, m_messages})
+        setValue(value, QStringLiteral("0"));
+    m_lastRead = QDateTime();
+    m_failure.clear();
+    showFreshness();
+}
+
 void AccountPanel::chooseInterval(int row) {
     if (row < 0 || row >= static_cast<int>(kPollIntervals.size()))
         return;

@@ -39,6 +39,8 @@ public:
     // show. The private-message figures are refreshed from `msg` in any case.
     void showFigures(const QString& name, const QString& uploaded, const QString& downloaded,
                      const QString& ratio);
+    // After a log-out: no greeting, the figures back to zeros and nothing stale to tell.
+    void clearFigures();
     // A row of the interval menu chosen (also what the menu's rows call).
     void chooseInterval(int row);
     // The tracker search for a typed text, as the search box's Enter does.

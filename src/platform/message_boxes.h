@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace relquill {
 
 // Modal message boxes with fixed texts; the caller waits for the answer.
@@ -21,6 +23,15 @@ public:
         (void)text;
         (void)caption;
         return SaveAnswer::Cancel;
+    }
+    // A one-line text asked for, the box pre-filled with `proposed`: the text (as typed, possibly
+    // empty) for OK, nothing for Cancel. A box that cannot ask answers Cancel.
+    virtual std::optional<QString> askText(const QString& text, const QString& caption,
+                                           const QString& proposed) {
+        (void)text;
+        (void)caption;
+        (void)proposed;
+        return std::nullopt;
     }
 };
 

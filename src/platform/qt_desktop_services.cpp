@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QProcess>
@@ -64,6 +65,18 @@ MessageBoxes::SaveAnswer QtMessageBoxes::askToSave(const QString& text, const QS
     return SaveAnswer::Cancel;
 }
 
+std::optional<QString> QtMessageBoxes::askText(const QString& text, const QString& caption,
+                                               const QString& proposed) {
+    QInputDialog dialog;
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(text);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(proposed);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
+}
+
 void QtShellOpener::openUrl(const QString& address) {
     open(QUrl(address), address);
 }
@@ -120,6 +133,10 @@ void QtShellOpener::askCanOpenDocument(const QString& path, QObject* context,
 
 void QtClipboard::setText(const QString& text) {
     QGuiApplication::clipboard()->setText(text);
+}
+
+QString QtClipboard::readText() const {
+    return QGuiApplication::clipboard()->text();
 }
 
 QString QtFileDialogs::openFile(const QString& title, const QString& folder, const QString& filter) {

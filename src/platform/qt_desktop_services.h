@@ -16,6 +16,8 @@ public:
     void inform(const QString& text, const QString& caption, Icon icon) override;
     bool askYesNo(const QString& text, const QString& caption, Icon icon) override;
     SaveAnswer askToSave(const QString& text, const QString& caption) override;
+    std::optional<QString> askText(const QString& text, const QString& caption,
+                                   const QString& proposed) override;
 };
 
 // The message shown when the desktop cannot open `address`: it names the address as it is.
@@ -41,6 +43,7 @@ private:
 class QtClipboard : public Clipboard {
 public:
     void setText(const QString& text) override;
+    QString readText() const override;
 };
 
 class QtFileDialogs : public FileDialogs {

@@ -182,6 +182,10 @@ void BbcodeHighlighter::checkNow() {
     Utf16Walker endWalker(text);
     for (const std::size_t i : byEnd)
         ends[i] = endWalker.at(problems[i].offset + problems[i].length);
+    m_found.clear();
+    for (std::size_t i = 0; i < problems.size(); ++i)
+        m_found.push_back(
+            {starts[i], std::max(ends[i], starts[i]), QString::fromStdString(problems[i].message)});
 
     // Every line in order: a line whose marks differ from what it has is highlighted again.
     std::size_t next = 0;
@@ -208,6 +212,7 @@ void BbcodeHighlighter::checkNow() {
         block.setUserData(fresh); // the block deletes the old data
         rehighlightBlock(block);
     }
+    emit checked();
 }
 
 QString BbcodeHighlighter::problemAt(const QTextBlock& block, int positionInBlock) const {

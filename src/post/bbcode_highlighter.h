@@ -8,6 +8,8 @@
 #include <QTextCharFormat>
 #include <QTimer>
 
+#include <vector>
+
 class QTextBlock;
 
 namespace relquill {
@@ -40,9 +42,20 @@ public:
     // The problem messages marked around a position of a line (one a line), or empty.
     QString problemAt(const QTextBlock& block, int positionInBlock) const;
 
+    // A problem of the last check: its span in the document (positions as the check found them; an
+    // edit since then may have moved them) and its message. In text order.
+    struct Found {
+        int start = 0;
+        int end = 0;
+        QString message;
+    };
+    const std::vector<Found>& problems() const { return m_found; }
+
 signals:
     // The text changed (colours and marks alone do not count).
     void edited();
+    // A check ended; problems() holds what it found.
+    void checked();
 
 public:
     QTextCharFormat tagFormat() const { return m_tag; }
@@ -66,6 +79,7 @@ private:
     QMetaObject::Connection m_edits;
     int m_seenRevision = -1;
     int m_seenCharacters = -1;
+    std::vector<Found> m_found;
 };
 
 } // namespace relquill

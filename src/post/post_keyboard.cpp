@@ -70,6 +70,10 @@ void usePostKeyboard(PostWindow& window) {
         addClickShortcut(*button, QKeySequence(keys.keys));
     }
     window.editor()->installEventFilter(new ToolbarKeysFirst(window.editor()));
+    auto* next = new QShortcut(QKeySequence(Qt::Key_F8), &window);
+    QObject::connect(next, &QShortcut::activated, &window, [&window] { window.jumpToProblem(true); });
+    auto* previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F8), &window);
+    QObject::connect(previous, &QShortcut::activated, &window, [&window] { window.jumpToProblem(false); });
     useWindowKeys(window, {.closeOnEscape = true, .tabLeavesEditors = true});
 }
 

@@ -5,6 +5,7 @@
 #include "platform/clipboard.h"
 #include "platform/data_opener.h"
 #include "platform/message_boxes.h"
+#include "post/address_tags.h"
 #include "post/bbcode_converter.h"
 #include "post/bbcode_highlighter.h"
 #include "post/post_keyboard.h"
@@ -18,6 +19,7 @@
 
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -123,6 +125,15 @@ PostWindow::PostWindow(NamedValues& named, Clipboard& clipboard, ShellOpener& sh
     layout->addWidget(m_title);
     layout->addWidget(toolbar);
     layout->addWidget(m_editor, 1);
+    m_problems = new QLabel(this);
+    m_problems->setTextFormat(Qt::PlainText); // messages quote the member's text
+    m_problems->setToolTip(QStringLiteral("F8 — следующая ошибка, Shift+F8 — предыдущая"));
+    m_problems->setContentsMargins(4, 2, 4, 2);
+    // A long message is cut at the window's edge rather than widening the window.
+    m_problems->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_problems->setVisible(false);
+    layout->addWidget(m_problems);
+    connect(m_highlighter, &BbcodeHighlighter::checked, this, &PostWindow::countProblems);
     usePostKeyboard(*this);
     fitPostWindowToSmallScreens(*this);
 }
@@ -243,6 +254,10 @@ void PostWindow::restore(const RecoveryRecord& record) {
 
 void PostWindow::wrapSelection(const QString& tag) {
     const QString selected = m_editor->textCursor().selectedText();
+    if (tagAsksForAddress(tag.toStdString(), selected.toStdString())) {
+        insertAddressTag(tag, selected);
+        return;
+    }
     const QString closing = QStringLiteral("[/%1]").arg(tag);
     replaceSelection(QStringLiteral("[%1]%2").arg(tag, selected) + closing);
     if (selected.isEmpty()) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 class QHelpEvent;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -62,6 +63,12 @@ public slots:
     // The release values are read during the call only.
     void generate(const ReleaseValues& values);
 
+    // F8 and Shift+F8: puts the caret on the next (previous) BBCode problem after (before) it, going
+    // round at the end, and shows its message under the editor.
+    void jumpToProblem(bool forward);
+    // The line under the editor: the number of problems, or the message of the one jumped to.
+    QString problemLine() const;
+
 signals:
     // "просмотр": the post text first, then the title.
     void previewRequested(const QString& postText);
@@ -77,6 +84,8 @@ protected:
 private:
     void buildToolbar(QWidget* toolbar);
     void wrapSelection(const QString& tag);
+    // [img] and [url] without an address to wrap: asks for it (offering one from the clipboard).
+    void insertAddressTag(const QString& tag, const QString& selected);
     void replaceSelection(const QString& text);
     void copyPost();
     void openNewTopic();
@@ -84,6 +93,8 @@ private:
     void selectAll();
     bool showProblemTip(const QHelpEvent& event);
     void followPalette();
+    void countProblems();
+    int problemAfterCaret(bool forward) const;
     void replaceContent(const QString& text, const QString& title, bool undoable);
     void showInFront();
 
@@ -96,6 +107,8 @@ private:
     QLineEdit* m_title = nullptr;
     QPlainTextEdit* m_editor = nullptr;
     BbcodeHighlighter* m_highlighter = nullptr;
+    QLabel* m_problems = nullptr;
+    int m_problemShown = -1; // the problem F8 jumped to last
     QTimer m_editPause;
     bool m_restored = false;
 };

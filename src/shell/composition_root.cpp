@@ -153,10 +153,17 @@ void CompositionRoot::connectAll() {
                                        QStringLiteral("relquill"), MessageBoxes::Icon::Information);
     });
     QObject::connect(session, &ForumSession::loggedIn, main, [this] {
+        m_mainWindow->loggedIn();
         m_mainWindow->grow();
         m_mainWindow->enableService();
         m_account->showPanel();
     });
+    // "выйти из аккаунта": the session ends, polling stops, the figures go; the log-in window keeps the
+    // saved password unless "сохранить пароль" was unticked.
+    QObject::connect(main, &MainWindow::logOutRequested, session, &ForumSession::logOut);
+    QObject::connect(session, &ForumSession::loggedOut, main, &MainWindow::loggedOut);
+    QObject::connect(session, &ForumSession::loggedOut, m_account, &AccountPanel::clearFigures);
+    QObject::connect(session, &ForumSession::loggedOut, m_login.get(), &LoginWindow::loggedOut);
     QObject::connect(session, &ForumSession::figures, m_account, &AccountPanel::showFigures);
     QObject::connect(session, &ForumSession::pageParsed, main, &MainWindow::pageParsed);
     QObject::connect(session, &ForumSession::pollSucceeded, m_account, &AccountPanel::figuresRead);

@@ -33,12 +33,16 @@ MainMenu::MainMenu(QWidget* parent)
     m_items[6] = addSeparator();
     m_items[Help] = addAction(QStringLiteral("справка"));
     m_items[About] = addAction(QStringLiteral("о программе"));
+    m_items[9] = addSeparator();
+    m_items[LogOut] = addAction(QStringLiteral("выйти из аккаунта"));
+    m_items[LogOut]->setEnabled(false);
 
     connect(m_items[UnloadAllForms], &QAction::triggered, this, &MainMenu::unloadAllFormsChosen);
     connect(m_items[OpenRelease], &QAction::triggered, this, &MainMenu::openReleaseChosen);
     connect(m_items[ForumRules], &QAction::triggered, this, &MainMenu::forumRulesChosen);
     connect(m_items[Help], &QAction::triggered, this, &MainMenu::helpChosen);
     connect(m_items[About], &QAction::triggered, this, &MainMenu::aboutChosen);
+    connect(m_items[LogOut], &QAction::triggered, this, &MainMenu::logOutChosen);
 }
 
 QAction* MainMenu::item(int index) const {

@@ -7,7 +7,8 @@ namespace relquill {
 
 // The popup menu of the "меню" button. Items are known by index, the submenu's brackets taking none:
 // 0 "опции" (submenu holding 1 and 2), 1 "настройки", 2 "выгрузить все формы", 3 separator,
-// 4 "открыть релиз", 5 "правила трекера", 6 separator, 7 "справка", 8 "о программе".
+// 4 "открыть релиз", 5 "правила трекера", 6 separator, 7 "справка", 8 "о программе", 9 separator,
+// 10 "выйти из аккаунта" (enabled only while logged in).
 class MainMenu : public QMenu {
     Q_OBJECT
 public:
@@ -19,12 +20,13 @@ public:
         ForumRules = 5,
         Help = 7,
         About = 8,
-        kItemCount = 9
+        LogOut = 10,
+        kItemCount = 11
     };
 
     explicit MainMenu(QWidget* parent = nullptr);
 
-    // The action of an item (a separator's too); nullptr outside 0..8.
+    // The action of an item (a separator's too); nullptr outside 0..10.
     QAction* item(int index) const;
 
 signals:
@@ -33,6 +35,7 @@ signals:
     void forumRulesChosen();
     void helpChosen();
     void aboutChosen();
+    void logOutChosen();
 
 private:
     QVector<QAction*> m_items;

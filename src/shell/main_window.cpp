@@ -152,6 +152,19 @@ void MainWindow::grow() {
     setFixedSize(kWidth, grownHeight);
 }
 
+void MainWindow::loggedIn() {
+    m_loggedIn = true;
+    if (m_menu)
+        m_menu->item(MainMenu::LogOut)->setEnabled(true);
+}
+
+void MainWindow::loggedOut() {
+    m_loggedIn = false;
+    m_pollTimer->stop();
+    if (m_menu)
+        m_menu->item(MainMenu::LogOut)->setEnabled(false);
+}
+
 void MainWindow::pageParsed() {
     const long long updateTime = m_values.number("update_time");
     if (updateTime > 1000)
@@ -216,6 +229,8 @@ MainMenu* MainWindow::menu() {
         connect(m_menu, &MainMenu::forumRulesChosen, this, &MainWindow::openForumRules);
         connect(m_menu, &MainMenu::helpChosen, this, &MainWindow::openHelp);
         connect(m_menu, &MainMenu::aboutChosen, this, &MainWindow::showAbout);
+        connect(m_menu, &MainMenu::logOutChosen, this, &MainWindow::logOutRequested);
+        m_menu->item(MainMenu::LogOut)->setEnabled(m_loggedIn);
     }
     return m_menu;
 }

@@ -76,7 +76,11 @@ public:
     void setTrayNote(const QString& note);
     QString trayToolTip() const;
     void enableService();
-    void grow();                 // on every logged-in: enlarges once for the Account panel
+    void grow(); // on every logged-in: enlarges once for the Account panel
+    // Logged in: "выйти из аккаунта" is there to choose. Logged out: polling stops and the item is
+    // greyed until the next log-in.
+    void loggedIn();
+    void loggedOut();
     void pageParsed();           // poll timer: interval from update_time, then started
     void intervalChosen(int ms); // poll timer: interval changed at once
     void setPollInterval(int ms);
@@ -98,6 +102,7 @@ signals:
     void pollRequested();
     void unloadAllFormsRequested();
     void openReleaseRequested();
+    void logOutRequested();
     void closing(); // the close sequence: the chat closes and autoconnect is saved here
     void ended();   // the program is to end now
 
@@ -129,6 +134,7 @@ private:
     std::function<void()> m_newMessageCheck;
     std::function<bool()> m_exitQuestion;
     bool m_grown = false;
+    bool m_loggedIn = false;
     bool m_ending = false;
     QString m_trayNote;
 };

@@ -109,6 +109,38 @@ TEST_F(SessionTest, LogsInAndReadsThePage) {
     EXPECT_EQ(session.newMessages(), QStringLiteral("0/4"));
 }
 
+// "выйти из аккаунта" in the middle of a poll: the reply on its way is dropped, the session's id and the
+// member's figures are gone, and a log-in afterwards starts from nothing.
+TEST_F(SessionTest, LogOutEndsTheSessionAndDropsAReplyOnItsWay) {
+    forum.setMessages(2, 5);
+    EXPECT_FALSE(session.isLoggedIn());
+    session.logIn();
+    ASSERT_TRUE(waitForPages(1));
+    EXPECT_TRUE(session.isLoggedIn());
+    QSignalSpy loggedOut(&session, &ForumSession::loggedOut);
+
+    events.clear();
+    session.poll();
+    session.logOut();
+    EXPECT_EQ(loggedOut.count(), 1);
+    EXPECT_FALSE(session.isLoggedIn());
+    EXPECT_EQ(session.connected(), 0);
+    for (const char* name : {"sid", "refer_sid", "msg"})
+        EXPECT_EQ(values.text(name), "") << name;
+    EXPECT_EQ(session.newMessages(), QString());
+    QTest::qWait(200);
+    EXPECT_EQ(events, QStringList{}) << "the poll's reply is not read";
+
+    // The next log-in knows nothing of the last one: a page without the upload figure shows none (a
+    // session that goes on keeps the figure read before).
+    forum.setUploadShown(false);
+    session.logIn();
+    ASSERT_TRUE(waitForPages(1));
+    EXPECT_TRUE(session.isLoggedIn());
+    EXPECT_EQ(events.filter(QStringLiteral("figures")),
+              QStringList{QStringLiteral("figures member||3.1 GB|4.032")});
+}
+
 TEST_F(SessionTest, WrongPasswordShowsTheSidBoxAndClosesAndTheNextLogInStartsOver) {
     fields.pass = QStringLiteral("wrong");
     bool openWhileShown = false;

@@ -1,6 +1,8 @@
 #include "forum/login_window.h"
 #include "support/test_files.h"
 
+#include "core/file_io.h"
+#include "core/ini_file.h"
 #include "core/named_values.h"
 #include "shell/settings_store.h"
 #include "support/fake_platform.h"
@@ -225,7 +227,7 @@ TEST_F(LoginWindowTest, AKeptPasswordCountsOnlyForItsOwnUserName) {
         caseWindow.userNameField()->selectAll();
         QTest::keyClicks(caseWindow.userNameField(), QStringLiteral("alice"));
         EXPECT_EQ(caseWindow.password(), QString());
-        EXPECT_EQ(caseWindow.passwordField()->placeholderText(), QString());
+        EXPECT_EQ(caseWindow.passwordField()->placeholderText(), LoginWindow::passwordHint());
         caseWindow.logInNow();
         EXPECT_FALSE(caseSecrets.passwords.contains(QStringLiteral("alice")));
         EXPECT_EQ(caseValues.text("password"), "");
@@ -253,6 +255,68 @@ TEST_F(LoginWindowTest, PressWithSaveUntickedClearsTheStoredCredentialsButKeepsT
     EXPECT_EQ(window.password(), QStringLiteral("pw"));
     EXPECT_EQ(values.text("username"), "");
     EXPECT_EQ(values.text("password"), "");
+}
+
+// Empty boxes say what goes where; the password box says when a password is kept instead.
+TEST_F(LoginWindowTest, EmptyBoxesSayWhatGoesWhere) {
+    start();
+    EXPECT_EQ(window.userNameField()->placeholderText(), u("имя на форуме"));
+    EXPECT_EQ(window.passwordField()->placeholderText(), u("пароль"));
+    QTest::keyClicks(window.userNameField(), QStringLiteral("bob"));
+    QTest::keyClicks(window.passwordField(), QStringLiteral("pw"));
+    window.logInNow();
+    EXPECT_EQ(window.passwordField()->placeholderText(), LoginWindow::savedPasswordHint());
+}
+
+// "выйти из аккаунта" keeps a saved password for the next log-in, unless the member has unticked
+// "сохранить пароль"; a password kept for this run only goes.
+TEST_F(LoginWindowTest, LogOutKeepsTheSavedPasswordUnlessSavingWasUnticked) {
+    struct Case {
+        const char* how;
+        bool savedAtStart; // else typed with "сохранить пароль" unticked and handed over by a press
+        bool untickBeforeLogOut;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"saved and still ticked", true, false, true},
+        {"saved, then unticked", true, true, false},
+        {"for this run only", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        QTemporaryDir caseDir;
+        const QString path = caseDir.filePath(QStringLiteral("config.ini"));
+        FakeSecretStore caseSecrets;
+        NamedValues caseValues;
+        SettingsStore caseSettings(caseValues, caseSecrets, path);
+        LoginWindow caseWindow(caseValues);
+        QObject::connect(&caseWindow, &LoginWindow::settingsChanged, &caseWindow,
+                         [&] { caseSettings.save(SettingsGroup::D); });
+        if (c.savedAtStart) {
+            ASSERT_FALSE(test::writeTestFile(path, "[net]\r\nusername=bob\r\n").isEmpty());
+            caseSecrets.passwords.insert(QStringLiteral("bob"), QStringLiteral("pw"));
+        }
+        caseSettings.loadAtStartUp();
+        caseWindow.fillFromSettings();
+        if (!c.savedAtStart) {
+            QTest::keyClicks(caseWindow.userNameField(), QStringLiteral("bob"));
+            QTest::keyClicks(caseWindow.passwordField(), QStringLiteral("pw"));
+            caseWindow.logInNow();
+        }
+        ASSERT_EQ(caseWindow.password(), QStringLiteral("pw"));
+        if (c.untickBeforeLogOut)
+            caseWindow.saveBox()->setChecked(false);
+
+        caseWindow.loggedOut();
+        EXPECT_EQ(caseWindow.userName(), QStringLiteral("bob"));
+        EXPECT_EQ(caseWindow.password(), c.kept ? QStringLiteral("pw") : QString());
+        EXPECT_EQ(caseWindow.passwordField()->placeholderText(),
+                  c.kept ? LoginWindow::savedPasswordHint() : LoginWindow::passwordHint());
+        EXPECT_EQ(caseSecrets.passwords.value(QStringLiteral("bob")),
+                  c.kept ? QStringLiteral("pw") : QString());
+        ini::forget(pathFromUtf8(path.toStdString()));
+        EXPECT_EQ(ini::readString(pathFromUtf8(path.toStdString()), "net", "username"), c.kept ? "bob" : "");
+    }
 }
 
 TEST_F(LoginWindowTest, TheAutomaticLogInBoxSetsAutoconnectAtOnce) {

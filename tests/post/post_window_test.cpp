@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHelpEvent>
@@ -23,6 +24,7 @@
 #include <QToolTip>
 
 #include <filesystem>
+#include <optional>
 
 namespace relquill {
 namespace {
@@ -181,7 +183,10 @@ TEST_F(PostWindowTest, TagButtons) {
     const Case cases[] = {
         {"wraps the selection", "Hello world", 6, 11, "b", "Hello [b]world[/b]", 18},
         {"backwards selection", "Hello world", 11, 6, "i", "Hello [i]world[/i]", 18},
-        {"empty pair: caret between the tags", "Hello world", 11, 11, "url", "Hello world[url][/url]", 16},
+        {"empty pair: caret between the tags", "Hello world", 11, 11, "spoiler",
+         "Hello world[spoiler][/spoiler]", 20},
+        {"an address selected for url", "see http://h/", 4, 13, "url", "see [url]http://h/[/url]", 24},
+        {"anything selected for img", "a b", 2, 3, "img", "a [img]b[/img]", 14},
         {"empty pair at the start", "Hello world", 0, 0, "quote", "[quote][/quote]Hello world", 7},
         {"bullet replaces the selection", "Hello world", 6, 11, "[*]", "Hello [*]", 9},
         {"bullet at the caret", "ab", 1, 1, "[*]", "a[*]b", 4},
@@ -195,6 +200,49 @@ TEST_F(PostWindowTest, TagButtons) {
         EXPECT_EQ(window.editor()->textCursor().position(), c.caret) << c.name;
         EXPECT_FALSE(window.editor()->textCursor().hasSelection()) << c.name;
     }
+}
+
+// [img] with nothing selected and [url] without an address ask for it, offering a web address from the
+// clipboard; Cancel (and an empty answer) puts nothing in.
+TEST_F(PostWindowTest, ImgAndUrlAskForTheAddress) {
+    struct Case {
+        const char* name;
+        int from, to; // in "a word b"
+        const char* button;
+        const char* clipboard;
+        std::optional<QString> answer; // nothing: Cancel
+        const char* offered;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"picture from the clipboard", 2, 2, "img", "http://h/p.png", QStringLiteral("http://h/p.png"),
+         "http://h/p.png", "a [img]http://h/p.png[/img]word b"},
+        {"link text selected", 2, 6, "url", " https://h/?q=1 ", QStringLiteral("https://h/?q=1"),
+         "https://h/?q=1", "a [url=https://h/?q=1]word[/url] b"},
+        {"no link text", 8, 8, "url", "", QStringLiteral("http://h/"), "", "a word b[url]http://h/[/url]"},
+        {"a file is not offered", 2, 2, "img", "file:///etc/passwd", std::nullopt, "", "a word b"},
+        {"cancel", 2, 6, "url", "http://h/", std::nullopt, "http://h/", "a word b"},
+        {"an empty answer", 2, 2, "img", "http://h/", QString(), "http://h/", "a word b"},
+        {"typed text stays inside its tag", 2, 2, "img", "", QStringLiteral("x[/img][b]"), "",
+         "a [img]x%5B/img%5D%5Bb%5D[/img]word b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setText(QStringLiteral("a word b"));
+        select(c.from, c.to);
+        fakes.clipboard.text = QString::fromUtf8(c.clipboard);
+        fakes.messageBoxes.shown.clear();
+        fakes.messageBoxes.setNextTextAnswer(c.answer);
+        click(c.button);
+        ASSERT_EQ(fakes.messageBoxes.shown.size(), 1u);
+        EXPECT_TRUE(fakes.messageBoxes.shown[0].text.startsWith(QStringLiteral("Адрес")));
+        EXPECT_EQ(fakes.messageBoxes.proposed, QString::fromUtf8(c.offered));
+        EXPECT_EQ(text(), QString::fromUtf8(c.result));
+        EXPECT_EQ(fakes.clipboard.text, QString::fromUtf8(c.clipboard)) << "the clipboard is only read";
+    }
+    // One step to undo.
+    window.editor()->undo();
+    EXPECT_EQ(text(), QStringLiteral("a word b"));
 }
 
 TEST_F(PostWindowTest, TagsNestAndUndoInOneStep) {
@@ -433,6 +481,45 @@ TEST_F(PostWindowTest, RestoredPostIsShownAndCountsAsEdited) {
     window.generate(release); // asks before the restored text goes
     ASSERT_EQ(fakes.messageBoxes.shown.size(), 1u);
     EXPECT_EQ(window.recoveryRecord(), record);
+}
+
+TEST_F(PostWindowTest, F8WalksTheProblemsAndShowsTheirMessages) {
+    // Two problems: closing tags the forum does not know.
+    setText(QStringLiteral("ok [/zz] text [/yy]x"));
+    window.highlighter().checkNow();
+    EXPECT_TRUE(window.problemLine().startsWith(QStringLiteral("Ошибки BBCode: 2")))
+        << window.problemLine().toStdString();
+    const struct {
+        bool forward;
+        int caret;
+        const char* shown;
+    } steps[] = {{true, 3, "1/2: "},   {true, 14, "2/2: "}, {true, 3, "1/2: "}, // round to the first
+                 {false, 14, "2/2: "}, {false, 3, "1/2: "}, {false, 14, "2/2: "}};
+    select(0, 0);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.shown);
+        QTest::keyClick(window.editor(), Qt::Key_F8, step.forward ? Qt::NoModifier : Qt::ShiftModifier);
+        EXPECT_EQ(window.editor()->textCursor().position(), step.caret);
+        EXPECT_FALSE(window.editor()->textCursor().hasSelection()) << "a key typed next must not eat it";
+        EXPECT_TRUE(window.problemLine().startsWith(QString::fromLatin1(step.shown)))
+            << window.problemLine().toStdString();
+        EXPECT_TRUE(window.problemLine().contains(QStringLiteral("[/"))) << "the message names the tag";
+    }
+    // From a caret between the problems, the next one after it and the one before it.
+    select(10, 10);
+    QTest::keyClick(window.editor(), Qt::Key_F8);
+    EXPECT_EQ(window.editor()->textCursor().position(), 14);
+    select(10, 10);
+    QTest::keyClick(window.editor(), Qt::Key_F8, Qt::ShiftModifier);
+    EXPECT_EQ(window.editor()->textCursor().position(), 3);
+
+    // The jump checks what is there now, not what the last pause saw.
+    setText(QStringLiteral("fine [2008]"));
+    QTest::keyClick(window.editor(), Qt::Key_F8);
+    EXPECT_EQ(window.problemLine(), QString());
+    EXPECT_EQ(window.editor()->textCursor().position(), 0);
 }
 
 } // namespace

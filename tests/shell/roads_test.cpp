@@ -469,6 +469,40 @@ TEST_F(RoadsTest, LogInThroughTheLoginWindow) {
     EXPECT_EQ(m_fakes.secretStore.passwords.value(QStringLiteral("member")), QStringLiteral("secret"));
     EXPECT_EQ(configValue("net", "username"), "member");
     EXPECT_EQ(configValue("net", "password"), "");
+
+    // "выйти из аккаунта": polling stops, the figures go, the saved password stays for the next log-in.
+    QAction* logOut = window().menu()->item(MainMenu::LogOut);
+    ASSERT_NE(logOut, nullptr);
+    EXPECT_TRUE(logOut->isEnabled());
+    AccountPanel& account = m_root->accountPanel();
+    account.figuresNotRead(QStringLiteral("нет ответа"));
+    ASSERT_NE(window().trayToolTip(), window().titleText()) << "the tray tells of stale figures";
+    forum.clearRequests();
+    logOut->trigger();
+    EXPECT_FALSE(window().pollTimer()->isActive());
+    EXPECT_FALSE(logOut->isEnabled());
+    EXPECT_FALSE(m_root->forumSession().isLoggedIn());
+    EXPECT_FALSE(account.caption().contains(QStringLiteral("member"))) << account.caption().toStdString();
+    for (QLabel* figure : {account.uploadedLabel(), account.downloadedLabel(), account.ratioLabel()})
+        EXPECT_EQ(figure->text(), QStringLiteral("0"));
+    EXPECT_EQ(account.staleLine(), QString());
+    EXPECT_EQ(window().trayToolTip(), window().titleText()) << "no stale note about the figures";
+    window().indicatorTick();
+    EXPECT_FALSE(status->forumConnectedLight()->isOn());
+    EXPECT_EQ(m_fakes.secretStore.passwords.value(QStringLiteral("member")), QStringLiteral("secret"));
+    EXPECT_EQ(configValue("net", "username"), "member");
+    QTest::qWait(50);
+    EXPECT_TRUE(forum.requests().isEmpty());
+
+    // In again with the saved password, nothing typed.
+    pages.clear();
+    click(status->loginButton());
+    click(login.logInButton());
+    ASSERT_TRUE(pages.wait(15000));
+    EXPECT_TRUE(forum.requests()[1].body.contains("password=secret"));
+    EXPECT_TRUE(logOut->isEnabled());
+    EXPECT_EQ(account.ratioLabel()->text(), QStringLiteral("4.032"));
+    EXPECT_TRUE(window().pollTimer()->isActive());
 }
 
 // Every field's value, by identifier.

@@ -30,6 +30,19 @@ MessageBoxes::SaveAnswer FakeMessageBoxes::askToSave(const QString& text, const 
     return answer;
 }
 
+std::optional<QString> FakeMessageBoxes::askText(const QString& text, const QString& caption,
+                                                 const QString& proposed) {
+    shown.push_back({text, caption, Icon::Question, true});
+    this->proposed = proposed;
+    if (onShow)
+        onShow();
+    if (m_textAnswers.empty())
+        return std::nullopt;
+    std::optional<QString> answer = m_textAnswers.front();
+    m_textAnswers.pop_front();
+    return answer;
+}
+
 QString FakeFileDialogs::next() {
     if (m_paths.empty())
         return {};

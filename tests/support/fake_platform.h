@@ -36,15 +36,21 @@ public:
     // For askToSave; the default answer (Cancel unless set) when the script is empty.
     void setNextSaveAnswer(SaveAnswer answer) { m_saveAnswers.push_back(answer); }
     void setDefaultSaveAnswer(SaveAnswer answer) { m_defaultSaveAnswer = answer; }
+    // For askText; an empty script answers Cancel. `proposed` keeps what the last question offered.
+    void setNextTextAnswer(std::optional<QString> answer) { m_textAnswers.push_back(std::move(answer)); }
     void inform(const QString& text, const QString& caption, Icon icon) override;
     bool askYesNo(const QString& text, const QString& caption, Icon icon) override;
     SaveAnswer askToSave(const QString& text, const QString& caption) override;
+    std::optional<QString> askText(const QString& text, const QString& caption,
+                                   const QString& proposed) override;
     std::vector<Shown> shown;
+    QString proposed;
     std::function<void()> onShow; // runs while a box "waits", as the real one runs the event loop
 
 private:
     std::deque<bool> m_answers;
     std::deque<SaveAnswer> m_saveAnswers;
+    std::deque<std::optional<QString>> m_textAnswers;
     SaveAnswer m_defaultSaveAnswer = SaveAnswer::Cancel;
 };
 
@@ -65,7 +71,8 @@ public:
 class FakeClipboard : public Clipboard {
 public:
     void setText(const QString& text) override { this->text = text; }
-    QString text;
+    QString readText() const override { return text; }
+    QString text; // what was copied last, and what a paste reads
 };
 
 // Returns scripted paths in order; an empty script (or an empty entry) means cancel.
