@@ -1,5 +1,6 @@
 #include "media/media_separators.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace relquill {
@@ -94,6 +95,14 @@ std::string joinTemplatePieces(const std::vector<TemplatePiece>& pieces) {
         items.back().filled = items.back().filled || !piece.text.empty();
     }
 
+    // After the last placeholder, its unit (" fps") is its own; a bracket or a line break and what
+    // follows belong to the whole.
+    std::string after;
+    for (std::size_t i = last + 1; i < pieces.size(); ++i)
+        after += pieces[i].text;
+    const std::size_t unitEnd = std::min(after.find_first_of("[](){}<>\r\n"), after.size());
+    items.back().text += after.substr(0, unitEnd);
+
     const std::string* separator = nullptr; // after the last item taken
     for (const Item& item : items) {
         if (!item.filled)
@@ -103,9 +112,7 @@ std::string joinTemplatePieces(const std::vector<TemplatePiece>& pieces) {
         out += item.text;
         separator = &item.separatorAfter;
     }
-    for (std::size_t i = last + 1; i < pieces.size(); ++i)
-        out += pieces[i].text;
-    return out;
+    return out + after.substr(unitEnd);
 }
 
 } // namespace relquill
