@@ -1,10 +1,12 @@
 #include "generator/field_panel.h"
 
 #include "core/file_io.h"
+#include "media/media_template.h"
 #include "widgets/desktop_look.h"
 #include "widgets/editor_text.h"
 
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +29,13 @@ constexpr int kNoLengthLimit = std::numeric_limits<int>::max();
 
 bool isEnter(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// MediaInfo's report sets its values in columns: they line up only in a fixed-width font and unwrapped.
+void showAsReport(QWidget* control, QPlainTextEdit* memo) {
+    control->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    if (memo)
+        memo->setLineWrapMode(QPlainTextEdit::NoWrap);
 }
 
 } // namespace
@@ -83,6 +92,8 @@ void FieldPanel::init(const FieldDefinition& field, const std::filesystem::path&
     QWidget* control = inputControl();
     if (control)
         control->installEventFilter(this);
+    if (control && isMediaReportTemplate(field.media))
+        showAsReport(control, m_memo);
     const int helpTop = control ? control->y() + control->height() + 10 : 10;
     m_help->move(kSideMargin, helpTop);
     applyWidthRule();

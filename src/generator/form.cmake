@@ -5,6 +5,7 @@ target_sources(relquill_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/field_definition.cpp
     ${CMAKE_CURRENT_LIST_DIR}/field_model.cpp
     ${CMAKE_CURRENT_LIST_DIR}/media_fill.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/fill_texts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/torrent_fill.cpp
     ${CMAKE_CURRENT_LIST_DIR}/release_form_model.cpp)
 
@@ -16,6 +17,10 @@ if(RELQUILL_BUILD_UI)
         ${CMAKE_CURRENT_LIST_DIR}/field_panel.h
         ${CMAKE_CURRENT_LIST_DIR}/media_drop.cpp
         ${CMAKE_CURRENT_LIST_DIR}/media_drop.h
+        ${CMAKE_CURRENT_LIST_DIR}/drop_highlight.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/drop_highlight.h
+        ${CMAKE_CURRENT_LIST_DIR}/field_fill.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/field_fill.h
         ${CMAKE_CURRENT_LIST_DIR}/release_form.cpp
         ${CMAKE_CURRENT_LIST_DIR}/release_form_changes.cpp
         ${CMAKE_CURRENT_LIST_DIR}/form_keyboard.cpp

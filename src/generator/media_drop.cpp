@@ -76,13 +76,19 @@ bool MediaDrop::eventFilter(QObject* watched, QEvent* event) {
         if (droppedPath(drag->mimeData()).isEmpty())
             break;
         drag->acceptProposedAction();
+        if (event->type() == QEvent::DragEnter)
+            emit hovering(true);
         return true;
     }
+    case QEvent::DragLeave:
+        emit hovering(false);
+        break;
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
         const QString path = droppedPath(drop->mimeData());
         if (path.isEmpty())
             break;
+        emit hovering(false);
         drop->acceptProposedAction();
         read(path);
         return true;

@@ -38,6 +38,9 @@ signals:
     void started(const QString& name);
     // The latest reading ended, with properties or with the reason why not.
     void finished(const relquill::MediaReading& reading);
+    // A file or folder the window would take is being dragged over it (true), or no longer is: it left
+    // or was dropped (false).
+    void hovering(bool over);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -44,13 +44,19 @@ std::vector<MediaFill> templateFills(const std::vector<FieldDefinition>& fields,
     return fills;
 }
 
-bool mediaFillsReplaceFilled(const std::vector<MediaFill>& fills, const std::vector<std::string>& values) {
+std::vector<MediaFill> mediaFillsReplacing(const std::vector<MediaFill>& fills,
+                                           const std::vector<std::string>& values) {
+    std::vector<MediaFill> replacing;
     for (const MediaFill& fill : fills) {
         const std::string& value = valueOf(values, fill.field);
         if (isFilled(value) && value != fill.value)
-            return true;
+            replacing.push_back(fill);
     }
-    return false;
+    return replacing;
+}
+
+bool mediaFillsReplaceFilled(const std::vector<MediaFill>& fills, const std::vector<std::string>& values) {
+    return !mediaFillsReplacing(fills, values).empty();
 }
 
 std::vector<MediaFill> mediaFillsToApply(const std::vector<MediaFill>& fills,

@@ -27,7 +27,10 @@ std::vector<MediaFill> mediaFills(const std::vector<FieldDefinition>& fields, co
 std::vector<MediaFill> templateFills(const std::vector<FieldDefinition>& fields,
                                      const std::function<std::string(const FieldDefinition&)>& expand);
 
-// Whether any fill would change a field the member already filled (one holding more than blanks).
+// The fills that would change a field the member already filled (one holding more than blanks).
+std::vector<MediaFill> mediaFillsReplacing(const std::vector<MediaFill>& fills,
+                                           const std::vector<std::string>& values);
+// Whether there is any such fill.
 bool mediaFillsReplaceFilled(const std::vector<MediaFill>& fills, const std::vector<std::string>& values);
 
 // The fills to make: all of them when filled fields may be replaced, else those of blank fields only.

@@ -1,6 +1,8 @@
 #include "generator/release_form.h"
 
 #include "core/file_io.h"
+#include "generator/drop_highlight.h"
+#include "generator/field_fill.h"
 #include "generator/field_panel.h"
 #include "generator/form_keyboard.h"
 #include "generator/form_placement.h"
@@ -135,6 +137,7 @@ ReleaseForm::ReleaseForm(NamedValues& values, ShellOpener& shell, FileDialogs& d
         m_statusBar->showMessage(QStringLiteral("MediaInfo: читаю %1…").arg(name));
     });
     connect(m_media, &MediaDrop::finished, this, &ReleaseForm::fillFromMedia);
+    new DropHighlight(*this, *m_media);
     useFormKeyboard(*this);
     fitFormToScreens(*this);
 }
@@ -307,15 +310,7 @@ void ReleaseForm::fillFromMedia(const MediaReading& reading) {
     const std::vector<MediaFill> fills = mediaFills(m_model.fields(), reading.properties);
     if (fills.empty() && !sizeOnly)
         status += QStringLiteral(" — в разделе нет полей для этих данных");
-    std::vector<std::string> values;
-    for (const FieldPanel* panel : m_panels)
-        values.push_back(panel->value().toStdString());
-    bool replaceFilled = true;
-    if (mediaFillsReplaceFilled(fills, values))
-        replaceFilled = m_boxes.askYesNo(QStringLiteral("Заменить заполненные поля?"),
-                                         QStringLiteral("MediaInfo"), MessageBoxes::Icon::Question);
-    for (const MediaFill& fill : mediaFillsToApply(fills, values, replaceFilled))
-        m_panels[fill.field]->replaceValue(QString::fromStdString(fill.value));
+    status += fillFields(m_panels, m_model.fields(), fills, m_boxes, QStringLiteral("MediaInfo"));
     m_statusBar->showMessage(status);
 }
 

@@ -2,7 +2,9 @@
 
 #include "core/case_fold.h"
 #include "media/media_format.h"
+#include "media/media_separators.h"
 
+#include <algorithm>
 #include <array>
 
 namespace relquill {
@@ -61,43 +63,50 @@ public:
     // character, so a template costs its length times the number of tracks at most.
     std::string expand(std::string_view text, const MediaPart& current, int& filled,
                        bool inBlock = false) const {
-        std::string out;
+        std::vector<TemplatePiece> pieces;
+        const auto written = [&pieces](std::string_view piece) {
+            if (pieces.empty() || pieces.back().placeholder)
+                pieces.push_back({false, {}});
+            pieces.back().text += piece;
+        };
         std::size_t i = 0;
         while (i < text.size()) {
             const char c = text[i];
             if (c == '%') {
                 if (i + 1 < text.size() && text[i + 1] == '%') {
-                    out += '%';
+                    written("%");
                     i += 2;
                     continue;
                 }
                 const std::size_t close = text.find('%', i + 1);
                 if (close == std::string_view::npos) { // a lone "%" is just a character
-                    out += text.substr(i);
+                    written(text.substr(i));
                     break;
                 }
-                const std::string value = placeholder(text.substr(i + 1, close - i - 1), current);
+                std::string value = placeholder(text.substr(i + 1, close - i - 1), current);
                 if (!value.empty())
                     ++filled;
-                out += value;
+                pieces.push_back({true, std::move(value)});
                 i = close + 1;
-            } else if (c == '[' && !inBlock && block(text, i, out, filled)) {
+            } else if (c == '[' && !inBlock && block(text, i, pieces, filled)) {
                 continue;
             } else if (text.substr(i, kLineBreak.size()) == kLineBreak) {
-                out += "\r\n";
+                written("\r\n");
                 i += kLineBreak.size();
             } else {
-                out += c;
-                ++i;
+                // Plain text up to the next character that may start something.
+                const std::size_t next = std::min(text.find_first_of("%[/", i + 1), text.size());
+                written(text.substr(i, next - i));
+                i = next;
             }
         }
-        return out;
+        return joinTemplatePieces(pieces);
     }
 
 private:
-    // "[Kind|SEP]body[/Kind]" starting at `i`: appends the expansion and moves `i` past it; false (and
-    // nothing consumed) when the text at `i` is no block start.
-    bool block(std::string_view text, std::size_t& i, std::string& out, int& filled) const {
+    // "[Kind|SEP]body[/Kind]" starting at `i`: adds the expansion as one placeholder's value and moves
+    // `i` past it; false (and nothing consumed) when the text at `i` is no block start.
+    bool block(std::string_view text, std::size_t& i, std::vector<TemplatePiece>& pieces, int& filled) const {
         const std::size_t bar = text.find('|', i + 1);
         const std::size_t close = text.find(']', i + 1);
         if (bar == std::string_view::npos || close == std::string_view::npos || bar > close)
@@ -121,6 +130,7 @@ private:
             }
         }
         const std::string_view body = text.substr(bodyStart, bodyEnd - bodyStart);
+        std::string out;
         bool first = true;
         for (const MediaPart& track : *tracks) {
             int trackFilled = 0;
@@ -133,6 +143,7 @@ private:
             out += one;
             first = false;
         }
+        pieces.push_back({true, std::move(out)});
         i = next;
         return true;
     }

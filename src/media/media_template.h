@@ -24,8 +24,9 @@ namespace relquill {
 //   %%                       one "%"
 //
 // Parameter names are MediaInfo's own (letter case ignored); any other text is copied as it stands,
-// so BBCode such as [b] stays as written. A placeholder for a missing parameter or track is empty; a
-// template in which no placeholder has a value gives "" (the field is then left as it is).
+// so BBCode such as [b] stays as written. A placeholder for a missing parameter or track is empty and
+// takes the separator next to it along (joinTemplatePieces says how); a template in which no
+// placeholder has a value gives "" (the field is then left as it is).
 std::string expandMediaTemplate(std::string_view mediaTemplate, const MediaProperties& media);
 
 // Whether a template is the whole-report form.

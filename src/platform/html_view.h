@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -22,6 +23,21 @@ public:
     virtual void showBlank() = 0; // "about:blank"
     // Scrolls to the end of the page, once the page last set has loaded.
     virtual void scrollToEnd() = 0;
+    // Gets ready for a first page soon, so that it shows at once: whatever is slow to start is started
+    // now, from the event loop. Views with nothing to start ignore it.
+    virtual void prepare() {}
+
+    // `ready` runs each time the page last set or updated is there to be seen (loaded, or given up).
+    void onPageReady(std::function<void()> ready) { m_ready = std::move(ready); }
+
+protected:
+    void pageReady() {
+        if (m_ready)
+            m_ready();
+    }
+
+private:
+    std::function<void()> m_ready;
 };
 
 // Makes HTML views; windows that show pages take theirs from here, so tests can hand out fakes.

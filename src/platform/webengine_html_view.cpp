@@ -211,6 +211,7 @@ void WebEngineHtmlView::scrollToEnd() {
 // the event loop, as the engine is still inside its handling of the death.
 void WebEngineHtmlView::renderProcessEnded(int exitCode) {
     m_loading = false;
+    pageReady(); // no page is coming: whatever waits for it stops waiting
     qWarning("relquill: the web engine's page process ended (exit code %d)", exitCode);
     if (!m_messages)
         return;
@@ -243,6 +244,11 @@ void WebEngineHtmlView::loadFinished() {
     m_loading = false;
     if (!m_afterLoad.isEmpty())
         m_page->runJavaScript(m_afterLoad, QWebEngineScript::ApplicationWorld);
+    pageReady();
+}
+
+void WebEngineHtmlView::prepare() {
+    ensureView();
 }
 
 } // namespace relquill

@@ -42,6 +42,8 @@ public:
     void updatePage(const QString& html, const QString& baseFolder) override;
     void showBlank() override;
     void scrollToEnd() override;
+    // Starts the engine and builds the view (the slow part of a first page, a second or more).
+    void prepare() override;
 
     // The web view, null before first use (for tests).
     QWebEngineView* webView() const { return m_view; }

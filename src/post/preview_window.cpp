@@ -6,7 +6,8 @@
 #include "widgets/keyboard_access.h"
 #include "widgets/window_sizing.h"
 
-#include <QVBoxLayout>
+#include <QLabel>
+#include <QStackedLayout>
 
 namespace relquill {
 
@@ -14,13 +15,22 @@ PreviewWindow::PreviewWindow(std::unique_ptr<HtmlView> view, std::filesystem::pa
                              QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_view(std::move(view))
+    , m_stack(new QStackedLayout(this))
+    , m_loading(new QLabel(QStringLiteral("загрузка…"), this))
     , m_converter(std::make_unique<BbcodeConverter>(programFolder))
     , m_programFolder(QString::fromStdString(pathToUtf8(programFolder))) {
     setWindowTitle(QStringLiteral("preview"));
     move(35, 105);
     setOuterSize(*this, {400, 300}, WindowFrame::Sizeable);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_loading->setAlignment(Qt::AlignCenter);
+    m_loading->setBackgroundRole(QPalette::Base); // where the page will be
+    m_loading->setAutoFillBackground(true);
+    m_stack->addWidget(m_loading);
+    m_view->onPageReady([this] {
+        if (m_viewWidget)
+            m_stack->setCurrentWidget(m_viewWidget);
+    });
     useWindowKeys(*this, {.closeOnEscape = true});
 }
 
@@ -33,11 +43,22 @@ void PreviewWindow::embedView() {
     if (m_viewEmbedded)
         return;
     m_viewEmbedded = true;
-    layout()->addWidget(m_view->widget());
+    m_viewWidget = m_view->widget();
+    m_stack->addWidget(m_viewWidget);
+}
+
+void PreviewWindow::prepare() {
+    m_view->prepare();
+}
+
+bool PreviewWindow::showsLoading() const {
+    return m_stack->currentWidget() == m_loading;
 }
 
 void PreviewWindow::show(const QString& postText) {
     embedView();
+    if (!isVisible()) // the page of an earlier preview is not this one
+        m_stack->setCurrentWidget(m_loading);
     QWidget::show();
     raise();
     activateWindow();

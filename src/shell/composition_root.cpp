@@ -251,6 +251,7 @@ ReleaseForm& CompositionRoot::newReleaseForm(const QString& section) {
     raw->show();
     raw->openForSection(section);
     m_recovery->watchForm(raw);
+    m_preview->prepare(); // a preview may follow: its first page then shows at once
     return *raw;
 }
 

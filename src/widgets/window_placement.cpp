@@ -36,12 +36,17 @@ namespace {
 
 constexpr const char* kName = "relquill-window-placement";
 
+// Whether the desktop has told the window its frame (it has not before the window's first show).
+bool frameKnown(const QWidget& window) {
+    return window.frameGeometry() != window.geometry();
+}
+
 // The frame around the client area: the real one once the desktop has drawn it, the classic one
 // before (a window's first show).
 QMargins frameMargins(const QWidget& window) {
     const QRect frame = window.frameGeometry();
     const QRect client = window.geometry();
-    if (frame != client)
+    if (frameKnown(window))
         return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
                 frame.bottom() - client.bottom()};
     const QSize classic = QSize(400, 400) - clientSize(QSize(400, 400), WindowFrame::Sizeable);
@@ -74,9 +79,15 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &m_window && event->type() == QEvent::Show) {
+        if (watched != &m_window)
+            return false;
+        if (event->type() == QEvent::Show) {
             place();
             m_everShown = true;
+        } else if (m_frameGuessed && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+                   frameKnown(m_window)) {
+            m_frameGuessed = false;
+            refit();
         }
         return false;
     }
@@ -98,7 +109,29 @@ private:
         const QSize minimumFrame = m_window.minimumSize().grownBy(margins);
         const QRect fitted = fittedInto(frame, area, minimumFrame.boundedTo(area.size()));
         const QRect client = fitted.marginsRemoved(margins);
-        m_window.resize(client.size().expandedTo(m_window.minimumSize()));
+        const QSize clientSize = client.size().expandedTo(m_window.minimumSize());
+        if (frameKnown(m_window)) {
+            m_window.resize(clientSize);
+            m_window.move(fitted.topLeft());
+            return;
+        }
+        // Before the desktop has framed a window, Qt takes a position as the client area's: the client
+        // goes where the guessed frame leaves it, and the real frame is checked once it is known.
+        m_window.setGeometry(QRect(client.topLeft(), clientSize));
+        m_frameGuessed = true;
+    }
+
+    // The real frame, where it turned out taller or wider than the guess, moved back into the area.
+    void refit() {
+        const QRect area = availableArea(m_window);
+        const QRect frame = m_window.frameGeometry();
+        if (area.isEmpty() || area.contains(frame) ||
+            (m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            return;
+        const QMargins margins = frameMargins(m_window);
+        const QRect fitted =
+            fittedInto(frame, area, m_window.minimumSize().grownBy(margins).boundedTo(area.size()));
+        m_window.resize(fitted.marginsRemoved(margins).size().expandedTo(m_window.minimumSize()));
         m_window.move(fitted.topLeft());
     }
 
@@ -107,6 +140,7 @@ private:
     QRect m_remembered;
     bool m_firstShow = true;
     bool m_everShown = false;
+    bool m_frameGuessed = false; // placed with the classic frame, the desktop's not known yet
 };
 
 Placement* placementOf(const QWidget& window) {

@@ -1,3 +1,4 @@
+#include "generator/fill_texts.h"
 #include "generator/media_fill.h"
 #include "generator/torrent_fill.h"
 
@@ -93,4 +94,44 @@ TEST(TorrentFill, EveryFieldWithTorrentGetsItsValue) {
         {4, "00FF00FF00FF00FF00FF00FF00FF00FF00FF00FF"},
     };
     EXPECT_EQ(torrentFills(fields, content, "00ff00ff00ff00ff00ff00ff00ff00ff00ff00ff"), expected);
+}
+
+TEST(MediaFill, TheMemberIsToldWhichFieldsByTheirCaptions) {
+    std::vector<FieldDefinition> fields = {field("duration", FieldKind::Word, "%Duration:time%"),
+                                           field("format", FieldKind::Word, "%Format%"),
+                                           field("size", FieldKind::Word, "%FileSize:size%")};
+    fields[0].name = "Продолжительность";
+    fields[1].name = "Формат";
+    // The third has no caption: its identifier names it.
+    const std::vector<MediaFill> fills = {{0, "00:00:02"}, {1, "Matroska"}, {2, "1 GB"}};
+    const struct {
+        std::vector<std::string> values;
+        bool yes;
+        const char* question; // "" when nothing is asked
+        const char* note;
+    } cases[] = {
+        {{"", "", ""}, true, "", " — заполнено: Продолжительность, Формат, size"},
+        {{"01:00:00", "", "2 GB"},
+         false,
+         "Заменить заполненные поля?\n— Продолжительность\n— size",
+         " — заполнено: Формат"},
+        {{"01:00:00", "Matroska", "2 GB"},
+         true,
+         "Заменить заполненные поля?\n— Продолжительность\n— size",
+         " — заполнено: Продолжительность, size"},
+        {{"a", "b", "c"},
+         false,
+         "Заменить заполненные поля?\n— Продолжительность\n— Формат\n— size",
+         " — поля не изменились"},
+        {{"00:00:02", "Matroska", "1 GB"}, true, "", " — поля не изменились"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<MediaFill> replacing = mediaFillsReplacing(fills, c.values);
+        EXPECT_EQ(replacing.empty() ? ""
+                                    : replaceQuestionText("Заменить заполненные поля?", fields, replacing),
+                  c.question);
+        EXPECT_EQ(filledFieldsNote(fields, mediaFillsToApply(fills, c.values, c.yes), true), c.note)
+            << c.question;
+    }
+    EXPECT_EQ(filledFieldsNote(fields, {}, false), "") << "nothing to fill: nothing to say";
 }

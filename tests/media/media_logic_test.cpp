@@ -124,8 +124,56 @@ TEST(MediaTemplate, MissingTracksGiveNothing) {
     music.audio = {{{"Format", "FLAC"}, {"BitRate/String", "1 000 kb/s"}}};
     EXPECT_EQ(expandMediaTemplate("%Video;Width%x%Video;Height%", music), "");
     EXPECT_EQ(expandMediaTemplate("[Video|, ]%Format%[/Video]", music), "");
-    EXPECT_EQ(expandMediaTemplate("%Video;Format% / %Audio;Format%", music), " / FLAC");
+    EXPECT_EQ(expandMediaTemplate("%Video;Format% / %Audio;Format%", music), "FLAC");
     EXPECT_EQ(expandMediaTemplate("report", music), "");
+}
+
+TEST(MediaTemplate, AParameterWithoutAValueTakesItsSeparatorAlong) {
+    // In the film, %Video;ScanType% and %Video;HDR% have no value.
+    const struct {
+        const char* name;
+        const char* mediaTemplate;
+        const char* value;
+    } cases[] = {
+        {"empty last: the separator before it goes",
+         "%Video;Format%, %Video;Width%x%Video;Height%, %Video;FrameRate% fps, %Video;ScanType%",
+         "AVC, 720x304, 23.976 fps"},
+        {"empty first: the separator after it goes", "%Video;ScanType%, %Video;Format%, %Video;Width%",
+         "AVC, 720"},
+        {"empty in the middle", "%Video;Format%, %Video;ScanType%, %Video;Width%", "AVC, 720"},
+        {"two empty in a row", "%Video;Format%, %Video;ScanType%, %Video;HDR%, %Video;Width%", "AVC, 720"},
+        {"two empty at the end", "%Video;Format%, %Video;Width%, %Video;ScanType%, %Video;HDR%", "AVC, 720"},
+        {"all empty", "%Video;ScanType%, %Video;HDR%", ""},
+        {"its unit goes with it", "%Video;Format%, %Video;ScanType% fps, %Video;Width% px", "AVC, 720 px"},
+        {"its label goes with it", "%Video;Format%, скан: %Video;ScanType%", "AVC"},
+        {"the separator after an empty one goes, not the one before",
+         "%Video;Format% / %Video;ScanType%, %Video;Width%", "AVC / 720"},
+        {"after the last value, the separator before the empty one goes",
+         "%Video;Format% / %Video;Width%, %Video;ScanType%", "AVC / 720"},
+        {"unit and label together", "%Video;Format%, %Video;ScanType% fps, скан: %Video;HDR% dB[/b]",
+         "AVC[/b]"},
+        {"several kinds of separator", "%Video;Format% / %Video;ScanType%, %Video;Width%, %Video;HDR%",
+         "AVC / 720"},
+        {"text around stays", "[b]Видео:[/b] (%Video;ScanType%, %Video;Format%; %Video;HDR%)",
+         "[b]Видео:[/b] (AVC)"},
+        {"the unit of an empty last one goes", "%Video;Format%, %Video;ScanType% fps", "AVC"},
+        {"and so does a separator after it", "%Video;Format%, %Video;ScanType%, ", "AVC"},
+        {"a bracket after the last one and what follows stay",
+         "[b]%Video;Format%, %Video;ScanType% fps[/b] !", "[b]AVC[/b] !"},
+        {"the unit of a last one with a value stays", "%Video;ScanType%, %Video;Width% px", "720 px"},
+        {"blanks alone separate", "%Video;FrameRate% %Video;ScanType%", "23.976"},
+        {"a dash separates", "%Video;Format% - %Video;ScanType%", "AVC"},
+        {"a mark inside a word does not", "%Video;Width% kb/s%Video;ScanType%", "720 kb/s"},
+        {"nor does a letter", "%Video;Width%x%Video;ScanType%, %Video;Format%", "720x, AVC"},
+        {"nor a line break", "%Video;Format%/r/n%Video;ScanType%", "AVC\r\n"},
+        {"inside a block, track by track", "[Text|/r/n]%Format%, %Language/String%[/Text]",
+         "UTF-8, Russian\r\nPGS"},
+        {"a block without tracks is a parameter without a value", "%Format%, [Video|, ]%ScanType%[/Video]",
+         "Matroska"},
+    };
+    const MediaProperties media = film();
+    for (const auto& c : cases)
+        EXPECT_EQ(expandMediaTemplate(c.mediaTemplate, media), c.value) << c.name;
 }
 
 TEST(MediaTemplate, HostileTemplatesStayLinear) {

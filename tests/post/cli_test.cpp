@@ -397,8 +397,9 @@ TEST(RelquillCli, FillOnTheBundledFilmSectionShowsTheTechnicalBlock) {
     for (const QString& expected :
          {QStringLiteral("[b]Продолжительность:[/b] 00:00:02\r\n"),
           QStringLiteral("[b]Формат:[/b] Matroska\r\n"),
-          QStringLiteral("[b]Видео:[/b] MPEG-4 Visual, 320x240, 25.000 fps, "),
-          QStringLiteral("[b]Аудио:[/b]\r\nAAC, 1 ch, "), QStringLiteral("[b]Размер:[/b] %1\r\n").arg(size),
+          // The clip has no bit rates and no language: their separators go with them.
+          QStringLiteral("[b]Видео:[/b] MPEG-4 Visual, 320x240, 25.000 fps\r\n"),
+          QStringLiteral("[b]Аудио:[/b]\r\nAAC, 1 ch\r\n"), QStringLiteral("[b]Размер:[/b] %1\r\n").arg(size),
           QStringLiteral("[spoiler=MediaInfo][code]General\r\n"), QStringLiteral(": Океан (2008).mkv\r\n")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << post.out.toStdString();
 }

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -115,6 +116,46 @@ TEST_F(PreviewWindowTest, FollowUpdatesAnOpenPreviewInPlace) {
     EXPECT_EQ(view.pages.last(), QStringLiteral("<body><b>abc</b></body>\r\n"));
 }
 
+TEST_F(PreviewWindowTest, UntilItsPageIsReadyThePreviewSaysLoading) {
+    auto fake = std::make_unique<test::FakeHtmlView>();
+    test::FakeHtmlView& view = *fake;
+    view.holdPages = true;
+    PreviewWindow window(std::move(fake), folder.path().toStdString());
+    const auto loadingShown = [&window] {
+        for (const QLabel* label : window.findChildren<QLabel*>()) {
+            if (label->isVisible() && label->text() == QStringLiteral("загрузка…"))
+                return true;
+        }
+        return false;
+    };
+
+    window.prepare(); // the view gets ready ahead, without being shown
+    EXPECT_EQ(view.prepareCalls, 1);
+    EXPECT_EQ(view.widgetCalls, 0);
+
+    window.show(QStringLiteral("[b]a[/b]"));
+    EXPECT_TRUE(window.showsLoading());
+    EXPECT_TRUE(loadingShown());
+    EXPECT_FALSE(view.widget()->isVisible());
+    view.finishLoading();
+    EXPECT_FALSE(window.showsLoading());
+    EXPECT_FALSE(loadingShown());
+    EXPECT_TRUE(view.widget()->isVisible());
+
+    // While it is open, a new version of the post or another "просмотр" keeps the page in sight.
+    window.follow(QStringLiteral("[b]ab[/b]"));
+    EXPECT_FALSE(window.showsLoading());
+    window.show(QStringLiteral("[b]abc[/b]"));
+    EXPECT_FALSE(window.showsLoading());
+
+    // Closed and opened again, the old page is not shown as the new one.
+    window.close();
+    window.show(QStringLiteral("[b]d[/b]"));
+    EXPECT_TRUE(window.showsLoading());
+    view.finishLoading();
+    EXPECT_FALSE(window.showsLoading());
+}
+
 // The Post window and the Preview window wired as the program wires them.
 TEST_F(PreviewWindowTest, TypingUpdatesAnOpenPreviewOncePerPause) {
     NamedValues named;
@@ -185,9 +226,13 @@ TEST_F(PreviewWindowTest, WebEngineShowsLargePageOnceWithPictures) {
 
     window.show(post);
     ASSERT_NE(view.webView(), nullptr);
+    EXPECT_TRUE(window.showsLoading());
     QSignalSpy finished(view.webView(), &QWebEngineView::loadFinished);
     ASSERT_TRUE(finished.wait(120000));
     EXPECT_TRUE(finished.at(0).at(0).toBool());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.showsLoading(); }, 5000))
+        << "the page replaces the note";
+    EXPECT_TRUE(view.webView()->isVisible());
 
     QWebEnginePage* page = view.webView()->page();
     EXPECT_TRUE(evaluate(page, "document.body.innerText.endsWith('КОНЕЦ')").toBool());

@@ -6,49 +6,9 @@
 # Exit status 77 (a skip) only when the desktop's tools are not installed.
 set -u
 app=$1
-missing=()
-for tool in Xvfb openbox tint2 xdotool xprop; do
-    command -v "$tool" >/dev/null || missing+=("$tool")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "SKIP: no ${missing[*]} (scripts/install-deps.sh installs them)"
-    exit 77
-fi
-
-work=$(mktemp -d)
-pids=()
-finish() {
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null
-        wait "${pids[i]}" 2>/dev/null
-    done
-    rm -rf "$work"
-}
-trap finish EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- program output:" >&2
-    cat "$work/relquill.log" >&2 2>/dev/null
-    exit 1
-}
-# Polls `condition` (a command) for up to ten seconds (a busy machine and a sanitizer build are slow).
-await() {
-    for _ in $(seq 100); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-await test -s "$work/display" || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
-export DISPLAY=":$(head -n1 "$work/display")"
-unset WAYLAND_DISPLAY
-
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-await sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start"
+# shellcheck source=x_desktop.sh
+source "$(dirname "$0")/x_desktop.sh"
+x_desktop_start 1024x768 tint2 xdotool
 
 # A panel at the top left that holds nothing but the tray.
 cat >"$work/tint2rc" <<'EOF'

@@ -1,9 +1,11 @@
 // What the program costs before it is needed: the web engine is loaded with the first page, the sound
 // system with the first sound, the keyring with the first call on the secret store, and a secret store
 // that is slow or silent never holds the main window up.
+#include "core/cp1251.h"
 #include "core/file_io.h"
 #include "core/ini_file.h"
 #include "forum/login_window.h"
+#include "generator/section_chooser.h"
 #include "media/mediainfo_reader.h"
 #include "monitor/availability_monitor.h"
 #include "platform/module_html_view.h"
@@ -18,11 +20,15 @@
 #include "support/fake_tray_icon.h"
 #include "support/logged_warnings.h"
 #include "support/private_secret_bus.h"
+#include "support/test_files.h"
 #include "torrent/module_torrent_maker.h"
 #include "torrent/piece_size.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
@@ -116,6 +122,63 @@ TEST(LazyWebEngine, WithoutItsModuleThePreviewSaysWhyAndTheRestWorksOn) {
         EXPECT_TRUE(root.previewWindow().isVisible());
         EXPECT_TRUE(root.mainWindow().isVisible());
     }
+}
+
+// A section for Release forms to open, in windows-1251 as members write them.
+void writeFilmSection(const QTemporaryDir& folder) {
+    ASSERT_TRUE(QDir(folder.path()).mkpath("release/films"));
+    test::writeTestFile(folder.filePath("release/conf.ini"),
+                        QByteArray::fromStdString(utf8ToCp1251("[Фильмы]\r\nDir=films\r\n")));
+    test::writeTestFile(folder.filePath("release/films/null.ini"),
+                        QByteArray::fromStdString(utf8ToCp1251("[title]\r\nName=Название\r\nType=word\r\n")));
+}
+
+TEST(LazyWebEngine, AnOpenReleaseFormGetsThePreviewReadyAndNoFormLeavesItAlone) {
+    test::FakeSecretStore secrets;
+    test::FakeHtmlViewFactory views;
+    Program program(secrets, views);
+    writeFilmSection(program.folder);
+    CompositionRoot& root = program.start();
+    auto* preview = dynamic_cast<test::FakeHtmlView*>(&root.previewWindow().view());
+    ASSERT_NE(preview, nullptr);
+    QTest::qWait(50);
+    EXPECT_EQ(preview->prepareCalls, 0) << "the idle program gets nothing ready";
+
+    emit root.sectionChooser().createRequested(QStringLiteral("Фильмы"));
+    ASSERT_EQ(root.releaseForms().size(), 1u);
+    EXPECT_EQ(preview->prepareCalls, 1);
+    EXPECT_EQ(preview->widgetCalls, 0) << "getting ready is the view's own business";
+}
+
+TEST(LazyWebEngine, AnOpenReleaseFormStartsTheEngineFromTheEventLoop) {
+    const QByteArrayList engine{"libQt6WebEngineCore", "relquill-webengine"};
+    const auto engineViewExists = [] {
+        const QWidgetList widgets = QApplication::allWidgets();
+        return std::any_of(widgets.begin(), widgets.end(),
+                           [](const QWidget* widget) { return widget->inherits("QWebEngineView"); });
+    };
+    test::FakeSecretStore secrets;
+    test::FakeMessageBoxes boxes;
+    test::FakeShellOpener shell;
+    ModuleHtmlViewFactory views(boxes, shell, {QStringLiteral(RELQUILL_WEBENGINE_MODULE)});
+    Program program(secrets, views);
+    writeFilmSection(program.folder);
+    CompositionRoot& root = program.start();
+    QTest::qWait(1000); // well past the moment a form's preparation would start
+    for (const QByteArray& library : engine)
+        EXPECT_FALSE(mapped(library)) << library.toStdString() << " is mapped with no form open";
+
+    emit root.sectionChooser().createRequested(QStringLiteral("Фильмы"));
+    ASSERT_EQ(root.releaseForms().size(), 1u);
+    EXPECT_FALSE(mapped("libQt6WebEngineCore")) << "loaded while the form opens, not after it is drawn";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mapped("libQt6WebEngineCore") && engineViewExists(); }, 60000));
+    EXPECT_TRUE(boxes.shown.empty());
+
+    // The first "просмотр" shows the page in place of its "загрузка…" note.
+    PreviewWindow& preview = root.previewWindow();
+    preview.show(QStringLiteral("[b]первый просмотр[/b]"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !preview.showsLoading(); }, 60000));
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST(LazySound, NoMultimediaIsMappedUntilTheFirstSound) {
