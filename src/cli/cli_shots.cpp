@@ -1,5 +1,9 @@
 #include "cli/cli_shots.h"
 
+#ifdef RELQUILL_CLI_UPLOADS
+#include "cli/cli_shots_upload.h"
+#endif
+
 #include "shots/shot_files.h"
 #include "shots/shot_plan.h"
 #include "shots/video_shots.h"
@@ -18,16 +22,17 @@ struct ShotsArguments {
     std::string media;
     std::string count;
     std::string out = ".";
+    std::string upload; // an uploader file
 };
 
 std::optional<ShotsArguments> parse(const std::vector<std::string>& words) {
     ShotsArguments parsed;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
-        if (word == "--count" || word == "--out") {
+        if (word == "--count" || word == "--out" || word == "--upload") {
             if (i + 1 >= words.size())
                 return std::nullopt;
-            (word == "--count" ? parsed.count : parsed.out) = words[++i];
+            (word == "--count" ? parsed.count : word == "--out" ? parsed.out : parsed.upload) = words[++i];
         } else if (word.starts_with("-") || !parsed.media.empty()) {
             return std::nullopt;
         } else {
@@ -58,10 +63,35 @@ int runShotsCommand(const std::vector<std::string>& arguments) {
             return kFailed;
         }
     }
+#ifdef RELQUILL_CLI_UPLOADS
+    std::optional<CustomUploader> uploader; // read first: a file that cannot be used costs no screenshots
+    if (!given->upload.empty()) {
+        std::string problem;
+        uploader = readUploaderFile(pathOf(given->upload), problem);
+        if (!uploader) {
+            std::cerr << "relquill-cli: " << problem << '\n';
+            return kFailed;
+        }
+    }
+#endif
     const ShotsTaken taken = takeShots(request);
     if (!taken.error.empty()) {
         std::cerr << "relquill-cli: " << taken.error << '\n';
         return kFailed;
+    }
+    if (!given->upload.empty()) {
+#ifdef RELQUILL_CLI_UPLOADS
+        const ShotsUpload uploaded = uploadShots(taken.files, *uploader);
+        if (!uploaded.error.empty()) {
+            std::cerr << "relquill-cli: " << uploaded.error << '\n';
+            return kFailed;
+        }
+        std::cout << uploaded.bbcode << '\n';
+        return 0;
+#else
+        std::cerr << "relquill-cli: this build cannot upload (built without Qt)\n";
+        return kFailed;
+#endif
     }
     for (const std::filesystem::path& file : taken.files)
         std::cout << utf8Of(file) << '\n';

@@ -1,9 +1,11 @@
 // Screenshots as the window takes them (on a thread, through the module loaded on first use) and as
 // relquill-cli takes them.
+#include "hosting/test_image_host.h"
 #include "shot_videos.h"
 #include "shots/module_shot_taker.h"
 #include "shots/shot_job.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -157,6 +159,59 @@ TEST_F(ModuleShots, TheCommandLineFailsWithTheCauseAndUsageErrorsWithStatusTwo) 
         EXPECT_TRUE(run.err.starts_with(c.err)) << c.arguments << ": " << run.err;
     }
     EXPECT_FALSE(fs::exists(path("bad/notes 00-00-00.png")));
+}
+
+// relquill-cli shots --upload, run while the test's image host answers (so not through std::system).
+CliRun cliUploading(const fs::path& folder, const QStringList& arguments) {
+    QProcess process;
+    process.setWorkingDirectory(QString::fromStdString(folder.string()));
+    process.start(QStringLiteral(RELQUILL_CLI), QStringList{QStringLiteral("shots")} + arguments);
+    CliRun run;
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60000))
+        return run;
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput().toStdString();
+    run.err = process.readAllStandardError().toStdString();
+    return run;
+}
+
+TEST_F(ModuleShots, TheCommandLineUploadsAndPrintsTheBbcode) {
+    test::TestImageHost host([](const test::HostRequest& request, int) {
+        test::HostAnswer answer;
+        if (request.header("Authorization") != "KEY") {
+            answer.status = 401;
+            answer.body = R"({"error":"no key"})";
+            return answer;
+        }
+        const QByteArray n = request.body.contains("00-00-00") ? "0" : "1";
+        answer.body = R"({"link":"http://127.0.0.1/i/)" + n + R"(.png"})";
+        return answer;
+    });
+    const auto uploader = [&](const std::string& file, const char* key) {
+        std::ofstream(path(file)) << R"({"RequestURL":")" + host.address().toStdString() +
+                                         R"(","FileFormName":"f","Headers":{"Authorization":")" + key +
+                                         R"("},"URL":"{json:link}","ErrorMessage":"{json:error}"})";
+    };
+    uploader("good.sxcu", "KEY");
+    uploader("wrong.sxcu", "nope");
+    std::ofstream(path("evil.sxcu")) << R"({"RequestURL":"file:///etc/passwd","FileFormName":"f","URL":"x"})";
+
+    const CliRun run = cliUploading(path(""), {"Фильм.mkv", "--count", "2", "--upload", "good.sxcu"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "[img]http://127.0.0.1/i/0.png[/img]\n[img]http://127.0.0.1/i/1.png[/img]\n");
+
+    const CliRun refused = cliUploading(path(""), {"Фильм.mkv", "--count", "2", "--upload", "wrong.sxcu"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("хост отказал (HTTP 401): no key"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.err.find("nope"), std::string::npos) << "a header's secret was shown";
+
+    const CliRun evil =
+        cliUploading(path(""), {"Фильм.mkv", "--count", "2", "--out", "evil", "--upload", "evil.sxcu"});
+    EXPECT_EQ(evil.status, 1);
+    EXPECT_EQ(evil.err, "relquill-cli: evil.sxcu: адрес запроса не http:// и не https://\n");
+    EXPECT_FALSE(fs::exists(path("evil"))) << "screenshots taken for an unusable uploader";
+    EXPECT_EQ(host.requests().size(), 4);
 }
 
 } // namespace
