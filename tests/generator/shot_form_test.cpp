@@ -12,6 +12,7 @@
 #include "support/fake_platform.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -65,6 +66,12 @@ TEST(ShotFill, TheVideoOfADroppedFolderIsItsLargest) {
     EXPECT_EQ(shotVideo(root / "notes.txt"), root / "notes.txt");
     EXPECT_EQ(shotVideo(root / "Сезон 1" / "extra"), root / "Сезон 1" / "extra" / "deeper" / "huge.mkv");
     EXPECT_EQ(shotVideo(root / "missing"), fs::path());
+}
+
+// Whether a library is mapped into this process.
+bool mapped(const QByteArray& library) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
 }
 
 test::HostAnswer hostAnswer(int status, const QByteArray& body) {
@@ -134,10 +141,14 @@ TEST_F(ShotForm, TheScreenshotsOfTheDroppedVideoGoUpAndTheirBbcodeIntoTheField) 
         return hostAnswer(200, R"({"link":"http://127.0.0.1/i/)" + n +
                                    R"(.png","thumb":"http://127.0.0.1/t/)" + n + R"(.png"})");
     });
+    // FFmpeg comes with the first screenshot (ctest runs each test in a process of its own).
+    const bool loadedBefore = mapped("libavcodec");
     keepUploader(host);
     EXPECT_EQ(form->shotPanel()->uploaderList()->currentText(), "host.sxcu");
     form->shotPanel()->setMediaPath(QString::fromStdString(clip.string()));
+    EXPECT_EQ(mapped("libavcodec"), loadedBefore) << "an open form maps FFmpeg";
     takeShots();
+    EXPECT_TRUE(mapped("libavcodec"));
     EXPECT_TRUE(boxes.shown.empty());
     ASSERT_EQ(host.requests().size(), 2);
     const QString value = form->panel(1)->value();
