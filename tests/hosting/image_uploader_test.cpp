@@ -2,6 +2,7 @@
 // replies, a few at a time, and a host that is down, slow, refuses or answers garbage.
 #include "hosting/image_uploader.h"
 #include "support/logged_warnings.h"
+#include "support/test_forum/test_certificates.h"
 #include "test_image_host.h"
 
 #include <QFile>
@@ -220,6 +221,22 @@ TEST_F(Uploads, CancelEndsTheRunWithEveryPictureNotDone) {
     for (const UploadedPicture& picture : done)
         EXPECT_EQ(picture.error, "отменено");
     EXPECT_FALSE(uploader.running());
+}
+
+TEST_F(Uploads, AHostWhoseCertificateIsNotTrustedGetsNothing) {
+    const test::TestCertificates certificates;
+    ASSERT_TRUE(certificates.ok()) << certificates.error().toStdString();
+    using Server = test::TestCertificates::Server;
+    for (const Server server : {Server::Good, Server::SelfSigned}) { // the tests' CA is no CA of the system
+        test::TestImageHost host([](const test::HostRequest&, int number) { return linkTo(number); },
+                                 certificates.certificate(server), certificates.key(server));
+        ImageUploader uploader(network);
+        const QList<UploadedPicture> done = run(uploader, uploaderFor(host), pictures(1));
+        ASSERT_EQ(done.size(), 1);
+        EXPECT_EQ(done[0].error, "хост не прошёл проверку TLS (127.0.0.1)");
+        EXPECT_EQ(done[0].url, "");
+        EXPECT_TRUE(host.requests().isEmpty()) << "the picture went to an unverified host";
+    }
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -35,12 +38,38 @@ struct HostAnswer {
     int delay = 0;       // milliseconds before the answer
 };
 
+// A server that speaks TLS with the certificate it is given, plain without one.
+class MaybeTlsServer : public QTcpServer {
+public:
+    QSslCertificate certificate;
+    QSslKey key;
+
+protected:
+    void incomingConnection(qintptr descriptor) override {
+        auto* socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        if (!certificate.isNull()) {
+            socket->setLocalCertificate(certificate);
+            socket->setPrivateKey(key);
+            socket->startServerEncryption();
+        }
+        addPendingConnection(socket);
+    }
+};
+
 class TestImageHost : public QObject {
 public:
     using Answerer = std::function<HostAnswer(const HostRequest&, int number)>;
 
-    explicit TestImageHost(Answerer answerer)
+    // Over TLS when `certificate` is given.
+    explicit TestImageHost(Answerer answerer, const QSslCertificate& certificate = {},
+                           const QSslKey& key = {})
         : m_answerer(std::move(answerer)) {
+        m_server.certificate = certificate;
+        m_server.key = key;
         m_server.listen(QHostAddress::LocalHost);
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = m_server.nextPendingConnection()) {
@@ -53,7 +82,8 @@ public:
     void setAnswerer(Answerer answerer) { m_answerer = std::move(answerer); }
     quint16 port() const { return m_server.serverPort(); }
     QByteArray address(const QByteArray& path = "/upload") const {
-        return "http://127.0.0.1:" + QByteArray::number(port()) + path;
+        return (m_server.certificate.isNull() ? "http" : "https") + QByteArray("://127.0.0.1:") +
+               QByteArray::number(port()) + path;
     }
     const QList<HostRequest>& requests() const { return m_requests; }
     int mostAtOnce() const { return m_mostAtOnce; }
@@ -109,7 +139,7 @@ private:
     }
 
     Answerer m_answerer;
-    QTcpServer m_server;
+    MaybeTlsServer m_server;
     QHash<QTcpSocket*, QByteArray> m_buffers;
     QList<HostRequest> m_requests;
     int m_open = 0;
