@@ -65,8 +65,8 @@ public:
     using Answerer = std::function<HostAnswer(const HostRequest&, int number)>;
 
     // Over TLS when `certificate` is given.
-    explicit TestImageHost(Answerer answerer, const QSslCertificate& certificate = {},
-                           const QSslKey& key = {})
+    explicit TestImageHost(Answerer answerer, const QSslCertificate& certificate = QSslCertificate(),
+                           const QSslKey& key = QSslKey())
         : m_answerer(std::move(answerer)) {
         m_server.certificate = certificate;
         m_server.key = key;
