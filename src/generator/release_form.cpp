@@ -191,6 +191,7 @@ void ReleaseForm::openForSection(const QString& section) {
     m_model.setNavigationPosition(0);
     moveTo(0);
     m_media->watch(this);
+    m_shots->moveToEndOfFocusChain(); // the fields were made after the strip
     markUnmodified();
 }
 

@@ -92,6 +92,22 @@ void ShotPanel::setUploadTimeout(int milliseconds) {
     m_uploader->setTimeout(milliseconds);
 }
 
+void ShotPanel::moveToEndOfFocusChain() {
+    QWidget* last = nullptr;
+    for (QWidget* widget = window()->nextInFocusChain(); widget != window();
+         widget = widget->nextInFocusChain()) {
+        if (widget != this && !isAncestorOf(widget))
+            last = widget;
+    }
+    if (!last)
+        return;
+    QWidget* previous = last;
+    for (QWidget* control : std::initializer_list<QWidget*>{m_take, m_uploaders, m_add, m_stop}) {
+        setTabOrder(previous, control);
+        previous = control;
+    }
+}
+
 bool ShotPanel::running() const {
     return m_job->running() || m_uploader->running();
 }

@@ -40,6 +40,9 @@ public:
     void setTaker(ShotJob::Taker taker);
     void setUploadTimeout(int milliseconds);
 
+    // Puts the strip's controls last in the window's Tab order, where they are read (under the fields).
+    void moveToEndOfFocusChain();
+
     void start();
     void stop();
     bool running() const;

@@ -23,6 +23,12 @@ std::string momentText(double seconds) {
     return text;
 }
 
+// FFmpeg's names of the containers video comes in (raw streams included); not playlists, concatenation
+// lists or image sequences, which open further files.
+constexpr const char* kVideoContainers =
+    "matroska,webm,mov,mp4,avi,mpegts,mpeg,mpegvideo,flv,asf,ogg,nut,dv,mxf,"
+    "ivf,rm,wtv,h264,hevc,m4v,vc1,obu,yuv4mpegpipe";
+
 // At the end of the file, a frame this much before the moment asked for means the file ends early.
 constexpr double kEndSlack = 1.0;
 
@@ -39,9 +45,11 @@ VideoSource::VideoSource(const std::filesystem::path& file)
         fail("не файл: " + m_name);
         return;
     }
-    // The file protocol alone: a name (or a playlist inside the file) never opens anything else.
+    // The file protocol alone, and containers of video alone: neither a name nor a playlist or an image
+    // sequence posing as a video (a shared release folder may hold one) opens anything else.
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", kVideoContainers, 0);
     const std::string url = "file:" + utf8Of(std::filesystem::absolute(file, error));
     const int opened = avformat_open_input(&m_format, url.c_str(), nullptr, &options);
     av_dict_free(&options);

@@ -189,6 +189,11 @@ TEST_F(VideoShots, BadInputFailsNamingTheCauseAndWritesNothing) {
     ASSERT_TRUE(test::makeVideo(path("short.mkv"), "testsrc=size=160x120:rate=25:duration=0.2"));
     ASSERT_TRUE(test::ffmpegMade(path("sound.mka"), "-f lavfi -i sine=duration=2 -c:a flac"));
     std::ofstream(path("text.mkv")) << "not a video at all\n";
+    // A playlist posing as a video would open other files; so would an image sequence.
+    std::ofstream(path("playlist.mkv")) << "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\n"
+                                        << path("long.mkv").string() << "\n#EXT-X-ENDLIST\n";
+    std::ofstream(path("list.mp4")) << "ffconcat version 1.0\nfile '" << path("long.mkv").string() << "'\n";
+    ASSERT_TRUE(test::ffmpegMade(path("picture.png"), "-f lavfi -i testsrc=size=160x120 -frames:v 1"));
     std::ofstream(path("empty.mp4"));
     fs::create_directories(path("folder.mkv"));
 
