@@ -8,6 +8,7 @@ packages=(
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     qtkeychain-qt6-dev libsecret-1-0
     qt6-svg-dev qt6-wayland libmediainfo-dev libtorrent-rasterbar-dev libssl-dev qt6-translations-l10n
+    libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     gnome-keyring dbus dbus-x11 xvfb xauth
     fonts-dejavu-core

@@ -3,6 +3,7 @@
 #include "cli/cli_edit.h"
 #include "cli/cli_failure.h"
 #include "cli/cli_release.h"
+#include "cli/cli_shots.h"
 #include "cli/cli_torrent.h"
 #include "core/case_fold.h"
 #include "core/cp1251.h"
@@ -58,6 +59,10 @@ constexpr const char* kUsage =
     "          [--source TAG] [--hybrid] [--force]\n"
     "                                the private .torrent of a file or folder; --hybrid adds\n"
     "                                version 2 metadata, --force replaces FILE.torrent\n"
+    "  shots MEDIA [--count N] [--out DIR] [--upload FILE.sxcu]\n"
+    "                                N screenshots (default 6) of a video as PNG files in DIR\n"
+    "                                (default: here), the files written one a line; with\n"
+    "                                --upload, uploaded by the uploader file and their BBCode\n"
     "  new SECTION FILE.rql [ID=VALUE ...]\n"
     "                                makes a release file of a section with the values given\n"
     "  set FILE.rql ID=VALUE ...     changes values of a release file, keeping the others\n"
@@ -237,6 +242,8 @@ int run(const Options& options) {
     if (command == "torrent")
         return runTorrentCommand(root, {words.begin() + 1, words.end()},
                                  [&](const std::string& name) { return sectionOf(root, name); });
+    if (command == "shots")
+        return runShotsCommand({words.begin() + 1, words.end()});
     if (command == "new" && arguments >= 2) {
         const std::vector<FieldAssignment> values = parseAssignments({words.begin() + 3, words.end()});
         makeRelease(root, sectionOf(root, words[1]), pathFromUtf8(words[2]), values);
@@ -284,7 +291,8 @@ int main(int argc, char** argv) {
     bool rootGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (!options.words.empty() && options.words[0] == "torrent") { // the command's own options
+        if (!options.words.empty() &&
+            (options.words[0] == "torrent" || options.words[0] == "shots")) { // the command's own options
             options.words.emplace_back(arg);
             continue;
         }

@@ -6,6 +6,8 @@
 #include "core/open_checks.h"
 #include "core/text.h"
 
+#include <algorithm>
+
 namespace relquill {
 
 std::optional<FieldKind> fieldKindFromType(std::string_view type) {
@@ -36,6 +38,8 @@ FieldDefinition readFieldDefinition(const std::filesystem::path& programFolder, 
     field.hint = replaceAll(ini::readString(file, identifier, "Hint"), "/r/n", "\r\n");
     field.media = ini::readString(file, identifier, "Media");
     field.torrent = ini::readString(file, identifier, "Torrent");
+    field.shots = static_cast<int>(std::clamp(ini::readInt(file, identifier, "Shots", 0), 0LL, 50LL));
+    field.shotTemplate = ini::readString(file, identifier, "ShotTemplate");
     return field;
 }
 

@@ -24,6 +24,8 @@ struct FieldDefinition {
     std::string listFile;          // "release/" + release_dir + "/" + File; combobox fields only
     std::string media{};           // Media: what a dropped media file fills in (media_template.h)
     std::string torrent{};         // Torrent: what the release's torrent fills in (torrent_template.h)
+    int shots = 0;                 // Shots: how many screenshots the field receives (1..50); 0 none
+    std::string shotTemplate{};    // ShotTemplate: the BBCode of one screenshot (shot_fill.h)
 
     bool operator==(const FieldDefinition&) const = default;
 };

@@ -7,6 +7,7 @@ target_sources(relquill_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/media_fill.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fill_texts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/torrent_fill.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/shot_fill.cpp
     ${CMAKE_CURRENT_LIST_DIR}/release_form_model.cpp)
 
 if(RELQUILL_BUILD_UI)
@@ -23,6 +24,9 @@ if(RELQUILL_BUILD_UI)
         ${CMAKE_CURRENT_LIST_DIR}/field_fill.h
         ${CMAKE_CURRENT_LIST_DIR}/release_form.cpp
         ${CMAKE_CURRENT_LIST_DIR}/release_form_changes.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/release_form_shots.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/shot_panel.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/shot_panel.h
         ${CMAKE_CURRENT_LIST_DIR}/form_keyboard.cpp
         ${CMAKE_CURRENT_LIST_DIR}/form_placement.cpp
         ${CMAKE_CURRENT_LIST_DIR}/release_form.h)

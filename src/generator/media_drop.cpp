@@ -48,6 +48,7 @@ QString MediaDrop::droppedPath(const QMimeData* mime) {
 
 void MediaDrop::read(const QString& path) {
     const unsigned long long ticket = ++m_ticket;
+    m_lastPath = path;
     emit started(QFileInfo(path).fileName().isEmpty() ? QFileInfo(QFileInfo(path).path()).fileName()
                                                       : QFileInfo(path).fileName());
     const std::filesystem::path file = pathFromUtf8(path.toStdString());

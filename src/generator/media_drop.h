@@ -29,6 +29,8 @@ public:
     void watch(QWidget* root);
     // Starts reading a file or folder, as a drop of it does.
     void read(const QString& path);
+    // The file or folder dropped last.
+    const QString& lastPath() const { return m_lastPath; }
 
     // The local file or folder a drag carries (the first one); "" for anything else.
     static QString droppedPath(const QMimeData* mime);
@@ -50,6 +52,7 @@ private:
     QObject* m_worker; // lives on m_thread; runs the readings
     std::atomic<unsigned long long> m_ticket{0};
     std::atomic<bool> m_stopping{false};
+    QString m_lastPath;
 };
 
 } // namespace relquill

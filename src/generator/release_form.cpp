@@ -10,6 +10,7 @@
 #include "generator/media_fill.h"
 #include "generator/release_file.h"
 #include "generator/release_saver.h"
+#include "generator/shot_panel.h"
 #include "generator/value_picker.h"
 #include "platform/data_opener.h"
 #include "platform/message_boxes.h"
@@ -73,7 +74,9 @@ ReleaseForm::ReleaseForm(NamedValues& values, ShellOpener& shell, FileDialogs& d
     , m_fieldList(new QListWidget(m_splitter))
     , m_panelArea(new QWidget(m_splitter))
     , m_status(new QLabel(this))
-    , m_media(new MediaDrop(this)) {
+    , m_media(new MediaDrop(this))
+    , m_shots(new ShotPanel(
+          values, dialogs, boxes, [this] { return shotsTarget(); }, this)) {
     m_status->setTextFormat(Qt::PlainText); // the author line comes from a shared section pack
     setFont(classicFont());
     setAutoFillBackground(true);
@@ -109,6 +112,7 @@ ReleaseForm::ReleaseForm(NamedValues& values, ShellOpener& shell, FileDialogs& d
     layout->setSpacing(0);
     layout->addWidget(m_buttonBar);
     layout->addWidget(m_splitter, 1);
+    layout->addWidget(m_shots);
     layout->addWidget(statusBar);
 
     connect(m_fieldList, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -138,6 +142,9 @@ ReleaseForm::ReleaseForm(NamedValues& values, ShellOpener& shell, FileDialogs& d
     });
     connect(m_media, &MediaDrop::finished, this, &ReleaseForm::fillFromMedia);
     new DropHighlight(*this, *m_media);
+    connect(m_media, &MediaDrop::started, m_shots, [this] { m_shots->setMediaPath(m_media->lastPath()); });
+    connect(m_shots, &ShotPanel::told, this, [this](const QString& text) { m_statusBar->showMessage(text); });
+    connect(m_shots, &ShotPanel::shotsReady, this, &ReleaseForm::fillShots);
     useFormKeyboard(*this);
     fitFormToScreens(*this);
 }
@@ -187,6 +194,7 @@ void ReleaseForm::openForSection(const QString& section) {
     m_model.setNavigationPosition(0);
     moveTo(0);
     m_media->watch(this);
+    m_shots->moveToEndOfFocusChain(); // the fields were made after the strip
     markUnmodified();
 }
 

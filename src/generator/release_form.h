@@ -26,6 +26,7 @@ class FileDialogs;
 class MediaDrop;
 class MessageBoxes;
 class ReleaseSaver;
+class ShotPanel;
 class ShellOpener;
 class ValuePicker;
 
@@ -96,6 +97,8 @@ public:
     // Dropped media files and folders fill the fields that have Media= in the field definitions.
     MediaDrop* mediaDrop() const { return m_media; }
     QString mediaStatus() const;
+    // Screenshots of the media last dropped, uploaded into the field with Shots=.
+    ShotPanel* shotPanel() const { return m_shots; }
 
 signals:
     void generateRequested();
@@ -121,6 +124,8 @@ private:
     bool settleSaved(const QString& path);
     void showTitle();
     void fillFromMedia(const MediaReading& reading);
+    const FieldDefinition* shotsTarget() const;
+    void fillShots(const QString& bbcode);
 
     NamedValues& m_values;
     ShellOpener& m_shell;
@@ -149,6 +154,7 @@ private:
     QLabel* m_status;
     QStatusBar* m_statusBar = nullptr;
     MediaDrop* m_media;
+    ShotPanel* m_shots;
 };
 
 } // namespace relquill

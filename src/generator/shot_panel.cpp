@@ -1,0 +1,212 @@
+#include "generator/shot_panel.h"
+
+#include "core/file_io.h"
+#include "generator/section_catalogue.h"
+#include "hosting/image_uploader.h"
+#include "hosting/uploader_shelf.h"
+#include "platform/file_dialogs.h"
+#include "platform/message_boxes.h"
+#include "shots/module_shot_taker.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QNetworkAccessManager>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace relquill {
+
+namespace {
+
+QString caption() {
+    return QStringLiteral("Скриншоты");
+}
+
+} // namespace
+
+ShotPanel::ShotPanel(const NamedValues& values, FileDialogs& dialogs, MessageBoxes& boxes,
+                     std::function<const FieldDefinition*()> target, QWidget* parent)
+    : QWidget(parent)
+    , m_values(values)
+    , m_dialogs(dialogs)
+    , m_boxes(boxes)
+    , m_target(std::move(target))
+    , m_network(std::make_unique<QNetworkAccessManager>())
+    , m_uploader(std::make_unique<ImageUploader>(*m_network))
+    , m_take(new QPushButton(QStringLiteral("скриншоты"), this))
+    , m_uploaders(new QComboBox(this))
+    , m_add(new QPushButton(QStringLiteral("загрузчик…"), this))
+    , m_progress(new QProgressBar(this))
+    , m_stop(new QPushButton(QStringLiteral("стоп"), this)) {
+    auto taker = std::make_shared<ModuleShotTaker>();
+    setTaker(
+        [taker](const ShotRequest& request, const ShotProgress& progress,
+                const std::atomic<bool>* cancelled) { return taker->take(request, progress, cancelled); });
+    m_take->setToolTip(QStringLiteral("Снять скриншоты с перетащенного видео и загрузить их на хостинг"));
+    m_uploaders->setToolTip(QStringLiteral("Загрузчик картинок (файл .sxcu хостинга)"));
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    m_progress->setTextVisible(false);
+    m_progress->setMaximumHeight(14);
+    m_stop->setEnabled(false);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(m_take);
+    layout->addWidget(m_uploaders, 1);
+    layout->addWidget(m_add);
+    layout->addWidget(m_progress, 1);
+    layout->addWidget(m_stop);
+
+    connect(m_take, &QPushButton::clicked, this, &ShotPanel::start);
+    connect(m_stop, &QPushButton::clicked, this, &ShotPanel::stop);
+    connect(m_add, &QPushButton::clicked, this, &ShotPanel::addUploader);
+    connect(m_uploaders, &QComboBox::activated, this, [this](int index) {
+        UploaderShelf(programFolder()).choose(m_uploaders->itemText(index).toStdString());
+    });
+    connect(m_uploader.get(), &ImageUploader::progressed, this, [this](qint64 sent, qint64 total) {
+        m_progress->setValue(50 + static_cast<int>(total > 0 ? sent * 50 / total : 0));
+    });
+    connect(m_uploader.get(), &ImageUploader::finished, this, &ShotPanel::uploaded);
+}
+
+ShotPanel::~ShotPanel() = default;
+
+std::filesystem::path ShotPanel::programFolder() const {
+    return programFolderOf(m_values);
+}
+
+void ShotPanel::showEvent(QShowEvent* event) {
+    fillUploaderList();
+    QWidget::showEvent(event);
+}
+
+void ShotPanel::setTaker(ShotJob::Taker taker) {
+    m_job = std::make_unique<ShotJob>(std::move(taker));
+    connect(m_job.get(), &ShotJob::progressed, this,
+            [this](int done, int total) { m_progress->setValue(total > 0 ? done * 50 / total : 0); });
+    connect(m_job.get(), &ShotJob::finished, this, &ShotPanel::shotsTaken);
+}
+
+void ShotPanel::setUploadTimeout(int milliseconds) {
+    m_uploader->setTimeout(milliseconds);
+}
+
+void ShotPanel::moveToEndOfFocusChain() {
+    QWidget* last = nullptr;
+    for (QWidget* widget = window()->nextInFocusChain(); widget != window();
+         widget = widget->nextInFocusChain()) {
+        if (widget != this && !isAncestorOf(widget))
+            last = widget;
+    }
+    if (!last)
+        return;
+    QWidget* previous = last;
+    for (QWidget* control : std::initializer_list<QWidget*>{m_take, m_uploaders, m_add, m_stop}) {
+        setTabOrder(previous, control);
+        previous = control;
+    }
+}
+
+bool ShotPanel::running() const {
+    return m_job->running() || m_uploader->running();
+}
+
+void ShotPanel::fillUploaderList() {
+    const UploaderShelf shelf(programFolder());
+    m_uploaders->clear();
+    for (const std::string& name : shelf.names())
+        m_uploaders->addItem(QString::fromStdString(name));
+    m_uploaders->setCurrentText(QString::fromStdString(shelf.chosen()));
+}
+
+void ShotPanel::addUploader() {
+    const QString file = m_dialogs.openFile(QStringLiteral("Загрузчик картинок"), QDir::homePath(),
+                                            QStringLiteral("Загрузчики (*.sxcu);;Все файлы (*)"));
+    if (file.isEmpty())
+        return;
+    const std::string problem = UploaderShelf(programFolder()).keep(pathFromUtf8(file.toStdString()));
+    if (!problem.empty()) {
+        m_boxes.inform(QString::fromStdString(problem), caption(), MessageBoxes::Icon::Error);
+        return;
+    }
+    fillUploaderList();
+}
+
+void ShotPanel::start() {
+    if (running())
+        return;
+    const FieldDefinition* field = m_target ? m_target() : nullptr;
+    QString problem;
+    if (!field)
+        problem = QStringLiteral("В разделе нет поля для скриншотов (Shots=).");
+    else if (m_mediaPath.isEmpty())
+        problem = QStringLiteral("Сначала перетащите на форму видео релиза.");
+    else if (const UploaderRead read = UploaderShelf(programFolder()).chosenUploader(); !read.uploader)
+        problem = QString::fromStdString(read.error);
+    const std::filesystem::path video = shotVideo(pathFromUtf8(m_mediaPath.toStdString()));
+    if (problem.isEmpty() && video.empty())
+        problem = QStringLiteral("В %1 нет видео.").arg(m_mediaPath);
+    if (!problem.isEmpty()) {
+        m_boxes.inform(problem, caption(), MessageBoxes::Icon::Information);
+        return;
+    }
+    m_field = *field;
+    ShotRequest request;
+    request.video = video;
+    request.folder = pathFromUtf8(QDir::temp().filePath(QStringLiteral("relquill-shots")).toStdString());
+    request.count = field->shots;
+    m_take->setEnabled(false);
+    m_stop->setEnabled(true);
+    m_progress->setValue(0);
+    m_job->start(request);
+    emit told(
+        QStringLiteral("Скриншоты: снимаю %1…").arg(QString::fromStdString(pathToUtf8(video.filename()))));
+}
+
+void ShotPanel::stop() {
+    m_job->cancel();
+    m_uploader->cancel();
+}
+
+void ShotPanel::shotsTaken(const ShotsTaken& taken) {
+    if (!taken.error.empty() || taken.files.empty()) {
+        finish(QStringLiteral("Скриншоты: ") + QString::fromStdString(taken.error));
+        return;
+    }
+    const UploaderRead read = UploaderShelf(programFolder()).chosenUploader();
+    if (!read.uploader) {
+        finish(QStringLiteral("Скриншоты: ") + QString::fromStdString(read.error));
+        return;
+    }
+    QStringList files;
+    for (const std::filesystem::path& file : taken.files)
+        files << QString::fromStdString(pathToUtf8(file));
+    emit told(QStringLiteral("Скриншоты: загружаю %1…").arg(files.size()));
+    m_uploader->upload(*read.uploader, files);
+}
+
+void ShotPanel::uploaded(const QList<UploadedPicture>& pictures) {
+    std::vector<HostedShot> shots;
+    for (const UploadedPicture& picture : pictures) {
+        if (!picture.error.isEmpty()) {
+            finish(QStringLiteral("Скриншоты не загружены: ") + picture.error);
+            return;
+        }
+        shots.push_back({picture.url.toStdString(), picture.thumbnail.toStdString()});
+    }
+    // A text field takes one picture a line, as members write them; a one-line field a row of them.
+    const QString bbcode = QString::fromStdString(
+        shotsBbcode(m_field.shotTemplate, shots, m_field.kind == FieldKind::Text ? "\r\n" : " "));
+    finish(QStringLiteral("Скриншоты: %1 загружено").arg(pictures.size()));
+    emit shotsReady(bbcode);
+}
+
+void ShotPanel::finish(const QString& text) {
+    m_take->setEnabled(true);
+    m_stop->setEnabled(false);
+    m_progress->setValue(0);
+    emit told(text);
+}
+
+} // namespace relquill

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "generator/shot_fill.h"
+#include "shots/shot_job.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QNetworkAccessManager;
+class QProgressBar;
+class QPushButton;
+
+namespace relquill {
+
+class FileDialogs;
+class ImageUploader;
+class MessageBoxes;
+class NamedValues;
+struct UploadedPicture;
+
+// The Release form's screenshot strip: takes screenshots of the media last dropped onto the form,
+// uploads them with the chosen uploader file and hands the BBCode of all of them to the form, with
+// progress and a stop button. Nothing reaches the field unless every picture was taken and uploaded.
+class ShotPanel : public QWidget {
+    Q_OBJECT
+public:
+    // `target` gives, when asked, the field that receives the screenshots (null: the section has none).
+    ShotPanel(const NamedValues& values, FileDialogs& dialogs, MessageBoxes& boxes,
+              std::function<const FieldDefinition*()> target, QWidget* parent = nullptr);
+    ~ShotPanel() override;
+
+    void setMediaPath(const QString& path) { m_mediaPath = path; }
+    // Tests take screenshots and upload without waiting long.
+    void setTaker(ShotJob::Taker taker);
+    void setUploadTimeout(int milliseconds);
+
+    // Puts the strip's controls last in the window's Tab order, where they are read (under the fields).
+    void moveToEndOfFocusChain();
+
+    void start();
+    void stop();
+    bool running() const;
+
+    QPushButton* takeButton() const { return m_take; }
+    QPushButton* stopButton() const { return m_stop; }
+    QPushButton* addButton() const { return m_add; }
+    QComboBox* uploaderList() const { return m_uploaders; }
+    QProgressBar* progress() const { return m_progress; }
+
+signals:
+    // Every picture is uploaded: the BBCode for the field.
+    void shotsReady(const QString& bbcode);
+    // What the strip is doing, or why it stopped; for the form's status bar.
+    void told(const QString& text);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    std::filesystem::path programFolder() const;
+    void fillUploaderList();
+    void addUploader();
+    void shotsTaken(const ShotsTaken& taken);
+    void uploaded(const QList<UploadedPicture>& pictures);
+    void finish(const QString& text);
+
+    const NamedValues& m_values;
+    FileDialogs& m_dialogs;
+    MessageBoxes& m_boxes;
+    std::function<const FieldDefinition*()> m_target;
+    QString m_mediaPath;
+    FieldDefinition m_field; // the one being filled
+    std::unique_ptr<ShotJob> m_job;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<ImageUploader> m_uploader;
+
+    QPushButton* m_take;
+    QComboBox* m_uploaders;
+    QPushButton* m_add;
+    QProgressBar* m_progress;
+    QPushButton* m_stop;
+};
+
+} // namespace relquill

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace relquill {
+
+using TextPairs = std::vector<std::pair<std::string, std::string>>;
+
+// How the picture travels in the request.
+enum class UploadBody {
+    MultipartFormData, // a form with the file as the field FileFormName and Arguments beside it
+    Binary,            // the file's bytes as the whole body
+};
+
+// A custom uploader file (.sxcu): how one image host takes a picture and where its reply says the
+// picture now is. Someone else's file: readCustomUploader admits only what is safe to send.
+struct CustomUploader {
+    std::string name;
+    std::string method = "POST";
+    std::string requestUrl; // http:// or https://
+    TextPairs parameters;   // added to the query of the address
+    TextPairs headers;      // may hold the member's key: never logged or shown
+    UploadBody body = UploadBody::MultipartFormData;
+    TextPairs arguments;
+    std::string fileFormName;
+    // Texts over the reply ({json:…}, {xml:…}, {regex:…}, {response}, {filename}, …).
+    std::string url;
+    std::string thumbnailUrl;
+    std::string errorMessage;
+    std::vector<std::string> regexList; // older files' $regex:N,G$ name these patterns
+};
+
+struct UploaderRead {
+    std::optional<CustomUploader> uploader;
+    std::string error; // why the file is refused
+};
+
+// Reads a custom uploader file. Refuses (saying why) any file whose request is not POST/PUT/PATCH to an
+// http:// or https:// address, whose body is not a multipart form or the bare file, whose request
+// texts use any syntax but {filename}, or that sets headers the transport owns (Host, Content-Length,
+// Transfer-Encoding, Connection) or holds a line break in a header.
+UploaderRead readCustomUploader(std::string_view bytes);
+
+// A request text with {filename} (and the older $filename$) replaced by `fileName`, and a character
+// after a backslash taken as it stands.
+std::string expandRequestText(std::string_view text, std::string_view fileName);
+
+} // namespace relquill

@@ -1,0 +1,202 @@
+#include "hosting/image_uploader.h"
+
+#include "hosting/qt_reply_readers.h"
+#include "hosting/reply_syntax.h"
+#include "hosting/upload_request.h"
+
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+namespace relquill {
+
+namespace {
+
+QString cancelledText() {
+    return QStringLiteral("отменено");
+}
+
+// The cause of a failure without an answer from the host.
+QString transportError(QNetworkReply* reply, int timeout) {
+    switch (reply->error()) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+        return QStringLiteral("хост недоступен (%1)").arg(reply->url().host());
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError: // the transfer timeout ends a reply this way
+        return QStringLiteral("хост не ответил за %1 с (%2)").arg(timeout / 1000.0).arg(reply->url().host());
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("хост не прошёл проверку TLS (%1)").arg(reply->url().host());
+    case QNetworkReply::TooManyRedirectsError:
+        return QStringLiteral("больше %1 перенаправлений").arg(ImageUploader::kMostRedirects);
+    case QNetworkReply::InsecureRedirectError:
+        return QStringLiteral("перенаправление с https на http");
+    default:
+        return QStringLiteral("загрузка не удалась (%1)").arg(reply->url().host());
+    }
+}
+
+} // namespace
+
+ImageUploader::ImageUploader(QNetworkAccessManager& network, QObject* parent)
+    : QObject(parent)
+    , m_network(network) {}
+
+ImageUploader::~ImageUploader() {
+    const QSet<QNetworkReply*> replies = m_replies;
+    m_replies.clear();
+    for (QNetworkReply* reply : replies) {
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
+bool ImageUploader::upload(const CustomUploader& uploader, const QStringList& files) {
+    if (running() || files.isEmpty())
+        return false;
+    m_uploader = uploader;
+    m_pictures.clear();
+    for (const QString& file : files)
+        m_pictures.append(UploadedPicture{file, {}, {}, {}});
+    m_sent = QList<qint64>(files.size(), 0);
+    m_sizes = QList<qint64>(files.size(), 0);
+    m_next = 0;
+    m_done = 0;
+    startNext();
+    return true;
+}
+
+void ImageUploader::cancel() {
+    if (!running())
+        return;
+    while (m_next < m_pictures.size())
+        settle(m_next++, {}, {}, cancelledText());
+    const QSet<QNetworkReply*> replies = m_replies;
+    for (QNetworkReply* reply : replies) {
+        m_aborted.emplace(reply, cancelledText());
+        reply->abort();
+    }
+}
+
+void ImageUploader::startNext() {
+    while (m_next < m_pictures.size() && m_replies.size() < m_mostAtOnce)
+        send(m_next++);
+}
+
+void ImageUploader::send(int index) {
+    UploadRequest built = buildUploadRequest(m_uploader, m_pictures[index].file, this);
+    if (!built.error.isEmpty()) {
+        settle(index, {}, {}, built.error);
+        return;
+    }
+    built.request.setTransferTimeout(m_timeout);
+    m_sizes[index] = built.size;
+    // POST and PUT go as such: Qt follows a redirect of theirs (307, 308) but not of a custom verb's.
+    const QByteArray method = QByteArray::fromStdString(m_uploader.method);
+    QNetworkReply* reply = nullptr;
+    if (method == "POST")
+        reply = built.form ? m_network.post(built.request, built.form)
+                           : m_network.post(built.request, built.body);
+    else if (method == "PUT")
+        reply =
+            built.form ? m_network.put(built.request, built.form) : m_network.put(built.request, built.body);
+    else
+        reply = built.form ? m_network.sendCustomRequest(built.request, method, built.form)
+                           : m_network.sendCustomRequest(built.request, method, built.body);
+    if (built.form)
+        built.form->setParent(reply);
+    m_replies.insert(reply);
+    connect(reply, &QNetworkReply::uploadProgress, this, [this, index](qint64 sent, qint64) {
+        m_sent[index] = std::min(sent, m_sizes[index]);
+        reportProgress();
+    });
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64 total) {
+        if ((received > kLargestReply || total > kLargestReply) && !m_aborted.contains(reply)) {
+            m_aborted.emplace(reply, QStringLiteral("ответ хоста длиннее %1 КиБ").arg(kLargestReply / 1024));
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, index] { received(reply, index); });
+    reportProgress();
+}
+
+void ImageUploader::received(QNetworkReply* reply, int index) {
+    m_replies.remove(reply);
+    reply->deleteLater();
+    const auto aborted = m_aborted.find(reply);
+    if (aborted != m_aborted.end()) {
+        const QString reason = aborted->second;
+        m_aborted.erase(aborted);
+        settle(index, {}, {}, reason);
+        startNext();
+        return;
+    }
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 0) {
+        settle(index, {}, {}, transportError(reply, m_timeout));
+        startNext();
+        return;
+    }
+    UploadReply answer;
+    answer.body = reply->read(kLargestReply).toStdString();
+    answer.finalUrl = reply->url().toString().toStdString();
+    answer.fileName = QFileInfo(m_pictures[index].file).fileName().toStdString();
+    for (const auto& [name, value] : reply->rawHeaderPairs())
+        answer.headers.emplace_back(name.toStdString(), value.toStdString());
+    const QtReplyReaders readers;
+    const std::string hostMessage =
+        m_uploader.errorMessage.empty()
+            ? std::string()
+            : plainLine(expandReplyText(m_uploader.errorMessage, answer, m_uploader, readers));
+    if (status >= 300) {
+        const std::string said = hostMessage.empty() ? plainLine(answer.body, 200) : hostMessage;
+        settle(index, {}, {},
+               QStringLiteral("хост отказал (HTTP %1)").arg(status) +
+                   (said.empty() ? QString() : QStringLiteral(": ") + QString::fromStdString(said)));
+    } else {
+        const std::string url =
+            safeImageAddress(expandReplyText(m_uploader.url, answer, m_uploader, readers));
+        const std::string thumbnail =
+            m_uploader.thumbnailUrl.empty()
+                ? std::string()
+                : safeImageAddress(expandReplyText(m_uploader.thumbnailUrl, answer, m_uploader, readers));
+        if (url.empty())
+            settle(index, {}, {},
+                   hostMessage.empty()
+                       ? QStringLiteral("хост не дал адреса картинки: ") +
+                             QString::fromStdString(plainLine(answer.body, 200))
+                       : QStringLiteral("хост отказал: ") + QString::fromStdString(hostMessage));
+        else
+            settle(index, QString::fromStdString(url), QString::fromStdString(thumbnail), {});
+    }
+    startNext();
+}
+
+void ImageUploader::settle(int index, const QString& url, const QString& thumbnail, const QString& error) {
+    UploadedPicture& picture = m_pictures[index];
+    picture.url = url;
+    picture.thumbnail = thumbnail;
+    picture.error = error;
+    m_sent[index] = m_sizes[index];
+    ++m_done;
+    reportProgress();
+    if (m_done == m_pictures.size())
+        emit finished(m_pictures);
+}
+
+void ImageUploader::reportProgress() {
+    qint64 sent = 0;
+    qint64 total = 0;
+    for (int i = 0; i < m_sent.size(); ++i) {
+        sent += m_sent[i];
+        total += m_sizes[i];
+    }
+    emit progressed(sent, total);
+}
+
+} // namespace relquill

@@ -1,0 +1,230 @@
+// Screenshots into the Release form: which field receives them, their BBCode, the strip's buttons, and
+// uploads to a test image host on loopback that works, refuses or stalls.
+#include "form_fixture.h"
+
+#include "generator/field_panel.h"
+#include "generator/release_form.h"
+#include "generator/shot_fill.h"
+#include "generator/shot_panel.h"
+#include "hosting/test_image_host.h"
+#include "shots/module_shot_taker.h"
+#include "shots/shot_videos.h"
+#include "support/fake_platform.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace relquill;
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(ShotFill, TheFirstFieldWithShotsReceivesThemAsBbcode) {
+    std::vector<FieldDefinition> fields(3);
+    EXPECT_EQ(shotsField(fields), std::nullopt);
+    fields[1].shots = 4;
+    fields[2].shots = 6;
+    EXPECT_EQ(shotsField(fields), 1u);
+
+    const std::vector<HostedShot> shots{{"https://i.example/1.png", "https://i.example/t1.png"},
+                                        {"https://i.example/%thumb%.png", ""}};
+    const struct {
+        const char* shotTemplate;
+        const char* bbcode;
+    } cases[] = {
+        {"", "[url=https://i.example/1.png][img]https://i.example/t1.png[/img][/url] "
+             "[img]https://i.example/%thumb%.png[/img]"},
+        {"[img]%url%[/img]", "[img]https://i.example/1.png[/img] [img]https://i.example/%thumb%.png[/img]"},
+        {"[thumb=%thumb%]%url%", "[thumb=https://i.example/t1.png]https://i.example/1.png "
+                                 "[img]https://i.example/%thumb%.png[/img]"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shotsBbcode(c.shotTemplate, shots), c.bbcode) << c.shotTemplate;
+    EXPECT_EQ(shotsBbcode("", {}), "");
+    EXPECT_EQ(shotsBbcode("%url%", shots, "\r\n"),
+              "https://i.example/1.png\r\nhttps://i.example/%thumb%.png");
+}
+
+TEST(ShotFill, TheVideoOfADroppedFolderIsItsLargest) {
+    QTemporaryDir temp;
+    const fs::path root = temp.path().toStdString();
+    fs::create_directories(root / "Сезон 1" / "extra" / "deeper");
+    std::ofstream(root / "notes.txt") << std::string(5000, 'x');
+    std::ofstream(root / "Сезон 1" / "e01.mkv") << std::string(300, 'x');
+    std::ofstream(root / "Сезон 1" / "e02.MP4") << std::string(400, 'x');
+    std::ofstream(root / "Сезон 1" / "extra" / "deeper" / "huge.mkv") << std::string(900, 'x');
+    fs::create_directory_symlink(root / "Сезон 1" / "extra", root / "link");
+    EXPECT_EQ(shotVideo(root), root / "Сезон 1" / "e02.MP4");
+    EXPECT_EQ(shotVideo(root / "notes.txt"), root / "notes.txt");
+    EXPECT_EQ(shotVideo(root / "Сезон 1" / "extra"), root / "Сезон 1" / "extra" / "deeper" / "huge.mkv");
+    EXPECT_EQ(shotVideo(root / "missing"), fs::path());
+}
+
+// Whether a library is mapped into this process.
+bool mapped(const QByteArray& library) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+
+test::HostAnswer hostAnswer(int status, const QByteArray& body) {
+    test::HostAnswer answer;
+    answer.status = status;
+    answer.body = body;
+    return answer;
+}
+
+class ShotForm : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder.writeText("release/conf.ini", "[Фильмы]\r\nDir=кино\r\n");
+        folder.writeText("release/кино/null.ini", "[title]\r\nName=Название\r\nType=word\r\n"
+                                                  "[shots]\r\nName=Скриншоты\r\nType=text\r\nShots=2\r\n");
+        values.set("curdir", folder.pathText());
+        form = std::make_unique<ReleaseForm>(values, shell, dialogs, boxes);
+        form->shotPanel()->setTaker(
+            [this](const ShotRequest& request, const ShotProgress& progress,
+                   const std::atomic<bool>* cancelled) { return taker.take(request, progress, cancelled); });
+        form->shotPanel()->setUploadTimeout(400);
+        form->show();
+        form->openForSection(QStringLiteral("Фильмы"));
+        ASSERT_EQ(form->fieldCount(), 2);
+    }
+
+    void keepUploader(const test::TestImageHost& host, const char* name = "host.sxcu") {
+        folder.writeBytes(
+            std::string("uploaders/") + name,
+            R"({"Name":"test","RequestURL":")" + host.address().toStdString() +
+                R"(","FileFormName":"image","Headers":{"Authorization":"SECRET"},)"
+                R"("URL":"{json:link}","ThumbnailURL":"{json:thumb}","ErrorMessage":"{json:error}"})");
+        form->hide();
+        form->show(); // the strip reads the kept uploaders as it shows
+    }
+
+    bool makeClip() {
+        if (!test::haveFfmpeg())
+            return false;
+        clip = fs::path(folder.path()) / "Мой фильм.mkv";
+        return test::makeVideo(clip, "testsrc=size=160x120:rate=25:duration=2");
+    }
+
+    // Clicks "скриншоты" and waits until the strip is done.
+    void takeShots() {
+        ShotPanel* panel = form->shotPanel();
+        QTest::mouseClick(panel->takeButton(), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return panel->takeButton()->isEnabled(); }, 30000));
+    }
+
+    test::CurrentFolderGuard guard;
+    test::ProgramFolder folder;
+    NamedValues values;
+    test::FakeShellOpener shell;
+    test::FakeFileDialogs dialogs;
+    test::FakeMessageBoxes boxes;
+    ModuleShotTaker taker{{QStringLiteral(RELQUILL_SHOTS_MODULE)}};
+    std::unique_ptr<ReleaseForm> form;
+    fs::path clip;
+};
+
+TEST_F(ShotForm, TheScreenshotsOfTheDroppedVideoGoUpAndTheirBbcodeIntoTheField) {
+    if (!makeClip())
+        GTEST_SKIP() << "no ffmpeg to make a test video with";
+    test::TestImageHost host([](const test::HostRequest&, int number) {
+        const QByteArray n = QByteArray::number(number);
+        return hostAnswer(200, R"({"link":"http://127.0.0.1/i/)" + n +
+                                   R"(.png","thumb":"http://127.0.0.1/t/)" + n + R"(.png"})");
+    });
+    // FFmpeg comes with the first screenshot (ctest runs each test in a process of its own).
+    const bool loadedBefore = mapped("libavcodec");
+    keepUploader(host);
+    EXPECT_EQ(form->shotPanel()->uploaderList()->currentText(), "host.sxcu");
+    form->shotPanel()->setMediaPath(QString::fromStdString(clip.string()));
+    EXPECT_EQ(mapped("libavcodec"), loadedBefore) << "an open form maps FFmpeg";
+    takeShots();
+    EXPECT_TRUE(mapped("libavcodec"));
+    EXPECT_TRUE(boxes.shown.empty());
+    ASSERT_EQ(host.requests().size(), 2);
+    const QString value = form->panel(1)->value();
+    EXPECT_TRUE(value.startsWith("[url=http://127.0.0.1/i/")) << value.toStdString();
+    EXPECT_EQ(value.count("[img]http://127.0.0.1/t/"), 2);
+    EXPECT_EQ(value.count("[/url]\r\n[url="), 1) << "a text field takes one picture a line";
+    EXPECT_TRUE(form->isModified());
+    EXPECT_EQ(form->shotPanel()->progress()->value(), 0);
+}
+
+TEST_F(ShotForm, NothingReachesTheFieldWhenTheHostRefusesOrStallsOrTheMemberStops) {
+    if (!makeClip())
+        GTEST_SKIP() << "no ffmpeg to make a test video with";
+    form->panel(1)->replaceValue("прежнее");
+    const struct {
+        const char* name;
+        bool stop;
+    } cases[] = {{"refuses", false}, {"stalls", false}, {"stopped", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TestImageHost host([&](const test::HostRequest&, int number) {
+            if (std::string(c.name) == "refuses" || number > 1)
+                return hostAnswer(403, R"({"error":"Неверный ключ"})");
+            test::HostAnswer silent;
+            silent.silent = true;
+            return silent;
+        });
+        keepUploader(host);
+        form->shotPanel()->setMediaPath(QString::fromStdString(clip.string()));
+        if (c.stop) {
+            QTest::mouseClick(form->shotPanel()->takeButton(), Qt::LeftButton);
+            EXPECT_TRUE(form->shotPanel()->stopButton()->isEnabled());
+            QTest::mouseClick(form->shotPanel()->stopButton(), Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return form->shotPanel()->takeButton()->isEnabled(); }, 30000));
+        } else {
+            takeShots();
+        }
+        EXPECT_EQ(form->panel(1)->value(), "прежнее");
+        EXPECT_FALSE(form->shotPanel()->stopButton()->isEnabled());
+    }
+}
+
+TEST_F(ShotForm, WithoutMediaOrUploaderTheMemberIsToldWhatIsMissing) {
+    takeShots();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Сначала перетащите на форму видео релиза.");
+    form->shotPanel()->setMediaPath(QString::fromStdString((folder.path() / "film.mkv").string()));
+    takeShots();
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_TRUE(boxes.shown[1].text.startsWith("нет загрузчика картинок"))
+        << boxes.shown[1].text.toStdString();
+}
+
+TEST_F(ShotForm, UploaderFilesAreKeptAndOneIsChosen) {
+    const fs::path good = fs::path(folder.path()) / "мой хостинг.sxcu";
+    const fs::path bad = fs::path(folder.path()) / "evil.sxcu";
+    std::ofstream(good) << R"({"RequestURL":"https://img.example/up","FileFormName":"f","URL":"{json:url}"})";
+    std::ofstream(bad) << R"({"RequestURL":"file:///etc/passwd","FileFormName":"f","URL":"{response}"})";
+    ShotPanel* panel = form->shotPanel();
+    dialogs.setNextPath(QString::fromStdString(bad.string()));
+    QTest::mouseClick(panel->addButton(), Qt::LeftButton);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "evil.sxcu: адрес запроса не http:// и не https://");
+    EXPECT_EQ(panel->uploaderList()->count(), 0);
+
+    dialogs.setNextPath(QString::fromStdString(good.string()));
+    QTest::mouseClick(panel->addButton(), Qt::LeftButton);
+    dialogs.setNextPath(QString());
+    QTest::mouseClick(panel->addButton(), Qt::LeftButton); // the dialog was cancelled
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    ASSERT_EQ(panel->uploaderList()->count(), 1);
+    EXPECT_EQ(panel->uploaderList()->currentText(), "мой хостинг.sxcu");
+    EXPECT_TRUE(fs::exists(folder.path() / "uploaders" / "мой хостинг.sxcu"));
+    EXPECT_EQ(
+        (fs::status(folder.path() / "uploaders" / "мой хостинг.sxcu").permissions() & fs::perms::others_read),
+        fs::perms::none);
+}
+
+} // namespace

@@ -1,0 +1,204 @@
+// Custom uploader files and replies: the JSON reader, what a file may ask for, and the texts over a
+// host's reply.
+#include "hosting/custom_uploader.h"
+#include "hosting/json_value.h"
+#include "hosting/qt_reply_readers.h"
+#include "hosting/reply_syntax.h"
+
+#include <gtest/gtest.h>
+
+namespace relquill {
+namespace {
+
+TEST(Json, ReadsValuesAndRefusesBrokenOrHostileText) {
+    const JsonParse good =
+        parseJson("\xEF\xBB\xBF{\"a\": [1, -2.5e3, true, null, \"\\u0416\\ud83d\\ude00\\n\"], \"b\": {}}");
+    ASSERT_TRUE(good.value) << good.error;
+    EXPECT_EQ(good.value->text(), "{\"a\":[1,-2.5e3,true,null,\"Ж😀\\u000a\"],\"b\":{}}");
+
+    const struct {
+        std::string text;
+        const char* error;
+    } bad[] = {
+        {"", "line 1: the text ends"},
+        {"{\"a\":1,}", "line 1: an object member without a quoted name"},
+        {"[1 2]", "line 1: an array without , or ]"},
+        {"{\"a\":\n\"x}", "line 2: a text without its closing quote"},
+        {"\"\\ud800\"", "line 1: a lone surrogate"},
+        {"\"\\u0000\"", "line 1: \\u0000 in a text"},
+        {"\"a\tb\"", "line 1: a control character"},
+        {"01x", "line 1: text after the value"},
+        {"nul", "line 1: unknown word"},
+        {std::string(100, '[') + std::string(100, ']'), "line 1: nested deeper than 64"},
+        {"{} {}", "line 1: text after the value"},
+    };
+    for (const auto& c : bad) {
+        const JsonParse parse = parseJson(c.text);
+        EXPECT_FALSE(parse.value) << c.text;
+        EXPECT_TRUE(parse.error.starts_with(c.error)) << c.text << " → " << parse.error;
+    }
+    EXPECT_FALSE(parseJson(std::string(kLargestJson + 1, ' ')).value);
+}
+
+TEST(Json, PathsOfTheKindUploaderFilesUse) {
+    const JsonValue root =
+        *parseJson(
+             R"({"data":{"link":"L","id":12345678901234567890},"files":[{"url":"U0"},{"url":"U1"}],"a b":{"c":"C"}})")
+             .value;
+    const struct {
+        const char* path;
+        const char* text; // nullptr: nothing there
+    } cases[] = {
+        {"data.link", "L"},     {"$.data.link", "L"},      {"data.id", "12345678901234567890"},
+        {"files[1].url", "U1"}, {"files[2].url", nullptr}, {"['a b'].c", "C"},
+        {"$['a b']['c']", "C"}, {"data.none", nullptr},    {"files[x]", nullptr},
+        {"data[0]", nullptr},   {"files[", nullptr},
+    };
+    for (const auto& c : cases) {
+        const JsonValue* found = jsonAt(root, c.path);
+        EXPECT_EQ(found ? found->text() : "<nothing>", c.text ? c.text : "<nothing>") << c.path;
+    }
+}
+
+TEST(UploaderFile, ReadsWhatAHostPublishes) {
+    const UploaderRead read = readCustomUploader(R"({
+        "Version": "14.1.0", "Name": "Пример", "DestinationType": "ImageUploader, FileUploader",
+        "RequestMethod": "post", "RequestURL": "https://img.example/api/{filename}",
+        "Parameters": {"key": "K", "n": 2}, "Headers": {"Authorization": "Bearer SECRET"},
+        "Body": "MultipartFormData", "Arguments": {"album": "a\\{b\\}"}, "FileFormName": "image",
+        "URL": "{json:data.link}", "ThumbnailURL": "{json:data.thumb}", "ErrorMessage": "{json:error.message}"})");
+    ASSERT_TRUE(read.uploader) << read.error;
+    const CustomUploader& uploader = *read.uploader;
+    EXPECT_EQ(uploader.name, "Пример");
+    EXPECT_EQ(uploader.method, "POST");
+    EXPECT_EQ(uploader.parameters, (TextPairs{{"key", "K"}, {"n", "2"}}));
+    EXPECT_EQ(uploader.headers, (TextPairs{{"Authorization", "Bearer SECRET"}}));
+    EXPECT_EQ(uploader.body, UploadBody::MultipartFormData);
+    EXPECT_EQ(uploader.fileFormName, "image");
+    EXPECT_EQ(uploader.url, "{json:data.link}");
+    EXPECT_EQ(expandRequestText(uploader.requestUrl, "a b.png"), "https://img.example/api/a b.png");
+    EXPECT_EQ(expandRequestText(uploader.arguments[0].second, "x"), "a{b}");
+
+    // Older files: RequestType, no Body but a FileFormName, $json:…$ and a RegexList.
+    const UploaderRead older =
+        readCustomUploader(R"json({"RequestType":"POST","RequestURL":"http://old.example/up",
+        "FileFormName":"file","URL":"$json:url$","RegexList":["id=(\\d+)"]})json");
+    ASSERT_TRUE(older.uploader) << older.error;
+    EXPECT_EQ(older.uploader->body, UploadBody::MultipartFormData);
+    EXPECT_EQ(older.uploader->regexList, std::vector<std::string>{"id=(\\d+)"});
+}
+
+TEST(UploaderFile, RefusesWhatIsNotSafeToSend) {
+    const std::string rest = R"("FileFormName":"f","URL":"{json:url}")";
+    const struct {
+        std::string json;
+        const char* error;
+    } cases[] = {
+        {"[1]", "не файл загрузчика (JSON): не объект"},
+        {"{", "не файл загрузчика (JSON): line 1"},
+        {R"({"RequestURL":"file:///etc/passwd",)" + rest + "}", "адрес запроса не http:// и не https://"},
+        {R"({"RequestURL":"ftp://host/",)" + rest + "}", "адрес запроса не http:// и не https://"},
+        {R"({"RequestURL":"http:///etc/passwd",)" + rest + "}", "адрес запроса не http:// и не https://"},
+        {R"({"RequestURL":"{filename}",)" + rest + "}", "адрес запроса не http:// и не https://"},
+        {R"({"RequestURL":"http://{filename}",)" + rest + "}", "адрес запроса не http:// и не https://"},
+        {R"({"RequestURL":"http://h/ x",)" + rest + "}", "адрес запроса с пробелом"},
+        {R"({"RequestMethod":"GET","RequestURL":"http://h/",)" + rest + "}", "метод GET не отправляет файл"},
+        {R"({"RequestURL":"http://h/","Body":"JSON","Data":"{\"a\":1}",)" + rest + "}", "тело запроса JSON"},
+        {R"({"RequestURL":"http://h/","Body":"FormURLEncoded",)" + rest + "}", "тело запроса FormURLEncoded"},
+        {R"({"RequestURL":"http://h/","Body":"MultipartFormData","URL":"x"})", "нет FileFormName"},
+        {R"({"RequestURL":"http://h/","FileFormName":"f"})", "нет URL"},
+        {R"({"DestinationType":"TextUploader","RequestURL":"http://h/",)" + rest + "}",
+         "загрузчик не для картинок"},
+        {R"({"RequestURL":"http://h/","Arguments":{"a":"{filepath}"},)" + rest + "}",
+         "в запросе не поддерживается {filepath}"},
+        {R"({"RequestURL":"http://h/","Headers":{"X":"{base64:{inputbox}}"},)" + rest + "}",
+         "в запросе не поддерживается {base64:{inputbox}"},
+        {R"({"RequestURL":"http://h/?f={select:a|b}",)" + rest + "}",
+         "в запросе не поддерживается {select:a|b}"},
+        {R"({"RequestURL":"http://h/","Headers":{"Host":"evil"},)" + rest + "}",
+         "заголовок Host задаёт сама программа"},
+        {R"({"RequestURL":"http://h/","Headers":{"X":"a\r\nEvil: 1"},)" + rest + "}",
+         "заголовок X с переводом строки"},
+        {R"({"RequestURL":"http://h/","Headers":{"Bad Name":"1"},)" + rest + "}",
+         "недопустимое имя заголовка"},
+        {R"({"RequestURL":"http://h/","Arguments":[1],)" + rest + "}", "Arguments должно быть объектом"},
+    };
+    for (const auto& c : cases) {
+        const UploaderRead read = readCustomUploader(c.json);
+        EXPECT_FALSE(read.uploader) << c.json;
+        EXPECT_TRUE(read.error.starts_with(c.error)) << c.json << " → " << read.error;
+    }
+}
+
+TEST(ReplyText, EverySyntaxReadsOnlyTheReply) {
+    CustomUploader uploader;
+    uploader.regexList = {"id=(\\d+)", "(?<name>[a-z]+)\\.png"};
+    UploadReply reply;
+    reply.fileName = "shot.png";
+    reply.finalUrl = "https://img.example/done";
+    reply.headers = {{"Location", "https://img.example/loc"}};
+    const QtReplyReaders readers;
+    const auto expand = [&](const std::string& body, const char* text) {
+        reply.body = body;
+        return expandReplyText(text, reply, uploader, readers);
+    };
+    const std::string json =
+        R"({"data":{"link":"https://i.example/a.png","thumb":"https://i.example/t.png"},"ok":true})";
+    const std::string xml =
+        R"(<?xml version="1.0"?><rsp stat="ok"><image><url>https://x.example/a.png</url></image></rsp>)";
+    const std::string text = "id=42 file=pic.png";
+    const struct {
+        const std::string& body;
+        const char* text;
+        const char* expanded;
+    } cases[] = {
+        {json, "{json:data.link}", "https://i.example/a.png"},
+        {json, "$json:data.thumb$", "https://i.example/t.png"},
+        {json, "[{json:ok}] {json:missing}.", "[true] ."},
+        {json, "{response}", json.c_str()},
+        {json, "$response$|{responseurl}|{filename}|{header:location}", nullptr},
+        {xml, "{xml:/rsp/image/url}", "https://x.example/a.png"},
+        {xml, "{xml://url}", "https://x.example/a.png"},
+        {xml, "$xml:/rsp/@stat$", "ok"},
+        {xml, "{xml:/rsp/none}", ""},
+        {text, "https://h/{regex:id=(\\d+)|1}", "https://h/42"},
+        {text, "{regex:[a-z]+\\.png}", "pic.png"},
+        {text, "$regex:1,1$ $regex:2,name$ $regex:3,1$", "42 pic "},
+        {text, "{regex:(unclosed|1}", ""},
+        {text, "{filepath} {env:HOME} {inputbox} {random:a|b} {", "    {"},
+        {text, "\\{json:x\\} 5$ a$b", "{json:x} 5$ a$b"},
+        {"not json", "{json:data.link}", ""},
+    };
+    for (const auto& c : cases) {
+        if (c.expanded) {
+            EXPECT_EQ(expand(c.body, c.text), c.expanded) << c.text;
+        }
+    }
+    EXPECT_EQ(expand(json, "$response$|{responseurl}|{filename}|{header:location}"),
+              json + "|https://img.example/done|shot.png|https://img.example/loc");
+}
+
+TEST(ReplyText, AddressesAreHttpAndSafeInBbcodeAndMessagesArePlain) {
+    const struct {
+        const char* text;
+        const char* address;
+    } cases[] = {
+        {" https://i.example/a.png\n", "https://i.example/a.png"},
+        {"HTTP://i.example/a b.png", "HTTP://i.example/a%20b.png"},
+        {"https://i.example/a.png][url=https://evil]", "https://i.example/a.png%5D%5Burl=https://evil%5D"},
+        {"https://i.example/\"onload=\"x", "https://i.example/%22onload=%22x"},
+        {"javascript:alert(1)", ""},
+        {"file:///etc/passwd", ""},
+        {"https:///x", ""},
+        {"", ""},
+        {"//i.example/a.png", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(safeImageAddress(c.text), c.address) << c.text;
+    EXPECT_EQ(plainLine("  <b>Слишком\r\n\tбольшой</b>  файл "), "<b>Слишком большой</b> файл");
+    EXPECT_EQ(plainLine("абвгд", 3), "абв…");
+    EXPECT_EQ(plainLine("ab cd", 3), "ab …");
+}
+
+} // namespace
+} // namespace relquill

@@ -1,0 +1,218 @@
+// Screenshots as the window takes them (on a thread, through the module loaded on first use) and as
+// relquill-cli takes them.
+#include "hosting/test_image_host.h"
+#include "shot_videos.h"
+#include "shots/module_shot_taker.h"
+#include "shots/shot_job.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace relquill {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ShotJob, ReportsProgressOnTheWindowThreadAndCancelsARunUnderWay) {
+    std::atomic<bool> started{false};
+    ShotJob job(
+        [&](const ShotRequest& request, const ShotProgress& progress, const std::atomic<bool>* cancelled) {
+            progress(0, request.count);
+            started = true;
+            while (!*cancelled)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ShotsTaken taken;
+            taken.cancelled = true;
+            taken.error = "отменено";
+            return taken;
+        });
+    QSignalSpy progressed(&job, &ShotJob::progressed);
+    QSignalSpy finished(&job, &ShotJob::finished);
+    EXPECT_TRUE(job.start({"video.mkv", "out", 4}));
+    EXPECT_TRUE(job.running());
+    EXPECT_FALSE(job.start({"other.mkv", "out", 4})) << "one run at a time";
+    ASSERT_TRUE(progressed.wait(5000));
+    EXPECT_EQ(progressed.at(0).at(0).toInt(), 0);
+    EXPECT_EQ(progressed.at(0).at(1).toInt(), 4);
+    job.cancel();
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_TRUE(finished.at(0).at(0).value<ShotsTaken>().cancelled);
+    EXPECT_FALSE(job.running());
+}
+
+TEST(ShotJob, ADestroyedJobStopsItsRun) {
+    std::atomic<bool> stopped{false};
+    {
+        ShotJob job([&](const ShotRequest&, const ShotProgress&, const std::atomic<bool>* cancelled) {
+            while (!*cancelled)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            stopped = true;
+            return ShotsTaken{};
+        });
+        job.start({"video.mkv", "out", 4});
+    }
+    EXPECT_TRUE(stopped);
+}
+
+struct ModuleShots : ::testing::Test {
+    void SetUp() override {
+        if (!test::haveFfmpeg())
+            GTEST_SKIP() << "no ffmpeg to make test videos with";
+        ASSERT_TRUE(temp.isValid());
+        ASSERT_TRUE(test::makeVideo(path("Фильм.mkv"), "testsrc=size=160x120:rate=25:duration=2"));
+    }
+    fs::path path(const std::string& name) const { return fs::path(temp.path().toStdString()) / name; }
+    QTemporaryDir temp;
+};
+
+TEST_F(ModuleShots, TheJobTakesThemThroughTheModule) {
+    ModuleShotTaker taker({QStringLiteral(RELQUILL_SHOTS_MODULE)});
+    ShotJob job([&](const ShotRequest& request, const ShotProgress& progress,
+                    const std::atomic<bool>* cancelled) { return taker.take(request, progress, cancelled); });
+    QSignalSpy progressed(&job, &ShotJob::progressed);
+    QSignalSpy finished(&job, &ShotJob::finished);
+    job.start({path("Фильм.mkv"), path("out"), 3});
+    ASSERT_TRUE(finished.wait(30000));
+    const ShotsTaken taken = finished.at(0).at(0).value<ShotsTaken>();
+    EXPECT_EQ(taken.error, "");
+    ASSERT_EQ(taken.files.size(), 3u);
+    EXPECT_EQ(taken.files[0].filename().string(), "Фильм 00-00-00.400.png");
+    EXPECT_EQ(progressed.size(), 4);
+    EXPECT_EQ(progressed.last().at(0).toInt(), 3);
+}
+
+TEST_F(ModuleShots, AMissingModuleIsAMessageNotACrash) {
+    ModuleShotTaker taker({path("relquill-shots.so").c_str()});
+    const ShotsTaken taken = taker.take({path("Фильм.mkv"), path("out"), 3});
+    EXPECT_NE(taken.error.find("снимки экрана недоступны"), std::string::npos) << taken.error;
+    EXPECT_TRUE(taken.files.empty());
+}
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readAll(const fs::path& file) {
+    std::ostringstream bytes;
+    bytes << std::ifstream(file, std::ios::binary).rdbuf();
+    return bytes.str();
+}
+
+CliRun cli(const fs::path& folder, const std::string& arguments) {
+    const fs::path out = folder / "cli-out.txt", err = folder / "cli-err.txt";
+    const std::string command = "cd " + test::shellQuoted(folder.string()) + " && " +
+                                test::shellQuoted(RELQUILL_CLI) + " shots " + arguments + " >" +
+                                test::shellQuoted(out.string()) + " 2>" + test::shellQuoted(err.string()) +
+                                " </dev/null";
+    CliRun run;
+    const int status = std::system(command.c_str());
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = readAll(out);
+    run.err = readAll(err);
+    return run;
+}
+
+TEST_F(ModuleShots, TheCommandLinePrintsTheFilesItWrote) {
+    const CliRun run = cli(path(""), "Фильм.mkv --count 2 --out 'снимки'");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "снимки/Фильм 00-00-00.png\nснимки/Фильм 00-00-01.png\n");
+    EXPECT_TRUE(fs::exists(path("снимки/Фильм 00-00-01.png")));
+
+    const CliRun here = cli(path(""), "Фильм.mkv");
+    EXPECT_EQ(here.status, 0) << here.err;
+    EXPECT_EQ(std::count(here.out.begin(), here.out.end(), '\n'), 6);
+}
+
+TEST_F(ModuleShots, TheCommandLineFailsWithTheCauseAndUsageErrorsWithStatusTwo) {
+    std::ofstream(path("notes.mkv")) << "text";
+    const struct {
+        const char* arguments;
+        int status;
+        const char* err;
+    } cases[] = {
+        {"notes.mkv --out bad", 1, "relquill-cli: не видео или файл повреждён: notes.mkv\n"},
+        {"Фильм.mkv --count 0 --out bad", 1, "relquill-cli: --count 0: not a number from 1 to 50\n"},
+        {"Фильм.mkv --count many --out bad", 1, "relquill-cli: --count many: not a number from 1 to 50\n"},
+        {"Фильм.mkv --count 60 --out bad", 1, "relquill-cli: --count 60: not a number from 1 to 50\n"},
+        {"", 2, "usage"},
+        {"Фильм.mkv --count", 2, "usage"},
+        {"Фильм.mkv --zoom 2", 2, "usage"},
+        {"Фильм.mkv other.mkv", 2, "usage"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = cli(path(""), c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.arguments;
+        EXPECT_EQ(run.out, "") << c.arguments;
+        EXPECT_TRUE(run.err.starts_with(c.err)) << c.arguments << ": " << run.err;
+    }
+    EXPECT_FALSE(fs::exists(path("bad/notes 00-00-00.png")));
+}
+
+// relquill-cli shots --upload, run while the test's image host answers (so not through std::system).
+CliRun cliUploading(const fs::path& folder, const QStringList& arguments) {
+    QProcess process;
+    process.setWorkingDirectory(QString::fromStdString(folder.string()));
+    process.start(QStringLiteral(RELQUILL_CLI), QStringList{QStringLiteral("shots")} + arguments);
+    CliRun run;
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60000))
+        return run;
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput().toStdString();
+    run.err = process.readAllStandardError().toStdString();
+    return run;
+}
+
+TEST_F(ModuleShots, TheCommandLineUploadsAndPrintsTheBbcode) {
+    test::TestImageHost host([](const test::HostRequest& request, int) {
+        test::HostAnswer answer;
+        if (request.header("Authorization") != "KEY") {
+            answer.status = 401;
+            answer.body = R"({"error":"no key"})";
+            return answer;
+        }
+        const QByteArray n = request.body.contains("00-00-00") ? "0" : "1";
+        answer.body = R"({"link":"http://127.0.0.1/i/)" + n + R"(.png"})";
+        return answer;
+    });
+    const auto uploader = [&](const std::string& file, const char* key) {
+        std::ofstream(path(file)) << R"({"RequestURL":")" + host.address().toStdString() +
+                                         R"(","FileFormName":"f","Headers":{"Authorization":")" + key +
+                                         R"("},"URL":"{json:link}","ErrorMessage":"{json:error}"})";
+    };
+    uploader("good.sxcu", "KEY");
+    uploader("wrong.sxcu", "nope");
+    std::ofstream(path("evil.sxcu")) << R"({"RequestURL":"file:///etc/passwd","FileFormName":"f","URL":"x"})";
+
+    const CliRun run = cliUploading(path(""), {"Фильм.mkv", "--count", "2", "--upload", "good.sxcu"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "[img]http://127.0.0.1/i/0.png[/img]\n[img]http://127.0.0.1/i/1.png[/img]\n");
+
+    const CliRun refused = cliUploading(path(""), {"Фильм.mkv", "--count", "2", "--upload", "wrong.sxcu"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("хост отказал (HTTP 401): no key"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.err.find("nope"), std::string::npos) << "a header's secret was shown";
+
+    const CliRun evil =
+        cliUploading(path(""), {"Фильм.mkv", "--count", "2", "--out", "evil", "--upload", "evil.sxcu"});
+    EXPECT_EQ(evil.status, 1);
+    EXPECT_EQ(evil.err, "relquill-cli: evil.sxcu: адрес запроса не http:// и не https://\n");
+    EXPECT_FALSE(fs::exists(path("evil"))) << "screenshots taken for an unusable uploader";
+    EXPECT_EQ(host.requests().size(), 4);
+}
+
+} // namespace
+} // namespace relquill
