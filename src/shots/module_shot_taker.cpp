@@ -1,18 +1,9 @@
 #include "shots/module_shot_taker.h"
 
-#include <QCoreApplication>
-
 namespace relquill {
 
 ModuleShotTaker::ModuleShotTaker(QStringList moduleFiles)
-    : m_module(moduleFiles.isEmpty() ? ModuleLoader::defaultModuleFiles(
-                                           QCoreApplication::applicationDirPath(), moduleFileName())
-                                     : std::move(moduleFiles),
-               moduleFileName()) {}
-
-QString ModuleShotTaker::moduleFileName() {
-    return ModuleLoader::moduleFileName(QStringLiteral("relquill-shots"));
-}
+    : m_module(std::move(moduleFiles)) {}
 
 ShotsTaken ModuleShotTaker::take(const ShotRequest& request, const ShotProgress& progress,
                                  const std::atomic<bool>* cancelled) {

@@ -12,10 +12,8 @@ namespace relquill {
 // ShotJob calls it on a worker thread.
 class ModuleShotTaker {
 public:
-    // `moduleFiles` empty: where the program's modules lie (see ModuleLoader::defaultModuleFiles).
+    // `moduleFiles` empty: where the program's modules lie (ModuleOf).
     explicit ModuleShotTaker(QStringList moduleFiles = {});
-
-    static QString moduleFileName();
 
     // The screenshots; without the module, an error that says so and why.
     ShotsTaken take(const ShotRequest& request, const ShotProgress& progress = {},

@@ -10,6 +10,7 @@ namespace relquill {
 // until then) offers the program: takeShots, called off the window thread.
 class ShotsModule {
 public:
+    static constexpr char kModuleName[] = "relquill-shots";
     virtual ~ShotsModule() = default;
     virtual ShotsTaken take(const ShotRequest& request, const ShotProgress& progress,
                             const std::atomic<bool>* cancelled) = 0;

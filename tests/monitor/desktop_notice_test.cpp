@@ -167,17 +167,37 @@ TEST_F(DbusNoticeFixture, AServiceThatVanishesOrNeverAnswersFailsWithoutBlocking
 
     service.setAnswering(false);
     QSignalSpy failed(&notifier, &DesktopNotifier::failed);
-    int ticks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-    ticker.start(0);
     notifier.notify(QStringLiteral("Tarnhall"), QStringLiteral("x"));
-    const int ticksRightAfterCall = ticks;
     ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() == 1; }));
-    EXPECT_GT(ticks, ticksRightAfterCall); // the window thread went on while the service kept silent
 
     service.unregisterService();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !notifier.isAvailable(); }));
+}
+
+// A service that answers only when the window thread has gone on without it: a notice that waited on
+// the window thread for its answer would never get one in time.
+TEST_F(DbusNoticeFixture, ANoticeWaitsForALateServiceFromTheEventLoop) {
+    ASSERT_TRUE(service.registerService());
+    DbusDesktopNotifier notifier(client, 60000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.isAvailable(); }));
+
+    service.setAnswering(false);
+    QSignalSpy shown(&notifier, &DesktopNotifier::shown);
+    QSignalSpy failed(&notifier, &DesktopNotifier::failed);
+    QTimer later; // the window thread's own work, which answers the held call
+    later.setSingleShot(true);
+    bool insideNotify = false;
+    QObject::connect(&later, &QTimer::timeout, [&] {
+        EXPECT_FALSE(insideNotify) << "the notice ran an event loop of its own";
+        service.answerHeldCalls();
+    });
+    later.start(0);
+    insideNotify = true;
+    notifier.notify(QStringLiteral("Tarnhall"), QStringLiteral("x"));
+    insideNotify = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.count() + failed.count() > 0; }, 20000));
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(failed.count(), 0);
 }
 
 // A service nobody runs yet counts when the bus can start it, as desktops install dunst or mako; with

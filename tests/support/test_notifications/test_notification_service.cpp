@@ -3,6 +3,8 @@
 #include <QDBusMessage>
 #include <QFile>
 
+#include <utility>
+
 namespace relquill::test {
 
 namespace {
@@ -75,12 +77,19 @@ void TestNotificationService::invokeAction(uint id, const QString& action) {
     m_bus.send(signal);
 }
 
+void TestNotificationService::answerHeldCalls() {
+    for (const auto& [call, id] : std::exchange(m_held, {}))
+        m_bus.send(call.createReply(id));
+}
+
 uint TestNotificationService::Notify(const QString& appName, uint, const QString& appIcon,
                                      const QString& summary, const QString& body, const QStringList& actions,
                                      const QVariantMap& hints, int) {
     calls.push_back({appName, appIcon, summary, body, actions, hints});
-    if (!m_answering)
-        setDelayedReply(true); // and never reply
+    if (!m_answering) {
+        setDelayedReply(true); // the reply, if any, comes from answerHeldCalls()
+        m_held.emplace_back(message(), m_nextId);
+    }
     return m_nextId++;
 }
 

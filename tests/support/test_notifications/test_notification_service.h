@@ -2,12 +2,14 @@
 
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusMessage>
 #include <QObject>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariantMap>
 
+#include <utility>
 #include <vector>
 
 namespace relquill::test {
@@ -50,7 +52,9 @@ public:
 
     bool registerService();
     void unregisterService();
+    // Not answering, calls are held: answerHeldCalls() answers them later, or they are never answered.
     void setAnswering(bool answering) { m_answering = answering; }
+    void answerHeldCalls();
     void invokeAction(uint id, const QString& action);
 
     std::vector<Call> calls;
@@ -63,6 +67,7 @@ public slots:
 private:
     QDBusConnection m_bus;
     bool m_answering = true;
+    std::vector<std::pair<QDBusMessage, uint>> m_held;
     uint m_nextId = 1;
 };
 
