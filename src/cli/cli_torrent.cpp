@@ -1,9 +1,8 @@
 #include "cli/cli_torrent.h"
 
-#include "core/case_fold.h"
 #include "core/file_io.h"
-#include "core/ini_file.h"
 #include "generator/section_catalogue.h"
+#include "torrent/announce_address.h"
 #include "torrent/piece_size.h"
 #include "torrent/torrent_content.h"
 #include "torrent/torrent_maker.h"
@@ -71,16 +70,6 @@ std::optional<TorrentArguments> parse(const std::vector<std::string>& words) {
     return parsed;
 }
 
-bool isAnnounceAddress(const std::string& address) {
-    for (const char* scheme : {"http://", "https://", "udp://"}) {
-        const std::string_view prefix(scheme);
-        if (address.size() > prefix.size() &&
-            equalsNoCase(std::string_view(address).substr(0, prefix.size()), prefix))
-            return true;
-    }
-    return false;
-}
-
 bool stderrIsTerminal() {
 #ifdef _WIN32
     return _isatty(_fileno(stderr));
@@ -138,12 +127,8 @@ int runTorrentCommand(const std::filesystem::path& root, const std::vector<std::
                           " KiB");
     }
 
-    const std::filesystem::path config = root / "config.ini";
-    const std::vector<std::string> leaveOut =
-        ini::hasKey(config, "torrent", "leaveout")
-            ? leaveOutPatterns(ini::readString(config, "torrent", "leaveout"))
-            : kDefaultLeaveOut;
-    const TorrentContent content = findTorrentContent(pathFromUtf8(given->path), leaveOut);
+    const TorrentContent content =
+        findTorrentContent(pathFromUtf8(given->path), configuredLeaveOut(root / "config.ini"));
     if (!content.error.empty())
         return failed(content.error);
     const std::filesystem::path output =

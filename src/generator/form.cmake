@@ -16,6 +16,10 @@ if(RELQUILL_BUILD_UI)
         ${CMAKE_CURRENT_LIST_DIR}/field_panel.h
         ${CMAKE_CURRENT_LIST_DIR}/media_drop.cpp
         ${CMAKE_CURRENT_LIST_DIR}/media_drop.h
+        ${CMAKE_CURRENT_LIST_DIR}/torrent_bar.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/torrent_bar.h
+        ${CMAKE_CURRENT_LIST_DIR}/form_torrent.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/form_torrent.h
         ${CMAKE_CURRENT_LIST_DIR}/release_form.cpp
         ${CMAKE_CURRENT_LIST_DIR}/release_form_changes.cpp
         ${CMAKE_CURRENT_LIST_DIR}/form_keyboard.cpp

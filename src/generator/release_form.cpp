@@ -4,10 +4,12 @@
 #include "generator/field_panel.h"
 #include "generator/form_keyboard.h"
 #include "generator/form_placement.h"
+#include "generator/form_torrent.h"
 #include "generator/media_drop.h"
 #include "generator/media_fill.h"
 #include "generator/release_file.h"
 #include "generator/release_saver.h"
+#include "generator/torrent_bar.h"
 #include "generator/value_picker.h"
 #include "platform/data_opener.h"
 #include "platform/message_boxes.h"
@@ -71,7 +73,9 @@ ReleaseForm::ReleaseForm(NamedValues& values, ShellOpener& shell, FileDialogs& d
     , m_fieldList(new QListWidget(m_splitter))
     , m_panelArea(new QWidget(m_splitter))
     , m_status(new QLabel(this))
-    , m_media(new MediaDrop(this)) {
+    , m_media(new MediaDrop(this))
+    , m_torrentBar(new TorrentBar(this))
+    , m_torrent(new FormTorrent(*this, values, dialogs, boxes, *m_torrentBar)) {
     m_status->setTextFormat(Qt::PlainText); // the author line comes from a shared section pack
     setFont(classicFont());
     setAutoFillBackground(true);
@@ -100,6 +104,7 @@ ReleaseForm::ReleaseForm(NamedValues& values, ShellOpener& shell, FileDialogs& d
     auto* statusBar = new QStatusBar(this);
     statusBar->setSizeGripEnabled(true);
     statusBar->addWidget(m_status, 1);
+    statusBar->addPermanentWidget(m_torrentBar);
     m_statusBar = statusBar;
 
     auto* layout = new QVBoxLayout(this);
@@ -135,6 +140,9 @@ ReleaseForm::ReleaseForm(NamedValues& values, ShellOpener& shell, FileDialogs& d
         m_statusBar->showMessage(QStringLiteral("MediaInfo: читаю %1…").arg(name));
     });
     connect(m_media, &MediaDrop::finished, this, &ReleaseForm::fillFromMedia);
+    connect(m_media, &MediaDrop::dropped, m_torrent, &FormTorrent::setDropped);
+    connect(m_torrent, &FormTorrent::status, m_statusBar,
+            [this](const QString& text) { m_statusBar->showMessage(text); });
     useFormKeyboard(*this);
     fitFormToScreens(*this);
 }
@@ -307,16 +315,24 @@ void ReleaseForm::fillFromMedia(const MediaReading& reading) {
     const std::vector<MediaFill> fills = mediaFills(m_model.fields(), reading.properties);
     if (fills.empty() && !sizeOnly)
         status += QStringLiteral(" — в разделе нет полей для этих данных");
+    applyFills(fills, QStringLiteral("MediaInfo"));
+    m_statusBar->showMessage(status);
+}
+
+void ReleaseForm::applyFills(const std::vector<MediaFill>& fills, const QString& caption) {
     std::vector<std::string> values;
     for (const FieldPanel* panel : m_panels)
         values.push_back(panel->value().toStdString());
     bool replaceFilled = true;
     if (mediaFillsReplaceFilled(fills, values))
-        replaceFilled = m_boxes.askYesNo(QStringLiteral("Заменить заполненные поля?"),
-                                         QStringLiteral("MediaInfo"), MessageBoxes::Icon::Question);
+        replaceFilled = m_boxes.askYesNo(QStringLiteral("Заменить заполненные поля?"), caption,
+                                         MessageBoxes::Icon::Question);
     for (const MediaFill& fill : mediaFillsToApply(fills, values, replaceFilled))
         m_panels[fill.field]->replaceValue(QString::fromStdString(fill.value));
-    m_statusBar->showMessage(status);
+}
+
+void ReleaseForm::setTorrentSupport(TorrentSupport* support) {
+    m_torrent->setSupport(support);
 }
 
 } // namespace relquill

@@ -3,6 +3,7 @@
 #include "core/named_values.h"
 #include "core/recovery_record.h"
 #include "core/release_values.h"
+#include "generator/media_fill.h"
 #include "generator/release_form_model.h"
 #include "media/media_properties.h"
 
@@ -23,10 +24,13 @@ namespace relquill {
 
 class FieldPanel;
 class FileDialogs;
+class FormTorrent;
 class MediaDrop;
 class MessageBoxes;
 class ReleaseSaver;
 class ShellOpener;
+class TorrentBar;
+class TorrentSupport;
 class ValuePicker;
 
 // The window in which the member fills in one release of one section. Create it without a parent (it
@@ -96,6 +100,14 @@ public:
     // Dropped media files and folders fill the fields that have Media= in the field definitions.
     MediaDrop* mediaDrop() const { return m_media; }
     QString mediaStatus() const;
+    // "торрент…" makes the release's torrent of the latest drop, with what every form shares.
+    void setTorrentSupport(TorrentSupport* support);
+    TorrentBar* torrentBar() const { return m_torrentBar; }
+    FormTorrent* torrent() const { return m_torrent; }
+    const std::vector<FieldDefinition>& fieldDefinitions() const { return m_model.fields(); }
+    // Puts `fills` into their fields, asking first (in a box captioned `caption`) whether fields the
+    // member filled may be replaced.
+    void applyFills(const std::vector<MediaFill>& fills, const QString& caption);
 
 signals:
     void generateRequested();
@@ -149,6 +161,8 @@ private:
     QLabel* m_status;
     QStatusBar* m_statusBar = nullptr;
     MediaDrop* m_media;
+    TorrentBar* m_torrentBar;
+    FormTorrent* m_torrent;
 };
 
 } // namespace relquill

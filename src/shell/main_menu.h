@@ -7,7 +7,8 @@ namespace relquill {
 
 // The popup menu of the "меню" button. Items are known by index, the submenu's brackets taking none:
 // 0 "опции" (submenu holding 1 and 2), 1 "настройки", 2 "выгрузить все формы", 3 separator,
-// 4 "открыть релиз", 5 "правила трекера", 6 separator, 7 "справка", 8 "о программе".
+// 4 "открыть релиз", 5 "правила трекера", 6 separator, 7 "справка", 8 "о программе"; 9 "настройки
+// торрента…" (last in the submenu).
 class MainMenu : public QMenu {
     Q_OBJECT
 public:
@@ -19,12 +20,13 @@ public:
         ForumRules = 5,
         Help = 7,
         About = 8,
-        kItemCount = 9
+        TorrentSettings = 9,
+        kItemCount = 10
     };
 
     explicit MainMenu(QWidget* parent = nullptr);
 
-    // The action of an item (a separator's too); nullptr outside 0..8.
+    // The action of an item (a separator's too); nullptr outside 0..9.
     QAction* item(int index) const;
 
 signals:
@@ -33,6 +35,7 @@ signals:
     void forumRulesChosen();
     void helpChosen();
     void aboutChosen();
+    void torrentSettingsChosen();
 
 private:
     QVector<QAction*> m_items;

@@ -98,6 +98,7 @@ signals:
     void pollRequested();
     void unloadAllFormsRequested();
     void openReleaseRequested();
+    void torrentSettingsRequested();
     void closing(); // the close sequence: the chat closes and autoconnect is saved here
     void ended();   // the program is to end now
 

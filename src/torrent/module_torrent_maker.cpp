@@ -14,6 +14,10 @@ QString ModuleTorrentMaker::moduleFileName() {
     return ModuleLoader::moduleFileName(QStringLiteral("relquill-torrent"));
 }
 
+bool ModuleTorrentMaker::load() {
+    return m_module.moduleOrWarnOnce("no torrents") != nullptr;
+}
+
 MadeTorrent ModuleTorrentMaker::make(const TorrentContent& content, const TorrentOptions& options,
                                      const TorrentProgress& progress, const std::atomic<bool>* cancelled) {
     if (TorrentModule* module = m_module.moduleOrWarnOnce("no torrents"))

@@ -17,6 +17,11 @@ public:
 
     static QString moduleFileName();
 
+    // Loads the module now, on the calling thread (the window's: make() may then run on a worker);
+    // false, with the reason in error(), when there is none.
+    bool load();
+    QString error() const { return m_module.error(); }
+
     // The torrent; without the module, an error that says so and why.
     MadeTorrent make(const TorrentContent& content, const TorrentOptions& options,
                      const TorrentProgress& progress = {}, const std::atomic<bool>* cancelled = nullptr);

@@ -22,9 +22,16 @@ TEST_F(ShellTest, MenuItemsByIndex) {
         bool inSubmenu;
     };
     const Case cases[] = {
-        {0, "опции", false}, {1, "настройки", true},      {2, "выгрузить все формы", true},
-        {3, "", false},      {4, "открыть релиз", false}, {5, "правила трекера", false},
-        {6, "", false},      {7, "справка", false},       {8, "о программе", false},
+        {0, "опции", false},
+        {1, "настройки", true},
+        {2, "выгрузить все формы", true},
+        {3, "", false},
+        {4, "открыть релиз", false},
+        {5, "правила трекера", false},
+        {6, "", false},
+        {7, "справка", false},
+        {8, "о программе", false},
+        {9, "настройки торрента…", true},
     };
     QMenu* options = menu->item(MainMenu::Options)->menu();
     ASSERT_NE(options, nullptr);
@@ -37,8 +44,8 @@ TEST_F(ShellTest, MenuItemsByIndex) {
         EXPECT_EQ((c.inSubmenu ? options : static_cast<QMenu*>(menu))->actions().contains(action), true);
     }
     EXPECT_EQ(menu->actions().size(), 7);
-    EXPECT_EQ(options->actions().size(), 2);
-    EXPECT_EQ(menu->item(9), nullptr);
+    EXPECT_EQ(options->actions().size(), 3);
+    EXPECT_EQ(menu->item(10), nullptr);
     EXPECT_EQ(menu->item(-1), nullptr);
 }
 

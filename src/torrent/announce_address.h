@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string_view>
+
+namespace relquill {
+
+// Whether `address` can be a tracker's announce address: http://, https:// or udp:// and something
+// after it. The address carries the member's personal key, so whoever checks it never repeats it.
+bool isAnnounceAddress(std::string_view address);
+
+} // namespace relquill
