@@ -102,7 +102,8 @@ int failed(const std::string& message) {
 } // namespace
 
 int runTorrentCommand(const std::filesystem::path& root, const std::vector<std::string>& arguments,
-                      const std::function<std::string(const std::string&)>& sectionOf) {
+                      const std::function<std::string(const std::string&)>& sectionOf,
+                      const std::function<std::string()>& storedAnnounce) {
     const std::optional<TorrentArguments> given = parse(arguments);
     if (!given)
         return kUsageError;
@@ -140,12 +141,17 @@ int runTorrentCommand(const std::filesystem::path& root, const std::vector<std::
         return failed(pathToUtf8(output) + ": exists already (--force replaces it)");
     for (const LeftOut& left : content.leftOut)
         std::cerr << "left out: " << left.path << " (" << leftOutReasonText(left.reason) << ")\n";
-    if (given->announce.empty())
-        std::cerr << "no announce address given: the torrent has none\n";
+    const std::string announce = given->announce.empty() ? storedAnnounce() : given->announce;
+    if (!isAnnounceAddress(announce)) {
+        if (!announce.empty())
+            return failed("the announce address in the secret store is not an http://, https:// or udp:// "
+                          "address: type it again in relquill's torrent settings");
+        std::cerr << "no announce address given or stored: the torrent has none\n";
+    }
 
     TorrentOptions options;
     options.pieceSize = memberPiece ? memberPiece : choosePieceSize(content.totalSize, limits);
-    options.announce = given->announce;
+    options.announce = announce;
     options.source = given->source;
     options.hybrid = given->hybrid;
     const MadeTorrent made =

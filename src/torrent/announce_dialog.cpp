@@ -53,7 +53,7 @@ AnnounceDialog::AnnounceDialog(SecretStore& secrets, MessageBoxes& boxes, QWidge
 }
 
 QString AnnounceDialog::secretKey() {
-    return QStringLiteral(" [torrent] announce");
+    return QString::fromUtf8(kAnnounceSecretKey);
 }
 
 void AnnounceDialog::showForEditing() {

@@ -20,8 +20,7 @@ class AnnounceDialog : public QDialog {
 public:
     AnnounceDialog(SecretStore& secrets, MessageBoxes& boxes, QWidget* parent = nullptr);
 
-    // The key under which the address is filed in the secret store, beside the passwords filed under
-    // user names: forum user names do not start with a blank.
+    // kAnnounceSecretKey.
     static QString secretKey();
 
     // Shows the dialog in front, with the stored address once the store gives it.
