@@ -192,6 +192,7 @@ void ReleaseForm::openForSection(const QString& section) {
     m_model.setNavigationPosition(0);
     moveTo(0);
     m_media->watch(this);
+    m_torrentBar->comeLastInTabOrder();
     markUnmodified();
 }
 

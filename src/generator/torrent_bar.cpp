@@ -30,6 +30,14 @@ TorrentBar::TorrentBar(QWidget* parent)
     connect(m_cancel, &QPushButton::clicked, this, &TorrentBar::cancelClicked);
 }
 
+void TorrentBar::comeLastInTabOrder() {
+    QWidget* last = window()->previousInFocusChain();
+    while (last != window() && (last == this || isAncestorOf(last)))
+        last = last->previousInFocusChain();
+    QWidget::setTabOrder(last, m_cancel);
+    QWidget::setTabOrder(m_cancel, m_make);
+}
+
 void TorrentBar::setMaking(bool making) {
     m_make->setEnabled(!making);
     for (QWidget* part :

@@ -18,6 +18,9 @@ class TorrentBar : public QWidget {
 public:
     explicit TorrentBar(QWidget* parent = nullptr);
 
+    // Puts the bar's buttons last in the Tab order of its window (after controls made since), as they lie
+    // at the window's bottom right.
+    void comeLastInTabOrder();
     // While making: the progress shows and "торрент…" waits.
     void setMaking(bool making);
     void setProgress(std::uint64_t done, std::uint64_t total);
