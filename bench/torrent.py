@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Torrent benchmark: relquill-cli torrent against mktorrent and against the machine's SHA-1 limit.
 
-    python3 bench/torrent.py BUILD-DIR [--runs 5] [--size-mib 1024] [--folder DIR]
+    python3 bench/torrent.py BUILD-DIR [--runs 5] [--size-mib 1024] [--folder DIR] [--realtime]
 
 BUILD-DIR is a Release build (BUILD-DIR/app/relquill-cli). The script writes one file of SIZE MiB of
 random bytes into a throwaway folder (under --folder, default the system's temporary folder), reads it
@@ -17,6 +17,11 @@ It prints the median wall time and speed of each, the ratio mktorrent/relquill (
 faster), relquill's speed as a share of sha1sum's (and openssl's) speed times the number of cores
 (the most hashing can give here), and the CPU time (from wait4) and peak resident memory (VmHWM) of each run. Both torrents are compared:
 same pieces, so both hashed the same bytes.
+
+On a machine that other work keeps busy, wall times measure the scheduler more than the tools: each
+gets a share of the cores that depends on how its threads sleep and wake. --realtime runs every
+command under the round-robin real-time policy (chrt -r 1; root or CAP_SYS_NICE), so that for its second
+or two each has the cores as on an idle machine.
 """
 
 import argparse
@@ -83,6 +88,7 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--size-mib", type=int, default=1024)
     parser.add_argument("--folder", default=None)
+    parser.add_argument("--realtime", action="store_true")
     args = parser.parse_args()
 
     cli = os.path.join(args.build, "app", "relquill-cli")
@@ -109,6 +115,8 @@ def main():
             "sha1sum": ["sha1sum", data],
             "openssl": ["openssl", "sha1", data],
         }
+        if args.realtime:
+            commands = {name: ["chrt", "-r", "1", *command] for name, command in commands.items()}
         times = {name: [] for name in commands}
         cpu = {name: [] for name in commands}
         memory = {name: [] for name in commands}
@@ -125,7 +133,8 @@ def main():
 
     size = args.size_mib * 1024 * 1024
     median = {name: statistics.median(values) for name, values in times.items()}
-    print(f"{args.size_mib} MiB, page-cached, {cores} cores, median of {args.runs} alternated runs")
+    policy = ", real-time round-robin" if args.realtime else ""
+    print(f"{args.size_mib} MiB, page-cached, {cores} cores{policy}, median of {args.runs} alternated runs")
     for name in commands:
         speed = size / median[name] / 2**20
         print(f"  {name:10} {median[name]:7.3f} s  {speed:8.1f} MiB/s  CPU {statistics.median(cpu[name]):6.3f} s"

@@ -1,9 +1,8 @@
 #include "cli/cli_torrent.h"
 
-#include "core/case_fold.h"
 #include "core/file_io.h"
-#include "core/ini_file.h"
 #include "generator/section_catalogue.h"
+#include "torrent/announce_address.h"
 #include "torrent/piece_size.h"
 #include "torrent/torrent_content.h"
 #include "torrent/torrent_maker.h"
@@ -71,16 +70,6 @@ std::optional<TorrentArguments> parse(const std::vector<std::string>& words) {
     return parsed;
 }
 
-bool isAnnounceAddress(const std::string& address) {
-    for (const char* scheme : {"http://", "https://", "udp://"}) {
-        const std::string_view prefix(scheme);
-        if (address.size() > prefix.size() &&
-            equalsNoCase(std::string_view(address).substr(0, prefix.size()), prefix))
-            return true;
-    }
-    return false;
-}
-
 bool stderrIsTerminal() {
 #ifdef _WIN32
     return _isatty(_fileno(stderr));
@@ -113,7 +102,8 @@ int failed(const std::string& message) {
 } // namespace
 
 int runTorrentCommand(const std::filesystem::path& root, const std::vector<std::string>& arguments,
-                      const std::function<std::string(const std::string&)>& sectionOf) {
+                      const std::function<std::string(const std::string&)>& sectionOf,
+                      const std::function<std::string()>& storedAnnounce) {
     const std::optional<TorrentArguments> given = parse(arguments);
     if (!given)
         return kUsageError;
@@ -138,12 +128,8 @@ int runTorrentCommand(const std::filesystem::path& root, const std::vector<std::
                           " KiB");
     }
 
-    const std::filesystem::path config = root / "config.ini";
-    const std::vector<std::string> leaveOut =
-        ini::hasKey(config, "torrent", "leaveout")
-            ? leaveOutPatterns(ini::readString(config, "torrent", "leaveout"))
-            : kDefaultLeaveOut;
-    const TorrentContent content = findTorrentContent(pathFromUtf8(given->path), leaveOut);
+    const TorrentContent content =
+        findTorrentContent(pathFromUtf8(given->path), configuredLeaveOut(root / "config.ini"));
     if (!content.error.empty())
         return failed(content.error);
     const std::filesystem::path output =
@@ -155,12 +141,17 @@ int runTorrentCommand(const std::filesystem::path& root, const std::vector<std::
         return failed(pathToUtf8(output) + ": exists already (--force replaces it)");
     for (const LeftOut& left : content.leftOut)
         std::cerr << "left out: " << left.path << " (" << leftOutReasonText(left.reason) << ")\n";
-    if (given->announce.empty())
-        std::cerr << "no announce address given: the torrent has none\n";
+    const std::string announce = given->announce.empty() ? storedAnnounce() : given->announce;
+    if (!isAnnounceAddress(announce)) {
+        if (!announce.empty())
+            return failed("the announce address in the secret store is not an http://, https:// or udp:// "
+                          "address: type it again in relquill's torrent settings");
+        std::cerr << "no announce address given or stored: the torrent has none\n";
+    }
 
     TorrentOptions options;
     options.pieceSize = memberPiece ? memberPiece : choosePieceSize(content.totalSize, limits);
-    options.announce = given->announce;
+    options.announce = announce;
     options.source = given->source;
     options.hybrid = given->hybrid;
     const MadeTorrent made =

@@ -3,6 +3,7 @@
 #include "cli/cli_edit.h"
 #include "cli/cli_failure.h"
 #include "cli/cli_release.h"
+#include "cli/cli_secret.h"
 #include "cli/cli_shots.h"
 #include "cli/cli_torrent.h"
 #include "core/case_fold.h"
@@ -20,6 +21,7 @@
 #include "post/bbcode_tags.h"
 #include "post/template_expansion.h"
 #include "relquill/build_config.h"
+#include "torrent/announce_address.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -80,6 +82,7 @@ constexpr int kUsageError = 2;
 
 struct Options {
     std::filesystem::path root;
+    std::filesystem::path executableFolder;
     bool cp1251 = false;
     std::vector<std::string> words; // the command and its arguments
 };
@@ -240,8 +243,13 @@ int run(const Options& options) {
     if (command == "fill" && arguments == 2)
         return fill(options, words[1], words[2]);
     if (command == "torrent")
-        return runTorrentCommand(root, {words.begin() + 1, words.end()},
-                                 [&](const std::string& name) { return sectionOf(root, name); });
+        return runTorrentCommand(
+            root, {words.begin() + 1, words.end()},
+            [&](const std::string& name) { return sectionOf(root, name); },
+            [&] {
+                return readDesktopSecret(options.executableFolder, kAnnounceSecretKey)
+                    .value_or(std::string());
+            });
     if (command == "shots")
         return runShotsCommand({words.begin() + 1, words.end()});
     if (command == "new" && arguments >= 2) {
@@ -320,6 +328,7 @@ int main(int argc, char** argv) {
             options.words.emplace_back(arg);
         }
     }
+    options.executableFolder = programFolder(argv[0]);
     if (!rootGiven) // installed: the member's own data folder, as relquill uses it
         options.root = relquill::ProgramLayout::locate(programFolder(argv[0]),
                                                        relquill::ProgramLayout::defaultDataHome())

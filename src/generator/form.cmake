@@ -22,6 +22,10 @@ if(RELQUILL_BUILD_UI)
         ${CMAKE_CURRENT_LIST_DIR}/drop_highlight.h
         ${CMAKE_CURRENT_LIST_DIR}/field_fill.cpp
         ${CMAKE_CURRENT_LIST_DIR}/field_fill.h
+        ${CMAKE_CURRENT_LIST_DIR}/torrent_bar.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/torrent_bar.h
+        ${CMAKE_CURRENT_LIST_DIR}/form_torrent.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/form_torrent.h
         ${CMAKE_CURRENT_LIST_DIR}/release_form.cpp
         ${CMAKE_CURRENT_LIST_DIR}/release_form_changes.cpp
         ${CMAKE_CURRENT_LIST_DIR}/release_form_shots.cpp

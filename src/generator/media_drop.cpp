@@ -47,6 +47,7 @@ QString MediaDrop::droppedPath(const QMimeData* mime) {
 }
 
 void MediaDrop::read(const QString& path) {
+    emit dropped(path);
     const unsigned long long ticket = ++m_ticket;
     m_lastPath = path;
     emit started(QFileInfo(path).fileName().isEmpty() ? QFileInfo(QFileInfo(path).path()).fileName()

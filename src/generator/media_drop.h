@@ -36,6 +36,8 @@ public:
     static QString droppedPath(const QMimeData* mime);
 
 signals:
+    // A file or folder came to be read (by a drop or by read()).
+    void dropped(const QString& path);
     // A reading started; `name` is the dropped file or folder's own name.
     void started(const QString& name);
     // The latest reading ended, with properties or with the reason why not.

@@ -6,11 +6,13 @@
 #include "generator/field_panel.h"
 #include "generator/form_keyboard.h"
 #include "generator/form_placement.h"
+#include "generator/form_torrent.h"
 #include "generator/media_drop.h"
 #include "generator/media_fill.h"
 #include "generator/release_file.h"
 #include "generator/release_saver.h"
 #include "generator/shot_panel.h"
+#include "generator/torrent_bar.h"
 #include "generator/value_picker.h"
 #include "platform/data_opener.h"
 #include "platform/message_boxes.h"
@@ -76,7 +78,9 @@ ReleaseForm::ReleaseForm(NamedValues& values, ShellOpener& shell, FileDialogs& d
     , m_status(new QLabel(this))
     , m_media(new MediaDrop(this))
     , m_shots(new ShotPanel(
-          values, dialogs, boxes, [this] { return shotsTarget(); }, this)) {
+          values, dialogs, boxes, [this] { return shotsTarget(); }, this))
+    , m_torrentBar(new TorrentBar(this))
+    , m_torrent(new FormTorrent(*this, values, dialogs, boxes, *m_torrentBar)) {
     m_status->setTextFormat(Qt::PlainText); // the author line comes from a shared section pack
     setFont(classicFont());
     setAutoFillBackground(true);
@@ -105,6 +109,7 @@ ReleaseForm::ReleaseForm(NamedValues& values, ShellOpener& shell, FileDialogs& d
     auto* statusBar = new QStatusBar(this);
     statusBar->setSizeGripEnabled(true);
     statusBar->addWidget(m_status, 1);
+    statusBar->addPermanentWidget(m_torrentBar);
     m_statusBar = statusBar;
 
     auto* layout = new QVBoxLayout(this);
@@ -145,6 +150,9 @@ ReleaseForm::ReleaseForm(NamedValues& values, ShellOpener& shell, FileDialogs& d
     connect(m_media, &MediaDrop::started, m_shots, [this] { m_shots->setMediaPath(m_media->lastPath()); });
     connect(m_shots, &ShotPanel::told, this, [this](const QString& text) { m_statusBar->showMessage(text); });
     connect(m_shots, &ShotPanel::shotsReady, this, &ReleaseForm::fillShots);
+    connect(m_media, &MediaDrop::dropped, m_torrent, &FormTorrent::setDropped);
+    connect(m_torrent, &FormTorrent::status, m_statusBar,
+            [this](const QString& text) { m_statusBar->showMessage(text); });
     useFormKeyboard(*this);
     fitFormToScreens(*this);
 }
@@ -195,6 +203,7 @@ void ReleaseForm::openForSection(const QString& section) {
     moveTo(0);
     m_media->watch(this);
     m_shots->moveToEndOfFocusChain(); // the fields were made after the strip
+    m_torrentBar->comeLastInTabOrder();
     markUnmodified();
 }
 
@@ -318,8 +327,16 @@ void ReleaseForm::fillFromMedia(const MediaReading& reading) {
     const std::vector<MediaFill> fills = mediaFills(m_model.fields(), reading.properties);
     if (fills.empty() && !sizeOnly)
         status += QStringLiteral(" — в разделе нет полей для этих данных");
-    status += fillFields(m_panels, m_model.fields(), fills, m_boxes, QStringLiteral("MediaInfo"));
+    status += applyFills(fills, QStringLiteral("MediaInfo"));
     m_statusBar->showMessage(status);
+}
+
+QString ReleaseForm::applyFills(const std::vector<MediaFill>& fills, const QString& caption) {
+    return fillFields(m_panels, m_model.fields(), fills, m_boxes, caption);
+}
+
+void ReleaseForm::setTorrentSupport(TorrentSupport* support) {
+    m_torrent->setSupport(support);
 }
 
 } // namespace relquill

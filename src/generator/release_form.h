@@ -3,6 +3,7 @@
 #include "core/named_values.h"
 #include "core/recovery_record.h"
 #include "core/release_values.h"
+#include "generator/media_fill.h"
 #include "generator/release_form_model.h"
 #include "media/media_properties.h"
 
@@ -23,11 +24,14 @@ namespace relquill {
 
 class FieldPanel;
 class FileDialogs;
+class FormTorrent;
 class MediaDrop;
 class MessageBoxes;
 class ReleaseSaver;
 class ShotPanel;
 class ShellOpener;
+class TorrentBar;
+class TorrentSupport;
 class ValuePicker;
 
 // The window in which the member fills in one release of one section. Create it without a parent (it
@@ -99,6 +103,14 @@ public:
     QString mediaStatus() const;
     // Screenshots of the media last dropped, uploaded into the field with Shots=.
     ShotPanel* shotPanel() const { return m_shots; }
+    // "торрент…" makes the release's torrent of the latest drop, with what every form shares.
+    void setTorrentSupport(TorrentSupport* support);
+    TorrentBar* torrentBar() const { return m_torrentBar; }
+    FormTorrent* torrent() const { return m_torrent; }
+    const std::vector<FieldDefinition>& fieldDefinitions() const { return m_model.fields(); }
+    // Puts `fills` into their fields, asking first (in a box captioned `caption`) whether fields the
+    // member filled may be replaced; returns what the status line adds (the fields filled).
+    QString applyFills(const std::vector<MediaFill>& fills, const QString& caption);
 
 signals:
     void generateRequested();
@@ -155,6 +167,8 @@ private:
     QStatusBar* m_statusBar = nullptr;
     MediaDrop* m_media;
     ShotPanel* m_shots;
+    TorrentBar* m_torrentBar;
+    FormTorrent* m_torrent;
 };
 
 } // namespace relquill

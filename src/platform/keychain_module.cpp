@@ -3,7 +3,11 @@
 #include "platform/keychain_secret_store.h"
 #include "platform/secret_store_module.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QObject>
+
+#include <cstring>
 
 namespace relquill {
 
@@ -18,5 +22,38 @@ public:
 };
 
 } // namespace relquill
+
+// For relquill-cli, which has no Qt and no event loop of its own: the secret that `service` filed under
+// `key`, read while the caller waits (a read gives up after `timeoutMs`), as UTF-8 in `out`. Its length,
+// or -1 when there is none, the store cannot give it, or it does not fit `size`. Never called by the
+// program itself, whose store never waits.
+extern "C" Q_DECL_EXPORT int relquill_keychain_read(const char* service, const char* key, int timeoutMs,
+                                                    char* out, int size) {
+    static int argc = 1;
+    static char name[] = "relquill-cli";
+    static char* argv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> application;
+    if (!QCoreApplication::instance())
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    std::optional<QString> secret;
+    {
+        QEventLoop loop;
+        bool answered = false;
+        relquill::KeychainSecretStore store(QString::fromUtf8(service), timeoutMs);
+        store.readPassword(QString::fromUtf8(key), [&](std::optional<QString> stored) {
+            secret = std::move(stored);
+            answered = true;
+            loop.quit();
+        });
+        if (!answered)
+            loop.exec();
+    }
+    const QByteArray bytes = secret ? secret->toUtf8() : QByteArray();
+    if (!secret || bytes.size() >= size)
+        return -1;
+    std::memcpy(out, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    out[bytes.size()] = '\0';
+    return static_cast<int>(bytes.size());
+}
 
 #include "keychain_module.moc"

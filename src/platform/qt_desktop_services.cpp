@@ -155,4 +155,8 @@ QString QtFileDialogs::saveFile(const QString& title, const QString& folder, con
                                         QFileDialog::DontConfirmOverwrite);
 }
 
+QString QtFileDialogs::openFolder(const QString& title, const QString& folder) {
+    return QFileDialog::getExistingDirectory(nullptr, title, folder);
+}
+
 } // namespace relquill

@@ -50,6 +50,7 @@ class QtFileDialogs : public FileDialogs {
 public:
     QString openFile(const QString& title, const QString& folder, const QString& filter) override;
     QString saveFile(const QString& title, const QString& folder, const QString& filter) override;
+    QString openFolder(const QString& title, const QString& folder) override;
 };
 
 } // namespace relquill

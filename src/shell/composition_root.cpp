@@ -29,6 +29,7 @@
 #include "shell/shell_resources.h"
 #include "shell/single_instance_relay.h"
 #include "shell/window_places.h"
+#include "torrent/torrent_support.h"
 #include "widgets/desktop_look.h"
 #include "widgets/keyboard_access.h"
 #include "widgets/window_placement.h"
@@ -120,6 +121,8 @@ void CompositionRoot::build(const QString& relayFolder) {
     keepOnScreen(*m_preview, [this]() -> const QWidget* { return m_post.get(); });
     rememberedPlace(*m_preview, readWindowPlace(m_settings.configPath(), "preview"));
     m_opener = std::make_unique<ReleaseFileOpener>(m_platform.fileDialogs); // 15
+    // The forms' torrents: the announce address in the secret store, the torrent module on first use.
+    m_torrent = std::make_unique<TorrentSupport>(m_platform.secretStore, m_platform.messageBoxes);
     m_relay = std::make_unique<SingleInstanceRelay>(
         relayFolder.isEmpty() ? SingleInstanceRelay::defaultFolder() : relayFolder); // 16
     // 17. the About window: built by the main window on first use
@@ -140,6 +143,8 @@ void CompositionRoot::connectAll() {
     QObject::connect(main, &MainWindow::loginClicked, m_login.get(), &QWidget::show);
     QObject::connect(main, &MainWindow::serviceClicked, main, [this] { chatWindow().open(); });
     QObject::connect(main, &MainWindow::unloadAllFormsRequested, main, [this] { unloadAllForms(); });
+    QObject::connect(main, &MainWindow::torrentSettingsRequested, m_torrent.get(),
+                     &TorrentSupport::showSettings);
     QObject::connect(main, &MainWindow::openReleaseRequested, opener, &ReleaseFileOpener::open);
 
     // The forum.
@@ -244,6 +249,7 @@ ReleaseForm& CompositionRoot::newReleaseForm(const QString& section) {
     auto form = std::make_unique<ReleaseForm>(m_values, m_platform.shell, m_platform.fileDialogs,
                                               m_platform.messageBoxes);
     ReleaseForm* raw = form.get();
+    raw->setTorrentSupport(m_torrent.get());
     QObject::connect(raw, &ReleaseForm::generateRequested, m_mainWindow.get(),
                      [this, raw] { generate(*raw); });
     m_releaseForms.push_back(std::move(form));

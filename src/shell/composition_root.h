@@ -34,6 +34,7 @@ class ReleaseFileOpener;
 class ReleaseForm;
 class SectionChooser;
 class SingleInstanceRelay;
+class TorrentSupport;
 struct RecoveryRecord;
 
 // Builds every window and worker of the program in a fixed order, keeps them for the whole run and
@@ -105,7 +106,8 @@ private:
     QString m_programFolder;
     NamedValues m_values;
     SettingsStore m_settings;
-    ForumAddressOpener m_forumOpener; // the shell opener of the windows that open forum addresses
+    ForumAddressOpener m_forumOpener;          // the shell opener of the windows that open forum addresses
+    std::unique_ptr<TorrentSupport> m_torrent; // every form's torrents: goes after the forms
     std::unique_ptr<TrayIcon> m_tray;
     std::unique_ptr<MainWindow> m_mainWindow;
     // The rest in build order.

@@ -27,6 +27,7 @@ MainMenu::MainMenu(QWidget* parent)
     // "настройки" is a place for settings that have no window yet: choosing it does nothing.
     m_items[Settings] = m_options->addAction(QStringLiteral("настройки"));
     m_items[UnloadAllForms] = m_options->addAction(QStringLiteral("выгрузить все формы"));
+    m_items[TorrentSettings] = m_options->addAction(QStringLiteral("настройки торрента…"));
     m_items[3] = addSeparator();
     m_items[OpenRelease] = addAction(QStringLiteral("открыть релиз"));
     m_items[ForumRules] = addAction(QStringLiteral("правила трекера"));
@@ -43,6 +44,7 @@ MainMenu::MainMenu(QWidget* parent)
     connect(m_items[Help], &QAction::triggered, this, &MainMenu::helpChosen);
     connect(m_items[About], &QAction::triggered, this, &MainMenu::aboutChosen);
     connect(m_items[LogOut], &QAction::triggered, this, &MainMenu::logOutChosen);
+    connect(m_items[TorrentSettings], &QAction::triggered, this, &MainMenu::torrentSettingsChosen);
 }
 
 QAction* MainMenu::item(int index) const {

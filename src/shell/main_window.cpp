@@ -226,6 +226,7 @@ MainMenu* MainWindow::menu() {
         m_menu = new MainMenu(this);
         connect(m_menu, &MainMenu::unloadAllFormsChosen, this, &MainWindow::unloadAllFormsRequested);
         connect(m_menu, &MainMenu::openReleaseChosen, this, &MainWindow::openReleaseRequested);
+        connect(m_menu, &MainMenu::torrentSettingsChosen, this, &MainWindow::torrentSettingsRequested);
         connect(m_menu, &MainMenu::forumRulesChosen, this, &MainWindow::openForumRules);
         connect(m_menu, &MainMenu::helpChosen, this, &MainWindow::openHelp);
         connect(m_menu, &MainMenu::aboutChosen, this, &MainWindow::showAbout);

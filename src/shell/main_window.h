@@ -103,6 +103,7 @@ signals:
     void unloadAllFormsRequested();
     void openReleaseRequested();
     void logOutRequested();
+    void torrentSettingsRequested();
     void closing(); // the close sequence: the chat closes and autoconnect is saved here
     void ended();   // the program is to end now
 

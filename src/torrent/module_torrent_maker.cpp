@@ -5,6 +5,10 @@ namespace relquill {
 ModuleTorrentMaker::ModuleTorrentMaker(QStringList moduleFiles)
     : m_module(std::move(moduleFiles)) {}
 
+bool ModuleTorrentMaker::load() {
+    return m_module.moduleOrWarnOnce("no torrents") != nullptr;
+}
+
 MadeTorrent ModuleTorrentMaker::make(const TorrentContent& content, const TorrentOptions& options,
                                      const TorrentProgress& progress, const std::atomic<bool>* cancelled) {
     if (TorrentModule* module = m_module.moduleOrWarnOnce("no torrents"))

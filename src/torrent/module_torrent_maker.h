@@ -15,6 +15,11 @@ public:
     // `moduleFiles` empty: where the program's modules lie (ModuleOf).
     explicit ModuleTorrentMaker(QStringList moduleFiles = {});
 
+    // Loads the module now, on the calling thread (the window's: make() may then run on a worker);
+    // false, with the reason in error(), when there is none.
+    bool load();
+    QString error() const { return m_module.error(); }
+
     // The torrent; without the module, an error that says so and why.
     MadeTorrent make(const TorrentContent& content, const TorrentOptions& options,
                      const TorrentProgress& progress = {}, const std::atomic<bool>* cancelled = nullptr);

@@ -1,5 +1,7 @@
 #include "torrent/torrent_content.h"
 
+#include "core/ini_file.h"
+
 #include <algorithm>
 #include <system_error>
 
@@ -118,6 +120,12 @@ struct Walk {
 bool matchesLeaveOut(std::string_view name, const std::vector<std::string>& patterns) {
     return std::any_of(patterns.begin(), patterns.end(),
                        [&](const std::string& pattern) { return globMatches(name, pattern); });
+}
+
+std::vector<std::string> configuredLeaveOut(const std::filesystem::path& configFile) {
+    return ini::hasKey(configFile, "torrent", "leaveout")
+               ? leaveOutPatterns(ini::readString(configFile, "torrent", "leaveout"))
+               : kDefaultLeaveOut;
 }
 
 std::vector<std::string> leaveOutPatterns(std::string_view setting) {

@@ -20,6 +20,10 @@ bool matchesLeaveOut(std::string_view name, const std::vector<std::string>& patt
 // The patterns of a setting written as "Thumbs.db;*.part" (blanks around each are dropped).
 std::vector<std::string> leaveOutPatterns(std::string_view setting);
 
+// The leave-out list of the program folder's config.ini (`leaveout=` in its [torrent] section), or
+// kDefaultLeaveOut when it sets none.
+std::vector<std::string> configuredLeaveOut(const std::filesystem::path& configFile);
+
 // One file of the torrent, in the torrent's order.
 struct ContentFile {
     std::filesystem::path file; // on disk

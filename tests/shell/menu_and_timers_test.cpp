@@ -33,6 +33,7 @@ TEST_F(ShellTest, MenuItemsByIndex) {
         {8, "о программе", false},
         {9, "", false},
         {10, "выйти из аккаунта", false},
+        {11, "настройки торрента…", true},
     };
     QMenu* options = menu->item(MainMenu::Options)->menu();
     ASSERT_NE(options, nullptr);
@@ -45,9 +46,9 @@ TEST_F(ShellTest, MenuItemsByIndex) {
         EXPECT_EQ((c.inSubmenu ? options : static_cast<QMenu*>(menu))->actions().contains(action), true);
     }
     EXPECT_EQ(menu->actions().size(), 9);
-    EXPECT_EQ(options->actions().size(), 2);
+    EXPECT_EQ(options->actions().size(), 3);
     EXPECT_FALSE(menu->item(MainMenu::LogOut)->isEnabled()) << "not logged in";
-    EXPECT_EQ(menu->item(11), nullptr);
+    EXPECT_EQ(menu->item(12), nullptr);
     EXPECT_EQ(menu->item(-1), nullptr);
 }
 

@@ -252,7 +252,7 @@ TEST_F(WindowWalk, EveryButtonMenuItemAndWindowOpenedUsedClosedAndOpenedAgain) {
         ASSERT_FALSE(m_root->hasEnded());
         for (const char* kind : {"relquill::MainWindow", "relquill::LoginWindow", "relquill::ReleaseForm",
                                  "relquill::ValuePicker", "relquill::PostWindow", "relquill::PreviewWindow",
-                                 "relquill::AboutWindow", "relquill::ChatWindow"})
+                                 "relquill::AboutWindow", "relquill::ChatWindow", "relquill::AnnounceDialog"})
             EXPECT_TRUE(m_seen.contains(QLatin1String(kind))) << kind << " never showed";
         m_seen.clear();
         EXPECT_EQ(shownWindows(), QList<QWidget*>{&main});

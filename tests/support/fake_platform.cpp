@@ -61,6 +61,11 @@ QString FakeFileDialogs::saveFile(const QString& title, const QString& folder, c
     return next();
 }
 
+QString FakeFileDialogs::openFolder(const QString& title, const QString& folder) {
+    calls.push_back({title, folder, {}, false});
+    return next();
+}
+
 void FakeSecretStore::answer(std::function<void()> call) {
     if (holdAnswers)
         m_held.push_back(std::move(call));

@@ -87,6 +87,8 @@ public:
     void setNextPath(const QString& path) { m_paths.push_back(path); }
     QString openFile(const QString& title, const QString& folder, const QString& filter) override;
     QString saveFile(const QString& title, const QString& folder, const QString& filter) override;
+    // Recorded as an open with no filter.
+    QString openFolder(const QString& title, const QString& folder) override;
     std::vector<Call> calls;
 
 private:

@@ -1,5 +1,7 @@
 #include "core/cp1251.h"
 #include "test_folder.h"
+#include "torrent/announce_address.h"
+#include "torrent/hashing_progress.h"
 #include "torrent/piece_size.h"
 #include "torrent/torrent_content.h"
 #include "torrent/torrent_template.h"
@@ -156,6 +158,47 @@ TEST(TorrentContent, NothingToShareIsAnErrorNamingThePath) {
     EXPECT_EQ(single.name, "один.mkv");
     ASSERT_EQ(single.files.size(), 1u);
     EXPECT_EQ(single.files[0].path, "");
+}
+
+TEST(AnnounceAddress, HttpHttpsOrUdpWithSomethingAfterAndNoBlanks) {
+    const struct {
+        const char* address;
+        bool valid;
+    } cases[] = {
+        {"https://t.example/ann?key=1", true},
+        {"HTTP://t.example/announce", true},
+        {"udp://t.example:80", true},
+        {"https://", false},
+        {"ftp://t.example/", false},
+        {"t.example/announce", false},
+        {"https://t.example/a b", false},
+        {"https://t.example/\n", false},
+        {"", false},
+        {" https://t.example/", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isAnnounceAddress(c.address), c.valid) << c.address;
+}
+
+TEST(HashingProgress, SpeedAndTimeLeftOnceSomethingWasHashed) {
+    const struct {
+        std::uint64_t done, total;
+        double seconds;
+        int percent;
+        std::string text;
+    } cases[] = {
+        {0, 100 * kMiB, 0.5, 0, ""},
+        {50 * kMiB, 100 * kMiB, 0.0, 50, ""},
+        {50 * kMiB, 100 * kMiB, 2.0, 50, "25.0 МБ/с, осталось 0:02"},
+        {1 * kMiB, 3601 * kMiB, 1.0, 0, "1.0 МБ/с, осталось 1:00:00"},
+        {100 * kMiB, 100 * kMiB, 4.0, 100, "25.0 МБ/с, осталось 0:00"},
+        {0, 0, 1.0, 100, ""},
+    };
+    for (const auto& c : cases) {
+        const HashingProgress progress = hashingProgress(c.done, c.total, c.seconds);
+        EXPECT_EQ(progress.percent, c.percent) << c.done;
+        EXPECT_EQ(hashingProgressText(progress), c.text) << c.done;
+    }
 }
 
 TEST(TorrentTemplate, FillsSizeFilesListAndInfoHash) {
