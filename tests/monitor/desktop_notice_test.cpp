@@ -184,14 +184,13 @@ TEST_F(DbusNoticeFixture, ANoticeWaitsForALateServiceFromTheEventLoop) {
     service.setAnswering(false);
     QSignalSpy shown(&notifier, &DesktopNotifier::shown);
     QSignalSpy failed(&notifier, &DesktopNotifier::failed);
-    QTimer later; // the window thread's own work, which answers the held call
-    later.setSingleShot(true);
+    QTimer later; // the window thread's own work, which answers the call once it has come in
     bool insideNotify = false;
     QObject::connect(&later, &QTimer::timeout, [&] {
         EXPECT_FALSE(insideNotify) << "the notice ran an event loop of its own";
         service.answerHeldCalls();
     });
-    later.start(0);
+    later.start(10);
     insideNotify = true;
     notifier.notify(QStringLiteral("Tarnhall"), QStringLiteral("x"));
     insideNotify = false;
