@@ -2,6 +2,8 @@
 # The parts of relquill that run threads, built with ThreadSanitizer in a build folder of their own,
 # and their tests run there: torrent hashing, the media drop's reading, the availability check's
 # look-ups and pings, and the crash-recovery writer. Only what these tests need is built.
+# Debian's Qt is not built with ThreadSanitizer: what passes between threads through Qt's event queue
+# or thread pool shows as a race until those reports are sorted out (docs/testing.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build-tsan
