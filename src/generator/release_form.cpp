@@ -202,7 +202,8 @@ void ReleaseForm::openForSection(const QString& section) {
     m_model.setNavigationPosition(0);
     moveTo(0);
     m_media->watch(this);
-    m_shots->moveToEndOfFocusChain(); // the fields were made after the strip
+    m_shots->setVisible(shotsTarget() != nullptr); // a section without screenshots has no strip
+    m_shots->moveToEndOfFocusChain();              // the fields were made after the strip
     m_torrentBar->comeLastInTabOrder();
     markUnmodified();
 }

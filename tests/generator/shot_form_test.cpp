@@ -84,7 +84,8 @@ test::HostAnswer hostAnswer(int status, const QByteArray& body) {
 class ShotForm : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder.writeText("release/conf.ini", "[Фильмы]\r\nDir=кино\r\n");
+        folder.writeText("release/conf.ini", "[Фильмы]\r\nDir=кино\r\n[Музыка]\r\nDir=музыка\r\n");
+        folder.writeText("release/музыка/null.ini", "[title]\r\nName=Название\r\nType=word\r\n");
         folder.writeText("release/кино/null.ini", "[title]\r\nName=Название\r\nType=word\r\n"
                                                   "[shots]\r\nName=Скриншоты\r\nType=text\r\nShots=2\r\n");
         values.set("curdir", folder.pathText());
@@ -189,6 +190,14 @@ TEST_F(ShotForm, NothingReachesTheFieldWhenTheHostRefusesOrStallsOrTheMemberStop
         EXPECT_EQ(form->panel(1)->value(), "прежнее");
         EXPECT_FALSE(form->shotPanel()->stopButton()->isEnabled());
     }
+}
+
+TEST_F(ShotForm, OnlyASectionWithAScreenshotFieldShowsTheStrip) {
+    EXPECT_TRUE(form->shotPanel()->isVisible());
+    ReleaseForm music(values, shell, dialogs, boxes);
+    music.show();
+    music.openForSection(QStringLiteral("Музыка"));
+    EXPECT_FALSE(music.shotPanel()->isVisible());
 }
 
 TEST_F(ShotForm, WithoutMediaOrUploaderTheMemberIsToldWhatIsMissing) {
