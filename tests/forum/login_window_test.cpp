@@ -190,6 +190,38 @@ TEST_F(LoginWindowTest, PressWithSaveTickedStoresUserNameInTheFileAndPasswordInT
     EXPECT_EQ(secrets.passwords.value(QStringLiteral("bob")), QStringLiteral("n3w"));
 }
 
+// A log-in window of its own for one case of a table, with its own config file and secret store;
+// `savedAtStart` gives it bob's password as saved before the start, else bob's typed and handed over by
+// a press (saved only when `saveTyped`).
+struct LoginCase {
+    LoginCase(bool savedAtStart, bool saveTyped)
+        : path(folder.filePath(QStringLiteral("config.ini")))
+        , settings(values, secrets, path)
+        , window(values) {
+        QObject::connect(&window, &LoginWindow::settingsChanged, &window,
+                         [this] { settings.save(SettingsGroup::D); });
+        if (savedAtStart) {
+            EXPECT_FALSE(test::writeTestFile(path, "[net]\r\nusername=bob\r\n").isEmpty());
+            secrets.passwords.insert(QStringLiteral("bob"), QStringLiteral("pw"));
+        }
+        settings.loadAtStartUp();
+        window.fillFromSettings();
+        if (!savedAtStart) {
+            if (saveTyped)
+                window.saveBox()->setChecked(true);
+            QTest::keyClicks(window.userNameField(), QStringLiteral("bob"));
+            QTest::keyClicks(window.passwordField(), QStringLiteral("pw"));
+            window.logInNow();
+        }
+    }
+    QTemporaryDir folder;
+    QString path;
+    FakeSecretStore secrets;
+    NamedValues values;
+    SettingsStore settings;
+    LoginWindow window;
+};
+
 // A kept password belongs to the name it came with: a saved one and one handed over by a press alike.
 // The box says one is there; another name typed in the field goes out, and is saved, without it.
 TEST_F(LoginWindowTest, AKeptPasswordCountsOnlyForItsOwnUserName) {
@@ -199,26 +231,10 @@ TEST_F(LoginWindowTest, AKeptPasswordCountsOnlyForItsOwnUserName) {
     };
     for (const Case c : {Case{"saved", true}, Case{"typed", false}}) {
         SCOPED_TRACE(c.how);
-        QTemporaryDir caseDir;
-        const QString path = caseDir.filePath(QStringLiteral("config.ini"));
-        FakeSecretStore caseSecrets;
-        NamedValues caseValues;
-        SettingsStore caseSettings(caseValues, caseSecrets, path);
-        LoginWindow caseWindow(caseValues);
-        QObject::connect(&caseWindow, &LoginWindow::settingsChanged, &caseWindow,
-                         [&] { caseSettings.save(SettingsGroup::D); });
-        if (c.saved) {
-            ASSERT_FALSE(test::writeTestFile(path, "[net]\r\nusername=bob\r\n").isEmpty());
-            caseSecrets.passwords.insert(QStringLiteral("bob"), QStringLiteral("pw"));
-        }
-        caseSettings.loadAtStartUp();
-        caseWindow.fillFromSettings();
-        if (!c.saved) {
-            caseWindow.saveBox()->setChecked(true);
-            QTest::keyClicks(caseWindow.userNameField(), QStringLiteral("bob"));
-            QTest::keyClicks(caseWindow.passwordField(), QStringLiteral("pw"));
-            caseWindow.logInNow();
-        }
+        LoginCase rig(c.saved, true);
+        LoginWindow& caseWindow = rig.window;
+        FakeSecretStore& caseSecrets = rig.secrets;
+        NamedValues& caseValues = rig.values;
         EXPECT_EQ(caseWindow.passwordField()->text(), QString());
         EXPECT_EQ(caseWindow.passwordField()->placeholderText(), LoginWindow::savedPasswordHint());
         EXPECT_EQ(caseWindow.password(), QStringLiteral("pw"));
@@ -284,25 +300,10 @@ TEST_F(LoginWindowTest, LogOutKeepsTheSavedPasswordUnlessSavingWasUnticked) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
-        QTemporaryDir caseDir;
-        const QString path = caseDir.filePath(QStringLiteral("config.ini"));
-        FakeSecretStore caseSecrets;
-        NamedValues caseValues;
-        SettingsStore caseSettings(caseValues, caseSecrets, path);
-        LoginWindow caseWindow(caseValues);
-        QObject::connect(&caseWindow, &LoginWindow::settingsChanged, &caseWindow,
-                         [&] { caseSettings.save(SettingsGroup::D); });
-        if (c.savedAtStart) {
-            ASSERT_FALSE(test::writeTestFile(path, "[net]\r\nusername=bob\r\n").isEmpty());
-            caseSecrets.passwords.insert(QStringLiteral("bob"), QStringLiteral("pw"));
-        }
-        caseSettings.loadAtStartUp();
-        caseWindow.fillFromSettings();
-        if (!c.savedAtStart) {
-            QTest::keyClicks(caseWindow.userNameField(), QStringLiteral("bob"));
-            QTest::keyClicks(caseWindow.passwordField(), QStringLiteral("pw"));
-            caseWindow.logInNow();
-        }
+        LoginCase rig(c.savedAtStart, false);
+        LoginWindow& caseWindow = rig.window;
+        FakeSecretStore& caseSecrets = rig.secrets;
+        const QString& path = rig.path;
         ASSERT_EQ(caseWindow.password(), QStringLiteral("pw"));
         if (c.untickBeforeLogOut)
             caseWindow.saveBox()->setChecked(false);

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# The package as a member gets it: relquill built in Release (no tests, benchmarks or sanitizers),
+# packaged, and given the package checks of the test build: its files, its file type, a release opened
+# through xdg-open, an install into a fresh root that then starts, and lintian.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$PWD/build-release
+options=(-DRELQUILL_BUILD_TESTS=OFF -DRELQUILL_BUILD_BENCH=OFF)
+if command -v ccache >/dev/null; then
+    options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+fi
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${options[@]}"
+cmake --build "$build" -j "$(nproc)"
+for step in build files mime opens installs lintian; do
+    echo "release package: $step"
+    bash tests/package/package_test.sh "$step" "$build" "$build/package-check"
+done
+echo "release package: every check passed"
