@@ -30,7 +30,8 @@ printf '[main]\r\nType=D4E8EBFCECFB\r\n[Values]\r\ntitle=\r\n' >"$work/film.rql"
 pids+=($!)
 
 form() { xdotool search --onlyvisible --name '«Фильмы»' 2>/dev/null | head -n1; }
-await form || await form || fail "the Release form did not show"
+form_shown() { [ -n "$(form)" ]; }
+await form_shown || await form_shown || fail "the Release form did not show"
 # The desktop may still move the window once it has framed it.
 sleep 1
 window=$(form)

@@ -51,6 +51,10 @@ x_desktop_start() {
     await test -s "$work/display" || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
     export DISPLAY=":$(head -n1 "$work/display")"
     unset WAYLAND_DISPLAY
+    # A runtime folder of its own: the program's single-instance channel lives there, and a program
+    # of another test running at the same time must not take this one's file.
+    export XDG_RUNTIME_DIR="$work/run"
+    mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 
     openbox --sm-disable >"$work/openbox.log" 2>&1 &
     pids+=($!)
