@@ -241,7 +241,7 @@ private:
             JsonValue member;
             if (!readValue(member, depth + 1))
                 return false;
-            members.emplace_back(std::move(key), std::move(member));
+            members.push_back({std::move(key), std::move(member)});
             skipSpace();
             if (m_at < m_text.size() && m_text[m_at] == ',') {
                 ++m_at;
@@ -295,9 +295,9 @@ void writeJson(const JsonValue& value, std::string& out) {
         for (std::size_t i = 0; i < object->size(); ++i) {
             if (i)
                 out += ',';
-            writeString((*object)[i].first, out);
+            writeString((*object)[i].name, out);
             out += ':';
-            writeJson((*object)[i].second, out);
+            writeJson((*object)[i].value, out);
         }
         out += '}';
     } else if (const auto* text = std::get_if<std::string>(&value.value)) {

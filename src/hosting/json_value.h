@@ -10,6 +10,8 @@
 
 namespace relquill {
 
+struct JsonMember;
+
 // A JSON value as uploader files and image hosts' replies give them. Numbers keep their text, so that
 // a picture's id reads back exactly as the host wrote it.
 struct JsonValue {
@@ -17,7 +19,7 @@ struct JsonValue {
         std::string text;
     };
     using Array = std::vector<JsonValue>;
-    using Object = std::vector<std::pair<std::string, JsonValue>>; // in the order written
+    using Object = std::vector<JsonMember>; // in the order written
     std::variant<std::nullptr_t, bool, Number, std::string, Array, Object> value;
 
     bool isObject() const { return std::holds_alternative<Object>(value); }
@@ -26,6 +28,12 @@ struct JsonValue {
     const JsonValue* member(std::string_view key) const;
     // A string, number or true/false as text; an array or object as compact JSON; null as "".
     std::string text() const;
+};
+
+// A member of an object. (A vector may hold a type not yet complete; a pair may not.)
+struct JsonMember {
+    std::string name;
+    JsonValue value;
 };
 
 // The limits that keep a hostile file from exhausting the reader.
