@@ -35,6 +35,7 @@
 #include "widgets/window_placement.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QPushButton>
 
@@ -103,6 +104,8 @@ void CompositionRoot::build(const QString& relayFolder) {
     // 5. the title text is the main window's (MainWindow::setTitleFromVersion)
     m_chooser = new SectionChooser(m_programFolder); // 6
     m_mainWindow->setChooserPanel(m_chooser);
+    // The first thing a member does here is pick a section: the keys start there, not on "выйти".
+    m_chooser->sectionList()->setFocus();
     useWindowKeys(*m_mainWindow, {.defaultButton = m_chooser->createButton()});
     m_programKeys = new ProgramShortcuts(*m_mainWindow);
     m_account = new AccountPanel(m_values, m_forumOpener, forumHost); // 7

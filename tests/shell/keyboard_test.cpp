@@ -39,7 +39,7 @@ protected:
     ReleaseForm& createFormWithReturn() {
         SectionChooser& chooser = m_root->sectionChooser();
         QApplication::setActiveWindow(&window());
-        chooser.sectionList()->setFocus();
+        EXPECT_EQ(window().focusWidget(), chooser.sectionList()) << "the keys start at the section list";
         QTest::keyClick(chooser.sectionList(), Qt::Key_Down);
         press(&window(), Qt::Key_Return);
         EXPECT_EQ(m_root->releaseForms().size(), 1u);
