@@ -15,7 +15,7 @@ packages=(
     openssl weston ffmpeg
     openbox tint2 xdotool
     dpkg-dev file desktop-file-utils appstream shared-mime-info xdg-utils lintian libglib2.0-bin x11-utils
-    python3 mktorrent
+    python3 mktorrent ccache libxml2-dev
     clang-16 libclang-rt-16-dev
 )
 
