@@ -232,6 +232,41 @@ int VideoSource::receiveFrames(long long target, bool& passed) {
     }
 }
 
+VideoSource::Seek VideoSource::seekKeyFrame(long long target, long long start, long long second,
+                                            const std::atomic<bool>* cancelled) {
+    // A container without an index (MPEG-TS) is sought by decoding time stamps alone and may land after
+    // the key frame; decoding from there gives damaged frames only. So the first key frame read must lie
+    // at or before the moment, or the seek goes further back: at last to a second before the first
+    // frame is shown, where the first frame is decoded.
+    second = std::max(second, 1LL);
+    const long long first = start - second;
+    for (long long back = 0;; back = back == 0 ? second : back * 2) {
+        const long long at = target - first > back ? target - back : first;
+        if (av_seek_frame(m_format, m_stream, at, AVSEEK_FLAG_BACKWARD) < 0 &&
+            av_seek_frame(m_format, m_stream, start, AVSEEK_FLAG_BACKWARD) < 0)
+            return Seek::Failed;
+        for (;;) {
+            if (cancelled && *cancelled)
+                return Seek::Cancelled;
+            if (av_read_frame(m_format, m_packet) < 0)
+                break;
+            if (m_packet->stream_index == m_stream && (m_packet->flags & AV_PKT_FLAG_KEY)) {
+                const long long key = m_packet->pts != AV_NOPTS_VALUE ? m_packet->pts : m_packet->dts;
+                if (key == AV_NOPTS_VALUE || key <= target || at == first)
+                    return Seek::AtKeyFrame;
+                break;
+            }
+            av_packet_unref(m_packet);
+        }
+        av_packet_unref(m_packet);
+        if (at == first) // no key frame marked at all: every frame is decoded from the start
+            return av_seek_frame(m_format, m_stream, first, AVSEEK_FLAG_BACKWARD) < 0 &&
+                           av_seek_frame(m_format, m_stream, start, AVSEEK_FLAG_BACKWARD) < 0
+                       ? Seek::Failed
+                       : Seek::FromHere;
+    }
+}
+
 const AVFrame* VideoSource::frameAt(double seconds, const std::atomic<bool>* cancelled) {
     if (!m_codec)
         return nullptr;
@@ -240,23 +275,27 @@ const AVFrame* VideoSource::frameAt(double seconds, const std::atomic<bool>* can
     const long long start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
     const long long target = start + std::llround(seconds / unit);
     av_frame_unref(m_shown);
-    if (av_seek_frame(m_format, m_stream, target, AVSEEK_FLAG_BACKWARD) < 0 &&
-        av_seek_frame(m_format, m_stream, start, AVSEEK_FLAG_BACKWARD) < 0) {
+    const Seek sought = seekKeyFrame(target, start, std::llround(1 / unit), cancelled);
+    if (sought == Seek::Cancelled)
+        return nullptr;
+    if (sought == Seek::Failed) {
         fail("видео не перематывается к " + momentText(seconds) + ": " + m_name);
         return nullptr;
     }
     avcodec_flush_buffers(m_codec);
     bool passed = false;
     bool ended = false;
+    bool pending = sought == Seek::AtKeyFrame; // the key frame's packet, read already
     while (!passed && !ended) {
         if (cancelled && *cancelled)
             return nullptr;
-        if (av_read_frame(m_format, m_packet) < 0) {
+        if (!pending && av_read_frame(m_format, m_packet) < 0) {
             avcodec_send_packet(m_codec, nullptr); // the frames the decoder still holds
             receiveFrames(target, passed);
             ended = true;
             break;
         }
+        pending = false;
         if (m_packet->stream_index == m_stream)
             avcodec_send_packet(m_codec, m_packet); // a damaged packet is passed over
         av_packet_unref(m_packet);

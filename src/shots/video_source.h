@@ -37,6 +37,12 @@ public:
     PictureSize stretchedSizeOf(const AVFrame* frame) const;
 
 private:
+    enum class Seek { AtKeyFrame, FromHere, Failed, Cancelled };
+    // Seeks to the last key frame of the video at or before `target` and leaves its packet in
+    // m_packet (AtKeyFrame), or, for a video without marked key frames, to its start (FromHere).
+    // `second` is a second in stream time.
+    Seek seekKeyFrame(long long target, long long start, long long second,
+                      const std::atomic<bool>* cancelled);
     bool fail(std::string message);
     // Whether a frame of `width`×`height` may be decoded; fails naming the size if not.
     bool saneSize(int width, int height);
