@@ -103,7 +103,7 @@ bool makeVideoWithTracks(const fs::path& file, int audioTracks, bool audioFirst)
                                       maps + " -c:v libx264 -c:a pcm_u8");
 }
 
-TEST_F(BoundedVideo, OnlyTheVideoStreamIsReadAndFilesOfTooManyStreamsAreRefused) {
+TEST_F(BoundedVideo, AVideoAmongManyTracksIsTakenAndFilesOfTooManyStreamsAreRefused) {
     ASSERT_TRUE(makeVideoWithTracks(path("tracks.mkv"), 40, true));
     const ShotsTaken taken = take(path("tracks.mkv"), 6);
     EXPECT_EQ(taken.error, "");
