@@ -11,6 +11,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <system_error>
 #include <vector>
 
@@ -239,9 +240,10 @@ VideoSource::Seek VideoSource::seekKeyFrame(long long target, long long start, l
     // at or before the moment, or the seek goes further back: at last to a second before the first
     // frame is shown, where the first frame is decoded.
     second = std::max(second, 1LL);
-    const long long first = start - second;
-    for (long long back = 0;; back = back == 0 ? second : back * 2) {
-        const long long at = target - first > back ? target - back : first;
+    const long long first = start > std::numeric_limits<long long>::min() + second ? start - second : start;
+    const long long span = target > first ? target - first : 0; // how far back there is to go
+    for (long long back = 0;; back = back == 0 ? second : back > span / 2 ? span : back * 2) {
+        const long long at = span > back ? target - back : first;
         if (av_seek_frame(m_format, m_stream, at, AVSEEK_FLAG_BACKWARD) < 0 &&
             av_seek_frame(m_format, m_stream, start, AVSEEK_FLAG_BACKWARD) < 0)
             return Seek::Failed;
