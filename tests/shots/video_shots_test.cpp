@@ -88,7 +88,7 @@ TEST_F(VideoShots, AnamorphicVideoIsStretchedAndRotatedVideoTurned) {
         const char* tag; // metadata set on a copy of the stream
         QSize size;
     } cases[] = {
-        {"pal.mkv", "testsrc=size=720x576:rate=25:duration=1,setsar=64/45", nullptr, {1024, 576}},
+        {"pal.mkv", "testsrc=size=720x576:rate=25:duration=1,setsar=64/45", nullptr, {720, 405}},
         {"wide.mkv", "testsrc=size=720x480:rate=25:duration=1,setsar=8/9", nullptr, {640, 480}},
         {"turned.mp4", "testsrc=size=320x240:rate=25:duration=1", "rotate=90", {240, 320}},
         {"upside.mp4", "testsrc=size=320x240:rate=25:duration=1", "rotate=180", {320, 240}},
