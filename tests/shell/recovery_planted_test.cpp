@@ -7,12 +7,14 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QMap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -43,20 +45,20 @@ void link(const QString& target, const QString& at) {
 }
 
 // Every entry under a folder, links not followed: what a link points at, what a file holds.
-QMap<QString, QString> snapshot(const QString& folder) {
-    QMap<QString, QString> entries;
+std::map<std::string, std::string> snapshot(const QString& folder) {
+    std::map<std::string, std::string> entries;
     QDirIterator it(folder, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo info(it.next());
-        QString& what = entries[QDir(folder).relativeFilePath(info.filePath())];
+        std::string& what = entries[QDir(folder).relativeFilePath(info.filePath()).toStdString()];
         if (info.isSymLink()) {
-            what = QStringLiteral("link to ") + info.symLinkTarget();
+            what = "link to " + info.symLinkTarget().toStdString();
         } else if (info.isFile()) {
             QFile file(info.filePath());
-            what = file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().toHex()) : QString();
+            what = file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
         } else {
-            what = QStringLiteral("folder");
+            what = "folder";
         }
     }
     return entries;
@@ -83,8 +85,8 @@ TEST_F(RecoveryPlantedTest, NothingIsTakenOrRemovedThroughALinkOrFromAPipe) {
     struct Case {
         const char* name;
         std::function<void(RecoveryPlantedTest&)> plant;
-        QStringList titles; // the records offered
-        const char* note;   // a part of one of the notes
+        std::vector<std::string> titles; // the records offered
+        const char* note;                // a part of one of the notes
     };
     const Case cases[] = {
         {"a run folder that is a link",
@@ -101,7 +103,7 @@ TEST_F(RecoveryPlantedTest, NothingIsTakenOrRemovedThroughALinkOrFromAPipe) {
              link(t.outside(QStringLiteral("form-0001.rqr")),
                   t.recovery(QStringLiteral("run-1-1/form-0002.rqr")));
          },
-         {QStringLiteral("own")},
+         {"own"},
          "form-0002.rqr: not a real file"},
         {"a record that is a pipe",
          [](RecoveryPlantedTest& t) {
@@ -111,7 +113,7 @@ TEST_F(RecoveryPlantedTest, NothingIsTakenOrRemovedThroughALinkOrFromAPipe) {
                           0600),
                  0);
          },
-         {QStringLiteral("own")},
+         {"own"},
          "form-0001.rqr: not a real file"},
         {"a run folder's lock that is a link",
          [](RecoveryPlantedTest& t) {
@@ -133,13 +135,13 @@ TEST_F(RecoveryPlantedTest, NothingIsTakenOrRemovedThroughALinkOrFromAPipe) {
         QFile::remove(recovery()); // a link to outside goes first: removing the folder would follow it
         QDir(recovery()).removeRecursively();
         c.plant(*this);
-        const QMap<QString, QString> before = snapshot(outside());
+        const auto before = snapshot(outside());
 
         RecoveryFolder folder(recovery());
         const RecoveryFolder::Found found = folder.claimLeftBehind();
-        QStringList titles;
+        std::vector<std::string> titles;
         for (const RecoveryFolder::Left& left : found.records)
-            titles << QString::fromStdString(left.record.values.at(0).second);
+            titles.push_back(left.record.values.at(0).second);
         EXPECT_EQ(titles, c.titles);
         EXPECT_TRUE(found.notes.join(QLatin1Char('\n')).contains(QString::fromUtf8(c.note)))
             << found.notes.join(QLatin1Char('\n')).toStdString();
@@ -152,7 +154,7 @@ TEST_F(RecoveryPlantedTest, NothingIsTakenOrRemovedThroughALinkOrFromAPipe) {
 TEST_F(RecoveryPlantedTest, ALinkInThePlaceOfTheProgramsOwnFolderIsNotWrittenThrough) {
     RecoveryFolder folder(recovery());
     link(outside(), folder.ownFolder()); // the name a start will use, guessed
-    const QMap<QString, QString> before = snapshot(outside());
+    const auto before = snapshot(outside());
     folder.write(QStringLiteral("form-0001.rqr"), formRecord("mine"));
     folder.waitForDone();
     EXPECT_EQ(snapshot(outside()), before);
