@@ -216,6 +216,20 @@ TEST_F(FormTorrentTest, AClosedFormStopsItsTorrentAndALateResultFillsNothing) {
         EXPECT_FALSE(form->isModified());
         EXPECT_EQ(boxes.shown.size(), givenUp ? 1u : 0u) << "only the question whether to save";
     }
+
+    // Closed while the member types the announce address: saving it afterwards starts nothing.
+    form->show();
+    secrets.passwords.clear();
+    boxes.setNextAnswer(true);
+    QTest::mouseClick(form->torrentBar()->makeButton(), Qt::LeftButton);
+    AnnounceDialog* settings = support->settingsDialog();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(settings->isVisible());
+    form->close();
+    settings->addressEdit()->setText(kAnnounce);
+    QTest::mouseClick(settings->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(secrets.passwords.value(AnnounceDialog::secretKey()), kAnnounce);
+    EXPECT_FALSE(form->torrent()->isMaking());
 }
 
 // Without a stored announce address the member is asked: Yes opens the settings, and the torrent goes
