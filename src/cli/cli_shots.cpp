@@ -23,6 +23,7 @@ struct ShotsArguments {
     std::string count;
     std::string out = ".";
     std::string upload; // an uploader file
+    bool force = false; // pictures of the same names are replaced
 };
 
 std::optional<ShotsArguments> parse(const std::vector<std::string>& words) {
@@ -33,6 +34,8 @@ std::optional<ShotsArguments> parse(const std::vector<std::string>& words) {
             if (i + 1 >= words.size())
                 return std::nullopt;
             (word == "--count" ? parsed.count : word == "--out" ? parsed.out : parsed.upload) = words[++i];
+        } else if (word == "--force") {
+            parsed.force = true;
         } else if (word.starts_with("-") || !parsed.media.empty()) {
             return std::nullopt;
         } else {
@@ -53,6 +56,7 @@ int runShotsCommand(const std::vector<std::string>& arguments) {
     ShotRequest request;
     request.video = pathOf(given->media);
     request.folder = pathOf(given->out);
+    request.replace = given->force;
     if (!given->count.empty()) {
         const bool digits =
             given->count.size() <= 3 && given->count.find_first_not_of("0123456789") == std::string::npos;
@@ -75,6 +79,10 @@ int runShotsCommand(const std::vector<std::string>& arguments) {
     }
 #endif
     const ShotsTaken taken = takeShots(request);
+    if (!taken.existing.empty()) {
+        std::cerr << "relquill-cli: " << utf8Of(taken.existing) << ": exists already (--force replaces it)\n";
+        return kFailed;
+    }
     if (!taken.error.empty()) {
         std::cerr << "relquill-cli: " << taken.error << '\n';
         return kFailed;
