@@ -46,8 +46,29 @@ std::string storable(std::string_view name) {
     return fixed == "." || fixed == ".." || fixed == "Sub" ? fixed + "_" : fixed;
 }
 
+// The walk's files live in memory where the system has a folder for that (six times the inputs a
+// second of a disk), else in the usual scratch folder. Removed at exit.
+struct WalkFolder {
+    fs::path path;
+    bool own = false;
+    WalkFolder() {
+        std::error_code error;
+        std::string name = "/dev/shm/relquill-fuzz-XXXXXX";
+        own = fs::is_directory("/dev/shm", error) && ::mkdtemp(name.data());
+        path = (own ? fs::path(name) : fuzz::scratch()) / "Раздача";
+    }
+    ~WalkFolder() {
+        std::error_code ignored;
+        if (own)
+            fs::remove_all(path.parent_path(), ignored);
+    }
+    WalkFolder(const WalkFolder&) = delete;
+    WalkFolder& operator=(const WalkFolder&) = delete;
+};
+
 void checkWalk(const std::vector<std::string_view>& parts, const std::vector<std::string>& leaveOut) {
-    const fs::path folder = fuzz::scratch() / "Раздача";
+    static const WalkFolder walkFolder;
+    const fs::path& folder = walkFolder.path;
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     fs::create_directories(folder);
