@@ -4,6 +4,7 @@
 #include "cli/cli_shots_upload.h"
 #endif
 
+#include "core/text_safety.h"
 #include "shots/shot_files.h"
 #include "shots/shot_plan.h"
 #include "shots/video_shots.h"
@@ -62,7 +63,7 @@ int runShotsCommand(const std::vector<std::string>& arguments) {
             given->count.size() <= 3 && given->count.find_first_not_of("0123456789") == std::string::npos;
         request.count = digits ? std::stoi(given->count) : 0;
         if (request.count < 1 || request.count > kMostShots) {
-            std::cerr << "relquill-cli: --count " << given->count << ": not a number from 1 to " << kMostShots
+            std::cerr << "relquill-cli: --count " << terminalSafe(given->count) << ": not a number from 1 to " << kMostShots
                       << '\n';
             return kFailed;
         }
@@ -73,25 +74,25 @@ int runShotsCommand(const std::vector<std::string>& arguments) {
         std::string problem;
         uploader = readUploaderFile(pathOf(given->upload), problem);
         if (!uploader) {
-            std::cerr << "relquill-cli: " << problem << '\n';
+            std::cerr << "relquill-cli: " << terminalSafe(problem) << '\n';
             return kFailed;
         }
     }
 #endif
     const ShotsTaken taken = takeShots(request);
     if (!taken.existing.empty()) {
-        std::cerr << "relquill-cli: " << utf8Of(taken.existing) << ": exists already (--force replaces it)\n";
+        std::cerr << "relquill-cli: " << terminalSafe(utf8Of(taken.existing)) << ": exists already (--force replaces it)\n";
         return kFailed;
     }
     if (!taken.error.empty()) {
-        std::cerr << "relquill-cli: " << taken.error << '\n';
+        std::cerr << "relquill-cli: " << terminalSafe(taken.error) << '\n';
         return kFailed;
     }
     if (!given->upload.empty()) {
 #ifdef RELQUILL_CLI_UPLOADS
         const ShotsUpload uploaded = uploadShots(taken.files, *uploader);
         if (!uploaded.error.empty()) {
-            std::cerr << "relquill-cli: " << uploaded.error << '\n';
+            std::cerr << "relquill-cli: " << terminalSafe(uploaded.error) << '\n';
             return kFailed;
         }
         std::cout << uploaded.bbcode << '\n';
@@ -102,7 +103,7 @@ int runShotsCommand(const std::vector<std::string>& arguments) {
 #endif
     }
     for (const std::filesystem::path& file : taken.files)
-        std::cout << utf8Of(file) << '\n';
+        std::cout << terminalSafe(utf8Of(file)) << '\n';
     return 0;
 }
 
