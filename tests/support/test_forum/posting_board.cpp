@@ -157,6 +157,12 @@ void PostingBoard::readFrom(QTcpSocket* socket) {
     }
 }
 
+QByteArray PostingBoard::respond(const QByteArray& head, const QByteArray& body) {
+    bool silent = false;
+    bool close = false;
+    return answer(head, body, silent, close);
+}
+
 QByteArray PostingBoard::answer(const QByteArray& head, const QByteArray& body, bool& silent, bool& close) {
     const QByteArray requestLine = head.left(head.indexOf("\r\n"));
     const QList<QByteArray> words = requestLine.split(' ');

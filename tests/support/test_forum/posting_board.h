@@ -62,6 +62,9 @@ public:
     int formRequests() const { return m_formRequests; }
 
     static QByteArray browserName();
+    // The answer to one request (its head and body) as this board gives it; for a forum that serves the
+    // posting form beside its other pages.
+    QByteArray respond(const QByteArray& head, const QByteArray& body);
 
 private:
     void accept();
