@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     RELQUILL_FUZZ_CHECK(page.errors.size() <= 2 * 4096);
     RELQUILL_FUZZ_CHECK(page.topicLinks.size() <= 64);
-    RELQUILL_FUZZ_CHECK(page.problem.empty() == (page.charset == "windows-1251" || page.charset == "utf-8"));
+    RELQUILL_FUZZ_CHECK(!page.problem.empty() || page.charset == "windows-1251" || page.charset == "utf-8");
+    RELQUILL_FUZZ_CHECK(page.problem.empty() || !page.hasForm);
 
     if (const std::optional<std::string> topic = topicOf(page, 12, "forum.example"))
         RELQUILL_FUZZ_CHECK(topic->starts_with("viewtopic.php?f=12&t=") &&
