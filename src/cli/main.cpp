@@ -2,6 +2,7 @@
 // byte what the windows give for the same release file, template and program folder.
 #include "cli/cli_edit.h"
 #include "cli/cli_failure.h"
+#include "cli/cli_publish.h"
 #include "cli/cli_release.h"
 #include "cli/cli_secret.h"
 #include "cli/cli_shots.h"
@@ -75,6 +76,13 @@ constexpr const char* kUsage =
     "  new SECTION FILE.rql [ID=VALUE ...]\n"
     "                                makes a release file of a section with the values given\n"
     "  set FILE.rql ID=VALUE ...     changes values of a release file, keeping the others\n"
+    "  publish FILE.rql TEMPLATE [--torrent FILE.torrent] [--draft] [--again] [--user NAME]\n"
+    "          [--password-stdin]\n"
+    "                                logs in to the forum and publishes the release's topic (with\n"
+    "                                its .torrent) as \"генерировать\" makes it; prints the topic's\n"
+    "                                address. The password is the one saved by the log-in window, or\n"
+    "                                one line of standard input. A release already published is\n"
+    "                                refused without --again; --draft keeps a draft on the forum\n"
     "\n"
     "  A TEMPLATE may be named without its ending. Every result printed ends with a line break.\n"
     "\n"
@@ -201,6 +209,31 @@ int fill(const Options& options, const std::string& file, const std::string& med
     return 0;
 }
 
+#ifdef RELQUILL_CLI_PUBLISHING
+// What `publish` needs of the release, the program folder and the secret store.
+PublishHooks publishHooks(const Options& options) {
+    PublishHooks hooks;
+    hooks.load = [&options](const std::string& file, const std::string& templateName) {
+        NamedValues named;
+        const CliRelease release = load(options.root, file, &templateName, named);
+        TemplateExpansion expansion(release, named, options.root);
+        TemplateExpansion::Result expanded = expansion.expand();
+        if (!expanded.templateProblem.empty())
+            throw Failure{expanded.templateProblem};
+        PublishedRelease published;
+        published.title = expanded.title;
+        published.post = expanded.postText;
+        published.newTopicAddress = release.loaded().section.newTopicAddress;
+        return published;
+    };
+    hooks.recordTopic = [](const std::string&, const std::string&) {};
+    hooks.savedPassword = [&options](const std::string& user) {
+        return readDesktopSecret(options.executableFolder, user).value_or(std::string());
+    };
+    return hooks;
+}
+#endif
+
 int run(const Options& options) {
     const std::vector<std::string>& words = options.words;
     if (words.empty())
@@ -259,6 +292,10 @@ int run(const Options& options) {
             });
     if (command == "shots")
         return runShotsCommand({words.begin() + 1, words.end()});
+#ifdef RELQUILL_CLI_PUBLISHING
+    if (command == "publish")
+        return runPublishCommand(root, {words.begin() + 1, words.end()}, publishHooks(options));
+#endif
     if (command == "new" && arguments >= 2) {
         const std::vector<FieldAssignment> values = parseAssignments({words.begin() + 3, words.end()});
         makeRelease(root, sectionOf(root, words[1]), pathFromUtf8(words[2]), values);
@@ -306,8 +343,8 @@ int main(int argc, char** argv) {
     bool rootGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (!options.words.empty() &&
-            (options.words[0] == "torrent" || options.words[0] == "shots")) { // the command's own options
+        if (!options.words.empty() && (options.words[0] == "torrent" || options.words[0] == "shots" ||
+                                       options.words[0] == "publish")) { // the command's own options
             options.words.emplace_back(arg);
             continue;
         }

@@ -11,12 +11,13 @@ namespace {
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kUserAgent = "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)\r\n";
 
-// The lines the three GET requests share after their Host line.
-std::string acceptAndConnectionLines() {
-    return "Accept: application/xml,application/xhtml+xml,text/html;q=0.9,text/plain;q=0.8,image/png,*/*;"
-           "q=0.5\r\n"
-           "Accept-Charset: windows-1251,utf-8;q=0.7,*;q=0.3\r\n"
-           "Accept-Encoding: deflate\r\n"
+// The lines the GET requests share after their Host line. The posting form is read as a page, so it
+// is asked for uncompressed.
+std::string acceptAndConnectionLines(bool deflate = true) {
+    return std::string("Accept: application/xml,application/xhtml+xml,text/html;q=0.9,text/plain;q=0.8,"
+                       "image/png,*/*;q=0.5\r\n"
+                       "Accept-Charset: windows-1251,utf-8;q=0.7,*;q=0.3\r\n") +
+           (deflate ? "Accept-Encoding: deflate\r\n" : "") +
            "Accept-Language: ru-RU,ru;q=0.8,en-US;q=0.6,en;q=0.4\r\n"
            "Connection: keep-alive\r\n";
 }
@@ -133,6 +134,21 @@ std::string forumIndexRequest(std::string_view sessionId) {
 
 std::string forumPageRequest(std::string_view page, std::string_view sessionId) {
     return filled(4, {std::string(page), std::string(sessionId)});
+}
+
+std::string postingFormRequest(int forumNumber, std::string_view sessionId) {
+    const std::string target =
+        "/posting.php?mode=post&f=" + std::to_string(forumNumber) + "&sid=" + std::string(sessionId);
+    return "GET " + target + " HTTP/1.1\r\n" + hostLine() + acceptAndConnectionLines(false) +
+           refererLine("/viewforum.php?f=" + std::to_string(forumNumber)) + std::string(kUserAgent) + "\r\n";
+}
+
+std::string postingSubmissionRequest(std::string_view target, std::string_view referer,
+                                     std::string_view boundary, std::string_view body) {
+    return "POST " + std::string(target) + " HTTP/1.1\r\n" + hostLine() + "Connection: keep-alive\r\n" +
+           "Content-Type: multipart/form-data; boundary=" + std::string(boundary) + "\r\n" +
+           refererLine(referer) + std::string(kUserAgent) + "Content-Length: " + std::to_string(body.size()) +
+           "\r\n\r\n" + std::string(body);
 }
 
 } // namespace relquill

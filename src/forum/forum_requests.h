@@ -33,4 +33,11 @@ std::string logInSubmissionRequest(std::string_view userName, std::string_view p
 std::string forumIndexRequest(std::string_view sessionId);
 std::string forumPageRequest(std::string_view page, std::string_view sessionId);
 
+// The posting form of forum `forumNumber`, asked for with the session's id and browser name.
+std::string postingFormRequest(int forumNumber, std::string_view sessionId);
+// A submission of the posting form to `target` (a path and query on the forum host), its body
+// multipart/form-data with `boundary`; `referer` is the path of the page the form came from.
+std::string postingSubmissionRequest(std::string_view target, std::string_view referer,
+                                     std::string_view boundary, std::string_view body);
+
 } // namespace relquill

@@ -188,6 +188,12 @@ void TestForum::readFrom(QTcpSocket* socket) {
 }
 
 void TestForum::answer(QTcpSocket* socket, const Request& request) {
+    for (auto responder = m_responders.cbegin(); responder != m_responders.cend(); ++responder) {
+        if ((request.method + ' ' + request.target).startsWith(responder.key())) {
+            socket->write(responder.value()(request));
+            return;
+        }
+    }
     deliver(socket, framedResponse(pageFor(request)));
     // Written bytes still go out before the close.
     if (m_framing == Framing::Close && m_fault == Fault::None)

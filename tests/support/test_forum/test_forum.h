@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTcpServer>
 
+#include <functional>
 #include <optional>
 
 class QTcpSocket;
@@ -94,6 +95,13 @@ public:
         m_pagesFor[requestLinePrefix] = content;
     }
 
+    // Answers every request whose request line starts with `requestLinePrefix` with what `responder`
+    // gives (a whole HTTP answer): another part of the forum served on the same connection.
+    void setResponderFor(const QByteArray& requestLinePrefix,
+                         std::function<QByteArray(const Request&)> responder) {
+        m_responders[requestLinePrefix] = std::move(responder);
+    }
+
     QString formId() const { return m_formId; }
     QString secondFormId() const { return m_formId + QStringLiteral("b"); }
     QString sessionId() const { return m_sessionId; }
@@ -142,6 +150,7 @@ private:
     bool m_uploadShown = true;
     bool m_twoFormIds = false;
     QHash<QByteArray, QByteArray> m_pagesFor;
+    QHash<QByteArray, std::function<QByteArray(const Request&)>> m_responders;
     Fault m_fault = Fault::None;
     Framing m_framing = Framing::Length;
 };
