@@ -64,16 +64,16 @@ void makeRelease(const std::filesystem::path& programFolder, const std::string& 
     std::error_code error;
     if (std::filesystem::exists(file, error))
         throw CliFailure{"already exists: " + pathToUtf8(file) + " (set changes its values)"};
-    writeWith(
-        programFolder, section, file, assignments, [](const std::string&) { return std::string(); }, {});
+    writeWith(programFolder, section, file, assignments, [](const std::string&) { return std::string(); },
+              {});
 }
 
 void changeRelease(const std::filesystem::path& programFolder, const std::string& section,
                    const std::filesystem::path& file, const std::vector<FieldAssignment>& assignments) {
     // The rest of the release (template, edited post, media, torrent, ...) stays as it was.
     writeWith(
-        programFolder, section, file, assignments, [&](const std::string& id) { return readReleaseValue(file, id); },
-        readReleaseExtras(file));
+        programFolder, section, file, assignments,
+        [&](const std::string& id) { return readReleaseValue(file, id); }, readReleaseExtras(file));
 }
 
 } // namespace relquill

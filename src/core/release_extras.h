@@ -12,7 +12,7 @@ struct ReleaseExtras {
     // The post as the member edited it in the Post window; only when `postEdited`.
     bool postEdited = false;
     std::string postTitle;
-    std::string postText; // as the Post window's editor holds it
+    std::string postText;     // as the Post window's editor holds it
     std::string mediaPath;    // the media file or folder dropped last
     std::string torrentPath;  // the .torrent made last
     std::string shots;        // the uploaded screenshots, as the screenshot strip gave them (BBCode)

@@ -8,6 +8,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStatusBar>
 
 // The Release form's unsaved changes: whether there are any, the question before they go, and what a
@@ -46,6 +48,28 @@ bool sameApartFromTemplate(ReleaseExtras a, const ReleaseExtras& b) {
     a.templateName = b.templateName;
     return a == b;
 }
+
+// Every surrogate is half of a pair. (QString::isValidUtf16 of Qt 6.4 lets a lone one at the end pass.)
+bool pairsWhole(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!text[i].isSurrogate())
+            continue;
+        if (!text[i].isHighSurrogate() || i + 1 == text.size() || !text[i + 1].isLowSurrogate())
+            return false;
+        ++i;
+    }
+    return true;
+}
+// What the member sees in a field's control, before any conversion could replace a broken character.
+QString shownText(const FieldPanel& panel) {
+    if (const QLineEdit* edit = panel.edit())
+        return edit->text();
+    if (const QComboBox* combo = panel.comboBox())
+        return combo->currentText();
+    if (const QPlainTextEdit* memo = panel.memo())
+        return memo->toPlainText();
+    return {};
+}
 } // namespace
 
 bool ReleaseForm::isModified() const {
@@ -57,7 +81,7 @@ bool ReleaseForm::isModified() const {
 // the member hears which field it is rather than find a "?" in the file later.
 bool ReleaseForm::keepsEveryCharacter() {
     for (const FieldPanel* panel : m_panels) {
-        if (!panel->value().isValidUtf16()) {
+        if (!pairsWhole(shownText(*panel))) {
             m_boxes.inform(QStringLiteral("Релиз не сохранён.\nполе «%1»: испорченный текст (половина пары "
                                           "UTF-16) — сохранить его без потерь нельзя")
                                .arg(QString::fromStdString(panel->definition().name)),
@@ -87,7 +111,8 @@ void ReleaseForm::setExtras(const ReleaseExtras& extras) {
     if (extras == m_extras)
         return;
     // The post follows the typing in the Post window: only a new template or media is put to work.
-    const bool reapply = extras.templateName != m_extras.templateName || extras.mediaPath != m_extras.mediaPath;
+    const bool reapply =
+        extras.templateName != m_extras.templateName || extras.mediaPath != m_extras.mediaPath;
     m_extras = extras;
     if (reapply)
         applyExtras();
@@ -105,8 +130,8 @@ void ReleaseForm::recordTorrent(const QString& path) {
 void ReleaseForm::applyExtras() {
     const int index = m_templates->findText(QString::fromStdString(m_extras.templateName));
     if (m_extras.templateName.empty() || index < 0)
-        m_extras.templateName = m_templates->currentIndex() >= 0 ? m_templates->currentText().toStdString()
-                                                                 : std::string();
+        m_extras.templateName =
+            m_templates->currentIndex() >= 0 ? m_templates->currentText().toStdString() : std::string();
     else
         m_templates->setCurrentIndex(index);
     const QString media = QString::fromStdString(m_extras.mediaPath);

@@ -56,51 +56,36 @@ QString ReleaseSaver::askPath(const QString& knownFile) {
     }
 }
 
-QString ReleaseSaver::save(const ReleaseValues& release, const QString& knownFile, const ReleaseExtras& extras) {
+QString ReleaseSaver::save(const ReleaseValues& release, const QString& knownFile,
+                           const ReleaseExtras& extras) {
     if (knownFile.isEmpty())
         return saveAs(release, {}, extras);
-    const Values values = read(release);
-    if (!keepable(release, values, extras))
-        return {};
-    return write(release, values, extras, knownFile);
+    return write(release, extras, knownFile);
 }
 
 QString ReleaseSaver::saveAs(const ReleaseValues& release, const QString& knownFile,
                              const ReleaseExtras& extras) {
-    const Values values = read(release);
-    if (!keepable(release, values, extras))
-        return {};
     const QString path = askPath(knownFile);
     if (path.isEmpty())
         return {};
-    return write(release, values, extras, path);
+    return write(release, extras, path);
 }
 
-ReleaseSaver::Values ReleaseSaver::read(const ReleaseValues& release) {
+QString ReleaseSaver::write(const ReleaseValues& release, const ReleaseExtras& extras, const QString& path) {
     const std::vector<std::string> identifiers = release.fieldIdentifiers();
-    Values values;
+    std::vector<std::pair<std::string, std::string>> values;
     values.reserve(identifiers.size());
     for (std::size_t i = 0; i < identifiers.size(); ++i) {
         m_namedValues.set("index", static_cast<long long>(i));
         values.emplace_back(identifiers[i], release.fieldValue());
     }
-    return values;
-}
-
-// Nothing is ever saved with a character replaced: the member hears which text cannot be kept.
-bool ReleaseSaver::keepable(const ReleaseValues& release, const Values& values, const ReleaseExtras& extras) {
-    std::string problem;
-    if (serializeRelease(release.sectionName(), values, extras, &problem))
-        return true;
-    m_boxes.inform(QStringLiteral("Релиз не сохранён.\n") + QString::fromStdString(problem),
-                   QStringLiteral("relquill"), MessageBoxes::Icon::Error);
-    return false;
-}
-
-QString ReleaseSaver::write(const ReleaseValues& release, const Values& values, const ReleaseExtras& extras,
-                            const QString& path) {
-    // The old file is replaced only by a complete new one; a failed write leaves it as it was.
-    if (!writeRelease(toPath(path), release.sectionName(), values, extras))
+    // The old file is replaced only by a complete new one; a failed write leaves it as it was. Nothing
+    // is ever saved with a character replaced: the member hears which text cannot be kept.
+    const ReleaseWrite written = writeRelease(toPath(path), release.sectionName(), values, extras);
+    if (!written.problem.empty())
+        m_boxes.inform(QStringLiteral("Релиз не сохранён.\n") + QString::fromStdString(written.problem),
+                       QStringLiteral("relquill"), MessageBoxes::Icon::Error);
+    if (!written)
         return {};
     return path;
 }

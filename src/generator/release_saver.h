@@ -4,10 +4,6 @@
 
 #include <QString>
 
-#include <string>
-#include <utility>
-#include <vector>
-
 namespace relquill {
 
 class FileDialogs;
@@ -23,8 +19,9 @@ public:
 
     // Writes the release (its values, then `extras`) into `knownFile` without a question when it is
     // given (the file it was opened from or last saved to); otherwise works as saveAs(). A text that
-    // cannot be kept is said in a box before anything is asked or written.
-    QString save(const ReleaseValues& release, const QString& knownFile = {}, const ReleaseExtras& extras = {});
+    // cannot be kept is said in a box, and nothing is written.
+    QString save(const ReleaseValues& release, const QString& knownFile = {},
+                 const ReleaseExtras& extras = {});
 
     // Asks for a path ("Сохранить как", starting at `knownFile` when given, else in the current
     // folder; a typed name without an ending gets ".rql"; an existing file only after "Переписать
@@ -40,12 +37,8 @@ public:
     static QString withReleaseEnding(const QString& path);
 
 private:
-    using Values = std::vector<std::pair<std::string, std::string>>;
-    Values read(const ReleaseValues& release);
-    bool keepable(const ReleaseValues& release, const Values& values, const ReleaseExtras& extras);
     QString askPath(const QString& knownFile);
-    QString write(const ReleaseValues& release, const Values& values, const ReleaseExtras& extras,
-                  const QString& path);
+    QString write(const ReleaseValues& release, const ReleaseExtras& extras, const QString& path);
 
     NamedValues& m_namedValues;
     FileDialogs& m_dialogs;

@@ -349,8 +349,8 @@ bool CompositionRoot::askBeforeExit() {
 // back last belongs to no release.
 void CompositionRoot::restore(const RecoveryRecord& record) {
     if (record.kind == RecoveryRecord::Kind::Post) {
-        if (m_postForm && (m_postForm->extras().postTitle != record.title ||
-                           m_postForm->extras().postText != record.text))
+        if (m_postForm &&
+            (m_postForm->extras().postTitle != record.title || m_postForm->extras().postText != record.text))
             m_postForm = nullptr;
         ensurePostWindow().restore(record, m_postForm.data());
         return;

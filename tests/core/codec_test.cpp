@@ -96,7 +96,8 @@ TEST(Cp1251Lossless, KeepsEveryCharacterAndReadsItBack) {
         std::string text;
         std::string bytes;
     } cases[] = {
-        {"windows-1251 only: byte for byte as before", "Фильмы — «Ёж» №1 €", utf8ToCp1251("Фильмы — «Ёж» №1 €")},
+        {"windows-1251 only: byte for byte as before", "Фильмы — «Ёж» №1 €",
+         utf8ToCp1251("Фильмы — «Ёж» №1 €")},
         {"Latin, CJK, a fraction and a film clapper", "Amélie — 海洋 ½ 🎬",
          "Am&#233;lie \x97 &#28023;&#27915; &#189; &#127916;"},
         {"astral characters", "𝄞😀\xF4\x8F\xBF\xBF", "&#119070;&#128512;&#1114111;"},
@@ -156,11 +157,11 @@ TEST(Cp1251Lossless, TextThatIsNotUtf8CannotBeKept) {
         std::size_t badAt;
     } cases[] = {
         {"\xFF", 0},
-        {"ab\xC3", 2},                 // cut short
-        {"Ёж\xED\xA0\x80", 4},         // an encoded surrogate
-        {"a\xC0\xAF", 1},              // an overlong form
-        {"\xF4\x90\x80\x80", 0},       // beyond the last code point
-        {"海洋\x80", 6},               // a stray continuation byte
+        {"ab\xC3", 2},           // cut short
+        {"Ёж\xED\xA0\x80", 4},   // an encoded surrogate
+        {"a\xC0\xAF", 1},        // an overlong form
+        {"\xF4\x90\x80\x80", 0}, // beyond the last code point
+        {"海洋\x80", 6},         // a stray continuation byte
     };
     for (const auto& c : cases) {
         std::size_t badAt = 99;

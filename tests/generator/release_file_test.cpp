@@ -237,9 +237,8 @@ TEST(ReleaseFile, EveryCharacterIsKeptAndReadBack) {
     ASSERT_TRUE(bytes);
     EXPECT_EQ(*bytes, "[main]\r\nType=D4E8EBFCECFB\r\n[Values]\r\n"
                       "title=" +
-                          hexEncode("Am&#233;lie \x97 &#28023;&#27915; &#189; &#127916;") +
-                          "\r\ntyped=" + hexEncode("&#38;#65; stays &#38;#65;") +
-                          "\r\nplain=D4E8EBFCECFB\r\n");
+                          hexEncode("Am&#233;lie \x97 &#28023;&#27915; &#189; &#127916;") + "\r\ntyped=" +
+                          hexEncode("&#38;#65; stays &#38;#65;") + "\r\nplain=D4E8EBFCECFB\r\n");
 
     QTemporaryDir dir;
     const fs::path file = inDir(dir, "r.rql");
@@ -256,7 +255,8 @@ TEST(ReleaseFile, TextThatIsNotUtf8IsRefusedAndTheOldFileStays) {
 
     std::string problem;
     EXPECT_FALSE(serializeRelease("S", {{"title", "ok"}, {"descr", "a\xFF"}}, {}, &problem));
-    EXPECT_EQ(problem, "поле «descr»: испорченный текст (байт 2 не из UTF-8) — сохранить его без потерь нельзя");
+    EXPECT_EQ(problem,
+              "поле «descr»: испорченный текст (байт 2 не из UTF-8) — сохранить его без потерь нельзя");
     const ReleaseWrite written = writeRelease(file, "S", {{"title", "new"}, {"descr", "a\xFF"}});
     EXPECT_FALSE(written);
     EXPECT_EQ(written.problem, problem);
@@ -283,11 +283,12 @@ TEST(ReleaseFile, TheWholeReleaseIsKeptAfterTheValues) {
     EXPECT_EQ(serializeRelease("S", values), plain);
     const auto whole = serializeRelease("S", values, extras);
     ASSERT_TRUE(whole);
-    EXPECT_EQ(*whole, plain + "[relquill]\r\nTemplate=" + hexEncode(extras.templateName) +
-                          "\r\nPostTitle=" + hexEncode(extras.postTitle) +
-                          "\r\nPostText=" + hexEncode(extras.postText) + "\r\nMedia=" + hexEncode(extras.mediaPath) +
-                          "\r\nTorrent=" + hexEncode(extras.torrentPath) + "\r\nShots=" + hexEncode(extras.shots) +
-                          "\r\nTopic=" + hexEncode(extras.topicAddress) + "\r\n");
+    EXPECT_EQ(*whole,
+              plain + "[relquill]\r\nTemplate=" + hexEncode(extras.templateName) +
+                  "\r\nPostTitle=" + hexEncode(extras.postTitle) +
+                  "\r\nPostText=" + hexEncode(extras.postText) + "\r\nMedia=" + hexEncode(extras.mediaPath) +
+                  "\r\nTorrent=" + hexEncode(extras.torrentPath) + "\r\nShots=" + hexEncode(extras.shots) +
+                  "\r\nTopic=" + hexEncode(extras.topicAddress) + "\r\n");
     ReleaseExtras onlyMedia;
     onlyMedia.mediaPath = "m";
     EXPECT_EQ(serializeRelease("S", values, onlyMedia), plain + "[relquill]\r\nMedia=6D\r\n");

@@ -271,7 +271,15 @@ TEST_F(ReleaseFormChangesTest, SavedAndReopenedReleaseHoldsEveryCharacterAndTheW
 // written and the form still counts as unsaved.
 TEST_F(ReleaseFormChangesTest, TextThatCannotBeKeptIsNeverSaved) {
     auto form = open();
-    form->panel(0)->replaceValue(QStringLiteral("Ёлки ") + QChar(0xD83C));
+    form->panel(2)->replaceValue(QStringLiteral("a") + QChar(0xDC00) + QStringLiteral("b"));
+    dialogs.setNextPath(path("broken.rql"));
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("Релиз не сохранён.\nполе «Описание»")));
+    form->panel(2)->replaceValue(QString());
+    boxes.shown.clear();
+
+    form->panel(0)->replaceValue(QStringLiteral("Ёлки ") + QChar(0xD83C)); // at the very end
     dialogs.setNextPath(path("broken.rql"));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     ASSERT_EQ(boxes.shown.size(), 1u);

@@ -16,9 +16,9 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QTextCursor>
 #include <QSysInfo>
 #include <QTest>
+#include <QTextCursor>
 
 #include <filesystem>
 
