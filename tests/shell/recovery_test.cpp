@@ -4,6 +4,7 @@
 #include "core/recovery_record.h"
 #include "generator/field_panel.h"
 #include "generator/release_file.h"
+#include "generator/release_file_opener.h"
 #include "generator/release_form.h"
 #include "generator/section_chooser.h"
 #include "post/post_window.h"
@@ -244,7 +245,7 @@ TEST_F(RecoveryProgramTest, ExitNamesTheUnsavedWorkOnce) {
          "Не сохранено:", true},
         {"a changed form, save cancelled", true, false, SaveAnswer::Save, false, "", "Не сохранено:", false},
         // The post belongs to the release it was generated from, and is saved with it.
-        {"only the post, Сохранить", false, true, SaveAnswer::Save, false, "exit.rql",
+        {"only the post, Сохранить", false, true, SaveAnswer::Save, false, "post.rql",
          "Не сохранено:\n— релиз «Films»\n— текст поста", true},
     };
     for (const Case& c : cases) {
