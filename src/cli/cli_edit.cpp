@@ -35,7 +35,7 @@ const FieldAssignment* assignmentTo(const std::vector<FieldAssignment>& assignme
 
 void writeWith(const std::filesystem::path& programFolder, const std::string& section,
                const std::filesystem::path& file, const std::vector<FieldAssignment>& assignments,
-               const std::function<std::string(const std::string&)>& kept) {
+               const std::function<std::string(const std::string&)>& kept, const ReleaseExtras& extras) {
     const LoadedRelease release = loadReleaseAsForm(programFolder, section, [&](const std::string& id) {
         const FieldAssignment* assigned = assignmentTo(assignments, id);
         return assigned ? assigned->value : kept(id);
@@ -49,7 +49,11 @@ void writeWith(const std::filesystem::path& programFolder, const std::string& se
     std::vector<std::pair<std::string, std::string>> values;
     for (std::size_t i = 0; i < release.identifiers.size(); ++i)
         values.emplace_back(release.identifiers[i], release.values[i]);
-    if (!writeRelease(file, release.section.name, values))
+    // A value is never saved with a character lost: text that is not UTF-8 is refused, naming it.
+    const ReleaseWrite written = writeRelease(file, release.section.name, values, extras);
+    if (!written.problem.empty())
+        throw CliFailure{"not saved: " + pathToUtf8(file) + ": " + written.problem};
+    if (!written)
         throw CliFailure{"cannot write: " + pathToUtf8(file)};
 }
 
@@ -60,13 +64,16 @@ void makeRelease(const std::filesystem::path& programFolder, const std::string& 
     std::error_code error;
     if (std::filesystem::exists(file, error))
         throw CliFailure{"already exists: " + pathToUtf8(file) + " (set changes its values)"};
-    writeWith(programFolder, section, file, assignments, [](const std::string&) { return std::string(); });
+    writeWith(programFolder, section, file, assignments, [](const std::string&) { return std::string(); },
+              {});
 }
 
 void changeRelease(const std::filesystem::path& programFolder, const std::string& section,
                    const std::filesystem::path& file, const std::vector<FieldAssignment>& assignments) {
-    writeWith(programFolder, section, file, assignments,
-              [&](const std::string& id) { return readReleaseValue(file, id); });
+    // The rest of the release (template, edited post, media, torrent, ...) stays as it was.
+    writeWith(
+        programFolder, section, file, assignments,
+        [&](const std::string& id) { return readReleaseValue(file, id); }, readReleaseExtras(file));
 }
 
 } // namespace relquill

@@ -21,8 +21,9 @@ std::vector<FieldAssignment> parseAssignments(const std::vector<std::string>& wo
 void makeRelease(const std::filesystem::path& programFolder, const std::string& section,
                  const std::filesystem::path& file, const std::vector<FieldAssignment>& assignments);
 
-// Changes the given values of an existing release file and keeps the others, as loading the release
-// into a Release form, typing the values and saving it would.
+// Changes the given values of an existing release file and keeps the others and the rest of the
+// release, as loading the release into a Release form, typing the values and saving it would.
+// Both keep every character (a value that is not UTF-8 is refused with CliFailure, nothing written).
 void changeRelease(const std::filesystem::path& programFolder, const std::string& section,
                    const std::filesystem::path& file, const std::vector<FieldAssignment>& assignments);
 

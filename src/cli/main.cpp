@@ -203,7 +203,10 @@ int fill(const Options& options, const std::string& file, const std::string& med
     std::vector<std::pair<std::string, std::string>> values;
     for (std::size_t i = 0; i < release.identifiers.size(); ++i)
         values.emplace_back(release.identifiers[i], release.values[i]);
-    if (!writeRelease(path, release.section.name, values))
+    const ReleaseWrite written = writeRelease(path, release.section.name, values, readReleaseExtras(path));
+    if (!written.problem.empty())
+        throw Failure{"not saved: " + file + ": " + written.problem};
+    if (!written)
         throw Failure{"cannot write: " + file};
     write(options, terminalSafe(status) + "\n"); // names the media file
     return 0;

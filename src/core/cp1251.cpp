@@ -37,6 +37,16 @@ char32_t cp1251ToCodePoint(unsigned char byte) {
     return byte < 0x80 ? byte : kHighHalf[byte - 0x80];
 }
 
+std::optional<unsigned char> codePointToCp1251(char32_t cp) {
+    if (cp < 0x80)
+        return static_cast<unsigned char>(cp);
+    const auto& reverse = reverseTable();
+    const auto it = reverse.find(cp);
+    if (it == reverse.end())
+        return std::nullopt;
+    return it->second;
+}
+
 void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);

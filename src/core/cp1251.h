@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,8 @@ std::string utf8ToCp1251(std::string_view utf8, bool stopAtZero = false);
 
 // The code point windows-1251 gives a byte.
 char32_t cp1251ToCodePoint(unsigned char byte);
+// The byte windows-1251 gives a code point; nothing for a character the code page cannot hold.
+std::optional<unsigned char> codePointToCp1251(char32_t codePoint);
 
 // Decodes one UTF-8 sequence at `pos`; returns the code point and advances `pos`. An invalid byte
 // gives U+FFFD and advances by one.

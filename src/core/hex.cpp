@@ -1,6 +1,7 @@
 #include "core/hex.h"
 
 #include "core/cp1251.h"
+#include "core/cp1251_lossless.h"
 
 namespace relquill {
 
@@ -61,6 +62,16 @@ std::string hexEncodeText(std::string_view utf8) {
 }
 std::string hexDecodeText(std::string_view hex) {
     return cp1251ToUtf8(hexDecode(hex));
+}
+
+std::optional<std::string> hexEncodeTextLossless(std::string_view utf8, std::size_t* badAt) {
+    const std::optional<std::string> bytes = utf8ToCp1251Lossless(utf8, badAt);
+    if (!bytes)
+        return std::nullopt;
+    return hexEncode(*bytes);
+}
+std::string hexDecodeTextLossless(std::string_view hex) {
+    return cp1251LosslessToUtf8(hexDecode(hex));
 }
 
 } // namespace relquill

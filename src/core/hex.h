@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,5 +21,10 @@ std::optional<std::string> hexDecodeStrict(std::string_view hex);
 // A UTF-8 text stored as the hex of its windows-1251 bytes, and back.
 std::string hexEncodeText(std::string_view utf8);
 std::string hexDecodeText(std::string_view hex);
+
+// The same without loss (cp1251_lossless.h): a character windows-1251 cannot hold goes in as "&#N;".
+// Nothing for text that is not valid UTF-8 (`badAt` as there).
+std::optional<std::string> hexEncodeTextLossless(std::string_view utf8, std::size_t* badAt = nullptr);
+std::string hexDecodeTextLossless(std::string_view hex);
 
 } // namespace relquill

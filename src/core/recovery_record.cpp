@@ -35,6 +35,40 @@ RecoveryParse damaged(std::string problem) {
     return {std::nullopt, std::move(problem)};
 }
 
+// A form's one-text lines besides "section", "file" and "template", in the order they are written.
+struct ExtraLine {
+    std::string_view key;
+    std::string ReleaseExtras::*text;
+};
+constexpr ExtraLine kExtraLines[] = {
+    {"media", &ReleaseExtras::mediaPath},
+    {"torrent", &ReleaseExtras::torrentPath},
+    {"shots", &ReleaseExtras::shots},
+    {"topic", &ReleaseExtras::topicAddress},
+};
+
+std::string* formText(RecoveryRecord& record, std::string_view key) {
+    if (key == "section")
+        return &record.section;
+    if (key == "file")
+        return &record.releaseFile;
+    if (key == "template")
+        return &record.extras.templateName;
+    if (key == "post-title") {
+        record.extras.postEdited = true;
+        return &record.extras.postTitle;
+    }
+    if (key == "post-text") {
+        record.extras.postEdited = true;
+        return &record.extras.postText;
+    }
+    for (const ExtraLine& line : kExtraLines) {
+        if (key == line.key)
+            return &(record.extras.*line.text);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 std::string serializeRecovery(const RecoveryRecord& record) {
@@ -44,13 +78,21 @@ std::string serializeRecovery(const RecoveryRecord& record) {
         out += "kind form\n";
         addLine(out, "section", record.section);
         addLine(out, "file", record.releaseFile);
-        addLine(out, "template", record.templateName);
+        addLine(out, "template", record.extras.templateName);
         for (const auto& [identifier, value] : record.values)
             out.append("value ")
                 .append(hexEncode(identifier))
                 .append(" ")
                 .append(hexEncode(value))
                 .append("\n");
+        if (record.extras.postEdited) {
+            addLine(out, "post-title", record.extras.postTitle);
+            addLine(out, "post-text", record.extras.postText);
+        }
+        for (const ExtraLine& line : kExtraLines) {
+            if (!(record.extras.*line.text).empty())
+                addLine(out, line.key, record.extras.*line.text);
+        }
     } else {
         out += "kind post\n";
         addLine(out, "title", record.title);
@@ -97,15 +139,11 @@ RecoveryParse parseRecovery(std::string_view bytes) {
         }
         const bool form = record.kind == RecoveryRecord::Kind::Form;
         std::string* single = nullptr;
-        if (form && line.key == "section")
-            single = &record.section;
-        else if (form && line.key == "file")
-            single = &record.releaseFile;
-        else if (form && line.key == "template")
-            single = &record.templateName;
-        else if (!form && line.key == "title")
+        if (form)
+            single = formText(record, line.key);
+        else if (line.key == "title")
             single = &record.title;
-        else if (!form && line.key == "text")
+        else if (line.key == "text")
             single = &record.text;
         if (single && texts.size() == 1)
             *single = std::move(texts[0]);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/release_extras.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,12 +17,13 @@ struct RecoveryRecord {
     enum class Kind { Form, Post };
 
     Kind kind = Kind::Form;
-    // A form: its section, the release file it was opened from ("" for none), the picked template's
-    // name ("" for none) and every field's value by identifier, in field order.
+    // A form: its section, the release file it was opened from ("" for none), every field's value by
+    // identifier, in field order, and the rest of the release (the picked template's name, an edited
+    // post, the media, the torrent, the screenshots, the topic).
     std::string section;
     std::string releaseFile;
-    std::string templateName;
     std::vector<std::pair<std::string, std::string>> values;
+    ReleaseExtras extras;
     // The post.
     std::string title;
     std::string text;
@@ -30,7 +33,9 @@ struct RecoveryRecord {
 
 // The file: a first line "relquill-recovery 1", then one "key hex" line per item (every text as the
 // hex of its UTF-8 bytes, so any character and line break survives), and a closing "end" line. Lines
-// end in LF.
+// end in LF. A form's extras other than the template are lines of their own, written only when they
+// hold something ("post-title" and "post-text" both, for an edited post); records without them, as
+// older programs wrote, read as having none.
 std::string serializeRecovery(const RecoveryRecord& record);
 
 // Reads a file written by serializeRecovery. Anything else (another program's file, a newer version,

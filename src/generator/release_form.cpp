@@ -128,6 +128,7 @@ ReleaseForm::ReleaseForm(NamedValues& values, ShellOpener& shell, FileDialogs& d
         if (index < 0)
             return;
         m_templatePath = m_model.templatePathFor(m_templates->itemText(index).toStdString());
+        m_extras.templateName = m_templates->itemText(index).toStdString();
         m_generate->setEnabled(true);
         emit changed();
     });
@@ -150,6 +151,17 @@ ReleaseForm::ReleaseForm(NamedValues& values, ShellOpener& shell, FileDialogs& d
     connect(m_media, &MediaDrop::started, m_shots, [this] { m_shots->setMediaPath(m_media->lastPath()); });
     connect(m_shots, &ShotPanel::told, this, [this](const QString& text) { m_statusBar->showMessage(text); });
     connect(m_shots, &ShotPanel::shotsReady, this, &ReleaseForm::fillShots);
+    // What the release file keeps besides the values.
+    connect(m_media, &MediaDrop::dropped, this, [this](const QString& path) {
+        ReleaseExtras extras = m_extras;
+        extras.mediaPath = path.toStdString();
+        noteExtras(extras);
+    });
+    connect(m_shots, &ShotPanel::shotsReady, this, [this](const QString& bbcode) {
+        ReleaseExtras extras = m_extras;
+        extras.shots = bbcode.toStdString();
+        noteExtras(extras);
+    });
     connect(m_media, &MediaDrop::dropped, m_torrent, &FormTorrent::setDropped);
     connect(m_torrent, &FormTorrent::status, m_statusBar,
             [this](const QString& text) { m_statusBar->showMessage(text); });
@@ -205,6 +217,7 @@ void ReleaseForm::openForSection(const QString& section) {
     m_shots->setVisible(shotsTarget() != nullptr); // a section without screenshots has no strip
     m_shots->moveToEndOfFocusChain();              // the fields were made after the strip
     m_torrentBar->comeLastInTabOrder();
+    m_extras = {};
     markUnmodified();
 }
 
@@ -248,6 +261,8 @@ void ReleaseForm::loadValues(const QString& releaseFilePath) {
     const std::filesystem::path file = pathFromUtf8(releaseFilePath.toStdString());
     for (FieldPanel* panel : m_panels)
         panel->setValue(QString::fromStdString(readReleaseValue(file, panel->definition().identifier)));
+    m_extras = readReleaseExtras(file);
+    applyExtras();
     markUnmodified();
 }
 

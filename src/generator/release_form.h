@@ -73,6 +73,17 @@ public:
     RecoveryRecord recoveryRecord() const;
     void restore(const RecoveryRecord& record);
 
+    // The rest of the release, saved and loaded with its file and kept in its recovery record: the
+    // template picked, the post as edited in the Post window, the media dropped last, the .torrent
+    // made, the uploaded screenshots, the published topic. Any change but the template's makes the
+    // form modified.
+    const ReleaseExtras& extras() const { return m_extras; }
+    // Takes all of it over: picks the template, gives the media back to the screenshot strip and
+    // "торрент…" (when it is still there); announced as a change when anything differs.
+    void setExtras(const ReleaseExtras& extras);
+    // The .torrent just made of this release's media.
+    void recordTorrent(const QString& path);
+
     // Release values (read at generation and saving time).
     std::vector<std::string> fieldIdentifiers() const override;
     std::string fieldValue() const override;
@@ -133,7 +144,10 @@ private:
     void watchForChanges(FieldPanel* panel);
     std::vector<QString> currentValues() const;
     void markUnmodified();
+    bool keepsEveryCharacter();
     bool settleSaved(const QString& path);
+    void noteExtras(const ReleaseExtras& extras);
+    void applyExtras();
     void showTitle();
     void fillFromMedia(const MediaReading& reading);
     const FieldDefinition* shotsTarget() const;
@@ -153,6 +167,8 @@ private:
     QString m_releaseFilePath;
     QString m_caption;                       // the section's
     std::vector<QString> m_unmodifiedValues; // as last opened, loaded or saved
+    ReleaseExtras m_extras;
+    ReleaseExtras m_unmodifiedExtras; // likewise
     bool m_restored = false;
 
     QWidget* m_buttonBar;

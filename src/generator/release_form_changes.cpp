@@ -1,11 +1,15 @@
 #include "generator/field_panel.h"
+#include "generator/form_torrent.h"
 #include "generator/release_form.h"
 #include "generator/release_saver.h"
+#include "generator/shot_panel.h"
 #include "platform/message_boxes.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStatusBar>
 
 // The Release form's unsaved changes: whether there are any, the question before they go, and what a
@@ -23,6 +27,7 @@ std::vector<QString> ReleaseForm::currentValues() const {
 
 void ReleaseForm::markUnmodified() {
     m_unmodifiedValues = currentValues();
+    m_unmodifiedExtras = m_extras;
     m_restored = false;
     showTitle();
 }
@@ -37,16 +42,103 @@ void ReleaseForm::showTitle() {
     setWindowTitle(title);
 }
 
+namespace {
+// Picking a template is no change to save: it is kept whenever the release is.
+bool sameApartFromTemplate(ReleaseExtras a, const ReleaseExtras& b) {
+    a.templateName = b.templateName;
+    return a == b;
+}
+
+// Every surrogate is half of a pair. (QString::isValidUtf16 of Qt 6.4 lets a lone one at the end pass.)
+bool pairsWhole(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!text[i].isSurrogate())
+            continue;
+        if (!text[i].isHighSurrogate() || i + 1 == text.size() || !text[i + 1].isLowSurrogate())
+            return false;
+        ++i;
+    }
+    return true;
+}
+// What the member sees in a field's control, before any conversion could replace a broken character.
+QString shownText(const FieldPanel& panel) {
+    if (const QLineEdit* edit = panel.edit())
+        return edit->text();
+    if (const QComboBox* combo = panel.comboBox())
+        return combo->currentText();
+    if (const QPlainTextEdit* memo = panel.memo())
+        return memo->toPlainText();
+    return {};
+}
+} // namespace
+
 bool ReleaseForm::isModified() const {
-    return m_restored || currentValues() != m_unmodifiedValues;
+    return m_restored || currentValues() != m_unmodifiedValues ||
+           !sameApartFromTemplate(m_extras, m_unmodifiedExtras);
+}
+
+// A field holding half of a character pair (pasted from a broken source) cannot be saved as it is;
+// the member hears which field it is rather than find a "?" in the file later.
+bool ReleaseForm::keepsEveryCharacter() {
+    for (const FieldPanel* panel : m_panels) {
+        if (!pairsWhole(shownText(*panel))) {
+            m_boxes.inform(QStringLiteral("Релиз не сохранён.\nполе «%1»: испорченный текст (половина пары "
+                                          "UTF-16) — сохранить его без потерь нельзя")
+                               .arg(QString::fromStdString(panel->definition().name)),
+                           QStringLiteral("relquill"), MessageBoxes::Icon::Error);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool ReleaseForm::saveNow() {
-    return settleSaved(m_saver->save(*this, m_releaseFilePath));
+    return keepsEveryCharacter() && settleSaved(m_saver->save(*this, m_releaseFilePath, m_extras));
 }
 
 bool ReleaseForm::saveAsNow() {
-    return settleSaved(m_saver->saveAs(*this, m_releaseFilePath));
+    return keepsEveryCharacter() && settleSaved(m_saver->saveAs(*this, m_releaseFilePath, m_extras));
+}
+
+void ReleaseForm::noteExtras(const ReleaseExtras& extras) {
+    if (extras == m_extras)
+        return;
+    m_extras = extras;
+    emit changed();
+}
+
+void ReleaseForm::setExtras(const ReleaseExtras& extras) {
+    if (extras == m_extras)
+        return;
+    // The post follows the typing in the Post window: only a new template or media is put to work.
+    const bool reapply =
+        extras.templateName != m_extras.templateName || extras.mediaPath != m_extras.mediaPath;
+    m_extras = extras;
+    if (reapply)
+        applyExtras();
+    emit changed();
+}
+
+void ReleaseForm::recordTorrent(const QString& path) {
+    ReleaseExtras extras = m_extras;
+    extras.torrentPath = path.toStdString();
+    noteExtras(extras);
+}
+
+// The template is picked again when the section still has it; the media goes back to the screenshot
+// strip and "торрент…" when it is still there.
+void ReleaseForm::applyExtras() {
+    const int index = m_templates->findText(QString::fromStdString(m_extras.templateName));
+    if (m_extras.templateName.empty() || index < 0)
+        m_extras.templateName =
+            m_templates->currentIndex() >= 0 ? m_templates->currentText().toStdString() : std::string();
+    else
+        m_templates->setCurrentIndex(index);
+    const QString media = QString::fromStdString(m_extras.mediaPath);
+    if (!media.isEmpty() && QFileInfo::exists(media)) {
+        m_shots->setMediaPath(media);
+        m_torrent->setDropped(media);
+    }
 }
 
 bool ReleaseForm::settleSaved(const QString& path) {
@@ -105,8 +197,7 @@ RecoveryRecord ReleaseForm::recoveryRecord() const {
     record.kind = RecoveryRecord::Kind::Form;
     record.section = m_model.section().name;
     record.releaseFile = m_releaseFilePath.toStdString();
-    if (m_templates->currentIndex() >= 0)
-        record.templateName = m_templates->currentText().toStdString();
+    record.extras = m_extras;
     for (const FieldPanel* panel : m_panels)
         record.values.emplace_back(panel->definition().identifier, panel->value().toStdString());
     return record;
@@ -125,8 +216,8 @@ void ReleaseForm::restore(const RecoveryRecord& record) {
         }
         panel->replaceValue(value);
     }
-    if (const int index = m_templates->findText(QString::fromStdString(record.templateName)); index >= 0)
-        m_templates->setCurrentIndex(index);
+    m_extras = record.extras;
+    applyExtras();
     m_restored = true;
     emit changed();
 }

@@ -56,20 +56,22 @@ QString ReleaseSaver::askPath(const QString& knownFile) {
     }
 }
 
-QString ReleaseSaver::save(const ReleaseValues& release, const QString& knownFile) {
+QString ReleaseSaver::save(const ReleaseValues& release, const QString& knownFile,
+                           const ReleaseExtras& extras) {
     if (knownFile.isEmpty())
-        return saveAs(release);
-    return write(release, knownFile);
+        return saveAs(release, {}, extras);
+    return write(release, extras, knownFile);
 }
 
-QString ReleaseSaver::saveAs(const ReleaseValues& release, const QString& knownFile) {
+QString ReleaseSaver::saveAs(const ReleaseValues& release, const QString& knownFile,
+                             const ReleaseExtras& extras) {
     const QString path = askPath(knownFile);
     if (path.isEmpty())
         return {};
-    return write(release, path);
+    return write(release, extras, path);
 }
 
-QString ReleaseSaver::write(const ReleaseValues& release, const QString& path) {
+QString ReleaseSaver::write(const ReleaseValues& release, const ReleaseExtras& extras, const QString& path) {
     const std::vector<std::string> identifiers = release.fieldIdentifiers();
     std::vector<std::pair<std::string, std::string>> values;
     values.reserve(identifiers.size());
@@ -77,8 +79,13 @@ QString ReleaseSaver::write(const ReleaseValues& release, const QString& path) {
         m_namedValues.set("index", static_cast<long long>(i));
         values.emplace_back(identifiers[i], release.fieldValue());
     }
-    // The old file is replaced only by a complete new one; a failed write leaves it as it was.
-    if (!writeRelease(toPath(path), release.sectionName(), values))
+    // The old file is replaced only by a complete new one; a failed write leaves it as it was. Nothing
+    // is ever saved with a character replaced: the member hears which text cannot be kept.
+    const ReleaseWrite written = writeRelease(toPath(path), release.sectionName(), values, extras);
+    if (!written.problem.empty())
+        m_boxes.inform(QStringLiteral("Релиз не сохранён.\n") + QString::fromStdString(written.problem),
+                       QStringLiteral("relquill"), MessageBoxes::Icon::Error);
+    if (!written)
         return {};
     return path;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/release_extras.h"
+
 #include <QString>
 
 namespace relquill {
@@ -15,9 +17,11 @@ class ReleaseSaver {
 public:
     ReleaseSaver(NamedValues& namedValues, FileDialogs& dialogs, MessageBoxes& boxes);
 
-    // Writes the release into `knownFile` without a question when it is given (the file it was
-    // opened from or last saved to); otherwise works as saveAs().
-    QString save(const ReleaseValues& release, const QString& knownFile = {});
+    // Writes the release (its values, then `extras`) into `knownFile` without a question when it is
+    // given (the file it was opened from or last saved to); otherwise works as saveAs(). A text that
+    // cannot be kept is said in a box, and nothing is written.
+    QString save(const ReleaseValues& release, const QString& knownFile = {},
+                 const ReleaseExtras& extras = {});
 
     // Asks for a path ("Сохранить как", starting at `knownFile` when given, else in the current
     // folder; a typed name without an ending gets ".rql"; an existing file only after "Переписать
@@ -25,7 +29,8 @@ public:
     // field's value, reading field i after setting the named value `index` to i. Returns the path
     // written, or "" when the member cancelled or the file could not be written (then nothing on
     // disk has changed).
-    QString saveAs(const ReleaseValues& release, const QString& knownFile = {});
+    QString saveAs(const ReleaseValues& release, const QString& knownFile = {},
+                   const ReleaseExtras& extras = {});
 
     static QString fileTypes();
     // `path` with ".rql" added when its file name has no ending.
@@ -33,7 +38,7 @@ public:
 
 private:
     QString askPath(const QString& knownFile);
-    QString write(const ReleaseValues& release, const QString& path);
+    QString write(const ReleaseValues& release, const ReleaseExtras& extras, const QString& path);
 
     NamedValues& m_namedValues;
     FileDialogs& m_dialogs;

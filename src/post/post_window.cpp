@@ -243,7 +243,9 @@ RecoveryRecord PostWindow::recoveryRecord() const {
     return record;
 }
 
-void PostWindow::restore(const RecoveryRecord& record) {
+void PostWindow::restore(const RecoveryRecord& record, const ReleaseValues* release) {
+    if (release)
+        m_newTopicAddress = QString::fromStdString(release->newTopicAddress());
     m_editor->setPlainText(QString::fromStdString(record.text));
     m_editor->moveCursor(QTextCursor::End);
     m_title->setText(QString::fromStdString(record.title));

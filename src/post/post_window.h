@@ -54,9 +54,10 @@ public:
     // always counts as changed).
     bool isEdited() const;
     // The title and the text as they stand, to survive a crash; and putting them back (shown, and
-    // counted as changed).
+    // counted as changed). With the release the post was generated from, "создать тему" opens that
+    // release's new-topic page again.
     RecoveryRecord recoveryRecord() const;
-    void restore(const RecoveryRecord& record);
+    void restore(const RecoveryRecord& record, const ReleaseValues* release = nullptr);
 
 public slots:
     // Expands the release's chosen template into the editor and the title box, then shows the window.

@@ -206,8 +206,11 @@ void CompositionRoot::connectAll() {
     QObject::connect(opener, &ReleaseFileOpener::sectionFound, main,
                      [this](const QString& section) { newReleaseForm(section); });
     QObject::connect(opener, &ReleaseFileOpener::fileFound, main, [this](const QString& path) {
-        if (!m_releaseForms.empty())
-            m_releaseForms.back()->loadValues(path);
+        if (m_releaseForms.empty())
+            return;
+        ReleaseForm& form = *m_releaseForms.back();
+        form.loadValues(path);
+        showSavedPost(form);
     });
     QObject::connect(m_relay.get(), &SingleInstanceRelay::file, opener, &ReleaseFileOpener::openPath);
     QObject::connect(m_relay.get(), &SingleInstanceRelay::handedOver, main, [this] { endAtOnce(); });
@@ -267,11 +270,55 @@ ReleaseForm& CompositionRoot::newReleaseForm(const QString& section) {
     return *raw;
 }
 
-// The form that asked becomes the current one; the Post window (built on first use) reads it.
+// The form that asked becomes the current one; the Post window (built on first use) reads it. A post
+// that replaced the old one belongs to this release from now on, and its edits start afresh.
 void CompositionRoot::generate(ReleaseForm& form) {
     m_currentForm = &form;
     form.makeCurrent();
-    ensurePostWindow().generate(*m_currentForm);
+    PostWindow& post = ensurePostWindow();
+    m_replacingPost = true;
+    post.generate(*m_currentForm);
+    m_replacingPost = false;
+    if (post.isEdited())
+        return; // the member kept the edited post
+    m_postForm = &form;
+    postChanged();
+}
+
+// The member's edits of the post go into the release it came from, as they are typed.
+void CompositionRoot::postChanged() {
+    if (m_replacingPost || !m_postForm || !m_post)
+        return;
+    ReleaseExtras extras = m_postForm->extras();
+    extras.postEdited = m_post->isEdited();
+    const RecoveryRecord post = m_post->recoveryRecord();
+    extras.postTitle = extras.postEdited ? post.title : std::string();
+    extras.postText = extras.postEdited ? post.text : std::string();
+    m_postForm->setExtras(extras);
+}
+
+// A release saved (or left by a crash) with an edited post shows that post again. An edited post of
+// no release is not replaced without asking.
+void CompositionRoot::showSavedPost(ReleaseForm& form) {
+    const ReleaseExtras& extras = form.extras();
+    if (!extras.postEdited)
+        return;
+    PostWindow& post = ensurePostWindow();
+    if (post.isEdited() && !m_postForm &&
+        !m_platform.messageBoxes.askYesNo(
+            QStringLiteral("Текст поста изменён и не сохранён ни в одном релизе. Заменить его текстом поста "
+                           "из релиза «%1»?")
+                .arg(form.displayName()),
+            QStringLiteral("relquill"), MessageBoxes::Icon::Question))
+        return;
+    m_postForm = &form;
+    RecoveryRecord saved;
+    saved.kind = RecoveryRecord::Kind::Post;
+    saved.title = extras.postTitle;
+    saved.text = extras.postText;
+    m_replacingPost = true;
+    post.restore(saved, &form);
+    m_replacingPost = false;
 }
 
 PostWindow& CompositionRoot::ensurePostWindow() {
@@ -284,6 +331,7 @@ PostWindow& CompositionRoot::ensurePostWindow() {
                          &PreviewWindow::caption);
         // An open preview follows the typing.
         QObject::connect(m_post.get(), &PostWindow::postEdited, m_preview.get(), &PreviewWindow::follow);
+        QObject::connect(m_post.get(), &PostWindow::changed, m_post.get(), [this] { postChanged(); });
         m_recovery->watchPost(m_post.get());
         m_programKeys->cover(*m_post);
         keepOnScreen(*m_post, [this]() -> const QWidget* { return m_currentForm; });
@@ -296,15 +344,23 @@ bool CompositionRoot::askBeforeExit() {
     std::vector<ReleaseForm*> forms;
     for (const auto& form : m_releaseForms)
         forms.push_back(form.get());
-    return relquill::askBeforeExit(m_platform.messageBoxes, forms, m_post.get());
+    return relquill::askBeforeExit(m_platform.messageBoxes, forms, m_post.get(), m_postForm.data());
 }
 
-// A form or the post that a crash left behind comes back as it was, and counts as unsaved.
+// A form or the post that a crash left behind comes back as it was, and counts as unsaved; a form's
+// edited post comes back into the Post window. A post record that is not the post of the form put
+// back last belongs to no release.
 void CompositionRoot::restore(const RecoveryRecord& record) {
-    if (record.kind == RecoveryRecord::Kind::Post)
-        ensurePostWindow().restore(record);
-    else
-        newReleaseForm(QString::fromStdString(record.section)).restore(record);
+    if (record.kind == RecoveryRecord::Kind::Post) {
+        if (m_postForm &&
+            (m_postForm->extras().postTitle != record.title || m_postForm->extras().postText != record.text))
+            m_postForm = nullptr;
+        ensurePostWindow().restore(record, m_postForm.data());
+        return;
+    }
+    ReleaseForm& form = newReleaseForm(QString::fromStdString(record.section));
+    form.restore(record);
+    showSavedPost(form);
 }
 
 // "выгрузить все формы": every form, last opened first, hears it is going, then all go.

@@ -7,6 +7,7 @@
 #include "shell/forum_address_opener.h"
 #include "shell/settings_store.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -96,6 +97,8 @@ private:
     ReleaseForm& newReleaseForm(const QString& section);
     void generate(ReleaseForm& form);
     PostWindow& ensurePostWindow();
+    void postChanged();
+    void showSavedPost(ReleaseForm& form);
     void unloadAllForms();
     bool askBeforeExit();
     void restore(const RecoveryRecord& record);
@@ -124,6 +127,10 @@ private:
     std::vector<std::unique_ptr<ReleaseForm>> m_releaseForms; // in opening order
     ReleaseForm* m_currentForm = nullptr;
     std::unique_ptr<PostWindow> m_post;
+    // The release the post was generated from (null for none): the member's edits of the post are
+    // kept with it, in its file and its recovery record.
+    QPointer<ReleaseForm> m_postForm;
+    bool m_replacingPost = false; // the post is being generated or put back: no edit of the member
     ProgramShortcuts* m_programKeys = nullptr; // Ctrl+O, F1, Ctrl+Q in every working window
     std::unique_ptr<PreviewWindow> m_preview;
     std::unique_ptr<ReleaseFileOpener> m_opener;

@@ -13,7 +13,8 @@ namespace {
 const QString kCaption = QStringLiteral("relquill");
 }
 
-bool askBeforeExit(MessageBoxes& boxes, const std::vector<ReleaseForm*>& forms, PostWindow* post) {
+bool askBeforeExit(MessageBoxes& boxes, const std::vector<ReleaseForm*>& forms, PostWindow* post,
+                   ReleaseForm* postForm) {
     std::vector<ReleaseForm*> modified;
     QStringList lines;
     for (ReleaseForm* form : forms) {
@@ -22,9 +23,13 @@ bool askBeforeExit(MessageBoxes& boxes, const std::vector<ReleaseForm*>& forms, 
             lines << QStringLiteral("— релиз «%1»").arg(form->displayName());
         }
     }
-    const bool postEdited = post && post->isEdited();
+    // A post kept by its release is unsaved while that release is.
+    const bool postEdited = post && post->isEdited() && (!postForm || postForm->isModified());
+    const bool postOfNoRelease = postEdited && !postForm;
     if (postEdited)
-        lines << QStringLiteral("— текст поста «%1»").arg(post->titleText());
+        lines << (postOfNoRelease ? QStringLiteral("— текст поста «%1»").arg(post->titleText())
+                                  : QStringLiteral("— текст поста «%1» (сохраняется с релизом «%2»)")
+                                        .arg(post->titleText(), postForm->displayName()));
     if (lines.isEmpty())
         return boxes.askYesNo(QStringLiteral("Выйти?"), kCaption, MessageBoxes::Icon::Question);
 
@@ -42,6 +47,11 @@ bool askBeforeExit(MessageBoxes& boxes, const std::vector<ReleaseForm*>& forms, 
                 if (!form->saveNow())
                     return false;
             }
+            if (postOfNoRelease &&
+                !boxes.askYesNo(QStringLiteral("Текст поста не относится ни к одному релизу и не сохранён. "
+                                               "Он будет потерян. Выйти?"),
+                                kCaption, MessageBoxes::Icon::Question))
+                return false;
             break;
         case MessageBoxes::SaveAnswer::Discard:
             break;

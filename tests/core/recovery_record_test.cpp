@@ -11,11 +11,24 @@ RecoveryRecord form() {
     RecoveryRecord record;
     record.section = "Фильмы";
     record.releaseFile = "/home/м/релиз 1.rql";
-    record.templateName = "альфа.tpl";
+    record.extras.templateName = "альфа.tpl";
     record.values = {{"title", "Сказки\r\nморя"},
                      {"empty", ""},
                      {"odd id", " spaces \t and tabs "},
                      {"", "a value whose field has no name"}};
+    return record;
+}
+
+// A form with the whole release: an edited post, media, torrent, screenshots and topic.
+RecoveryRecord wholeRelease() {
+    RecoveryRecord record = form();
+    record.extras.postEdited = true;
+    record.extras.postTitle = "Amélie — 海洋 ½ 🎬";
+    record.extras.postText = "[b]a[/b]\n\n";
+    record.extras.mediaPath = "/видео/Amélie.mkv";
+    record.extras.torrentPath = "/видео/Amélie.torrent";
+    record.extras.shots = "[img]http://127.0.0.1/1.png[/img]";
+    record.extras.topicAddress = "http://127.0.0.1/viewtopic.php?t=1";
     return record;
 }
 
@@ -31,7 +44,9 @@ TEST(RecoveryRecord, EveryTextComesBackAsItWas) {
     const RecoveryRecord empty; // a form with nothing picked or typed
     RecoveryRecord emptyPost;
     emptyPost.kind = RecoveryRecord::Kind::Post;
-    for (const RecoveryRecord& record : {form(), post(), empty, emptyPost}) {
+    RecoveryRecord emptyEditedPost = form(); // the member emptied the post: still an edited one
+    emptyEditedPost.extras.postEdited = true;
+    for (const RecoveryRecord& record : {form(), post(), empty, emptyPost, wholeRelease(), emptyEditedPost}) {
         const std::string bytes = serializeRecovery(record);
         const RecoveryParse parse = parseRecovery(bytes);
         ASSERT_TRUE(parse.record) << parse.problem << "\n" << bytes;
@@ -45,6 +60,32 @@ TEST(RecoveryRecord, FileIsPlainLinesOfHex) {
     record.values = {{"x", "c d"}};
     EXPECT_EQ(serializeRecovery(record),
               "relquill-recovery 1\nkind form\nsection 6162\nfile \ntemplate \nvalue 78 632064\nend\n");
+}
+
+// The rest of the release is lines of its own, only when there is any: records written before there
+// was a rest read as having none.
+TEST(RecoveryRecord, TheRestOfTheReleaseIsOptionalLines) {
+    RecoveryRecord record;
+    record.section = "ab";
+    record.extras.templateName = "t";
+    record.extras.postEdited = true;
+    record.extras.mediaPath = "m";
+    record.extras.topicAddress = "u";
+    EXPECT_EQ(serializeRecovery(record), "relquill-recovery 1\nkind form\nsection 6162\nfile \ntemplate 74\n"
+                                         "post-title \npost-text \nmedia 6D\ntopic 75\nend\n");
+
+    const RecoveryParse older =
+        parseRecovery("relquill-recovery 1\nkind form\nsection 6162\nfile \ntemplate 74\nvalue 78 79\nend\n");
+    ASSERT_TRUE(older.record) << older.problem;
+    EXPECT_EQ(older.record->extras.templateName, "t");
+    EXPECT_FALSE(older.record->extras.postEdited);
+    ReleaseExtras onlyTemplate;
+    onlyTemplate.templateName = "t";
+    EXPECT_EQ(older.record->extras, onlyTemplate);
+    EXPECT_EQ(older.record->values, (std::vector<std::pair<std::string, std::string>>{{"x", "y"}}));
+
+    const RecoveryParse postInPost = parseRecovery("relquill-recovery 1\nkind post\nmedia 41\nend\n");
+    EXPECT_FALSE(postInPost.record) << "a form's line in a post record";
 }
 
 TEST(RecoveryRecord, DamagedOrForeignFilesGiveNoRecord) {

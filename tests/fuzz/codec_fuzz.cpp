@@ -3,6 +3,7 @@
 
 #include "core/case_fold.h"
 #include "core/cp1251.h"
+#include "core/cp1251_lossless.h"
 #include "core/hex.h"
 #include "core/text.h"
 #include "fuzz_support.h"
@@ -31,6 +32,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RELQUILL_FUZZ_CHECK(hexDecodeText(hexEncodeText(utf8)) == utf8);
     const std::string decoded = hexDecode(bytes);
     RELQUILL_FUZZ_CHECK(decoded.size() <= bytes.size() / 2 && hexEncode(decoded).size() <= bytes.size());
+
+    // Without loss: UTF-8 comes back exactly, text the code page holds (with no "&#") is its bytes, and
+    // whatever a file holds reads as text that is saved and read back the same.
+    if (const std::optional<std::string> kept = utf8ToCp1251Lossless(bytes))
+        RELQUILL_FUZZ_CHECK(cp1251LosslessToUtf8(*kept) == bytes);
+    if (bytes.find("&#") == std::string_view::npos)
+        RELQUILL_FUZZ_CHECK(utf8ToCp1251Lossless(utf8) == bytes);
+    const std::string read = cp1251LosslessToUtf8(bytes);
+    const std::optional<std::string> saved = utf8ToCp1251Lossless(read);
+    RELQUILL_FUZZ_CHECK(saved && cp1251LosslessToUtf8(*saved) == read);
 
     // Folding keeps the length in characters and settles after one pass.
     const std::string folded = foldCase(utf8);

@@ -1,6 +1,7 @@
 // Release files: the first part of the input is the .rql file, the second a field-definition file
 // whose section names are the field identifiers. Whatever a release file holds reads back the same
-// after it is saved again, directly and through the form's value rules.
+// after it is saved again, directly and through the form's value rules, and so does the rest of the
+// release in [relquill].
 
 #include "core/ini_document.h"
 #include "core/ini_file.h"
@@ -32,10 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             values.emplace_back(identifier, readReleaseValue(file, identifier));
         }
     }
-    RELQUILL_FUZZ_CHECK(writeRelease(saved, section, values));
+    const ReleaseExtras extras = readReleaseExtras(file);
+    RELQUILL_FUZZ_CHECK(writeRelease(saved, section, values, extras));
     RELQUILL_FUZZ_CHECK(readReleaseSection(saved) == section);
     for (const auto& [identifier, value] : values)
         RELQUILL_FUZZ_CHECK(readReleaseValue(saved, identifier) == value);
+    RELQUILL_FUZZ_CHECK(readReleaseExtras(saved) == extras);
 
     // Through the form: opening, saving and opening again changes no value.
     const LoadedRelease opened = loadReleaseFileAsForm(kProgramFolder, file);

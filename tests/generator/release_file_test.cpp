@@ -1,5 +1,6 @@
 #include "core/cp1251.h"
 #include "core/file_io.h"
+#include "core/hex.h"
 #include "generator/release_file.h"
 
 #include <gtest/gtest.h>
@@ -222,4 +223,88 @@ TEST(ReleaseFile, AFileRewrittenAtOnceIsReadAfresh) {
         ASSERT_EQ(readReleaseSection(file), std::string(1, c));
         ASSERT_EQ(readReleaseValue(file, "v"), std::string(1, c));
     }
+}
+
+// A character windows-1251 cannot hold is kept as "&#N;" inside the windows-1251 bytes; text it holds
+// is written exactly as before.
+TEST(ReleaseFile, EveryCharacterIsKeptAndReadBack) {
+    const Values values = {
+        {"title", "Amélie — 海洋 ½ 🎬"},
+        {"typed", "&#65; stays &#65;"},
+        {"plain", "Фильмы"},
+    };
+    const auto bytes = serializeRelease("Фильмы", values);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(*bytes, "[main]\r\nType=D4E8EBFCECFB\r\n[Values]\r\n"
+                      "title=" +
+                          hexEncode("Am&#233;lie \x97 &#28023;&#27915; &#189; &#127916;") + "\r\ntyped=" +
+                          hexEncode("&#38;#65; stays &#38;#65;") + "\r\nplain=D4E8EBFCECFB\r\n");
+
+    QTemporaryDir dir;
+    const fs::path file = inDir(dir, "r.rql");
+    ASSERT_TRUE(writeRelease(file, "Фильмы", values));
+    for (const auto& [key, value] : values)
+        EXPECT_EQ(readReleaseValue(file, key), value) << key;
+}
+
+TEST(ReleaseFile, TextThatIsNotUtf8IsRefusedAndTheOldFileStays) {
+    QTemporaryDir dir;
+    const fs::path file = inDir(dir, "r.rql");
+    ASSERT_TRUE(writeRelease(file, "S", {{"title", "old"}}));
+    const std::string before = contents(file);
+
+    std::string problem;
+    EXPECT_FALSE(serializeRelease("S", {{"title", "ok"}, {"descr", "a\xFF"}}, {}, &problem));
+    EXPECT_EQ(problem,
+              "поле «descr»: испорченный текст (байт 2 не из UTF-8) — сохранить его без потерь нельзя");
+    const ReleaseWrite written = writeRelease(file, "S", {{"title", "new"}, {"descr", "a\xFF"}});
+    EXPECT_FALSE(written);
+    EXPECT_EQ(written.problem, problem);
+    EXPECT_EQ(contents(file), before);
+    EXPECT_FALSE(writeRelease(file, "\xC3", {}));
+    EXPECT_EQ(contents(file), before);
+}
+
+// The rest of the release goes into [relquill] after the values, as the hex of its UTF-8 bytes; a file
+// without it (every file of older programs) has none, and one without extras is written as before.
+TEST(ReleaseFile, TheWholeReleaseIsKeptAfterTheValues) {
+    ReleaseExtras extras;
+    extras.templateName = "краткий.tpl";
+    extras.postEdited = true;
+    extras.postTitle = "Amélie";
+    extras.postText = "[b]海洋[/b]\n\nконец";
+    extras.mediaPath = "/видео/a.mkv";
+    extras.torrentPath = "/видео/a.torrent";
+    extras.shots = "[img]http://127.0.0.1/1.png[/img]";
+    extras.topicAddress = "http://127.0.0.1/viewtopic.php?t=7";
+    const Values values = {{"title", "abc"}};
+
+    const std::string plain = "[main]\r\nType=53\r\n[Values]\r\ntitle=616263\r\n";
+    EXPECT_EQ(serializeRelease("S", values), plain);
+    const auto whole = serializeRelease("S", values, extras);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(*whole,
+              plain + "[relquill]\r\nTemplate=" + hexEncode(extras.templateName) +
+                  "\r\nPostTitle=" + hexEncode(extras.postTitle) +
+                  "\r\nPostText=" + hexEncode(extras.postText) + "\r\nMedia=" + hexEncode(extras.mediaPath) +
+                  "\r\nTorrent=" + hexEncode(extras.torrentPath) + "\r\nShots=" + hexEncode(extras.shots) +
+                  "\r\nTopic=" + hexEncode(extras.topicAddress) + "\r\n");
+    ReleaseExtras onlyMedia;
+    onlyMedia.mediaPath = "m";
+    EXPECT_EQ(serializeRelease("S", values, onlyMedia), plain + "[relquill]\r\nMedia=6D\r\n");
+
+    QTemporaryDir dir;
+    const fs::path file = inDir(dir, "r.rql");
+    ASSERT_TRUE(writeRelease(file, "S", values, extras));
+    EXPECT_EQ(readReleaseExtras(file), extras);
+    EXPECT_EQ(readReleaseValue(file, "title"), "abc");
+
+    ReleaseExtras emptiedPost; // the member emptied the post: still an edited post
+    emptiedPost.postEdited = true;
+    ASSERT_TRUE(writeRelease(file, "S", values, emptiedPost));
+    EXPECT_EQ(readReleaseExtras(file), emptiedPost);
+
+    put(file, plain); // as older programs write
+    EXPECT_EQ(readReleaseExtras(file), ReleaseExtras());
+    EXPECT_EQ(readReleaseExtras(inDir(dir, "missing.rql")), ReleaseExtras());
 }

@@ -184,7 +184,7 @@ TEST_F(ReleaseFormChangesTest, RestoredFormHoldsEverythingAndCountsAsUnsaved) {
     form->templateList()->setCurrentIndex(1);
     const RecoveryRecord record = form->recoveryRecord();
     EXPECT_EQ(record.section, "Фильмы");
-    EXPECT_EQ(record.templateName, "b.tpl");
+    EXPECT_EQ(record.extras.templateName, "b.tpl");
     EXPECT_EQ(record.releaseFile, path("missing.rql").toStdString());
     ASSERT_EQ(record.values.size(), 3u);
 
@@ -209,6 +209,87 @@ TEST_F(ReleaseFormChangesTest, RestoredFormHoldsEverythingAndCountsAsUnsaved) {
     restored->close();
     EXPECT_EQ(boxes.shown.size(), 1u);
     EXPECT_FALSE(restored->isModified());
+}
+
+// What a member types that windows-1251 cannot hold comes back whole from the release file, and so
+// does the rest of the release: the template, the edited post, the media, the torrent, the screenshots.
+TEST_F(ReleaseFormChangesTest, SavedAndReopenedReleaseHoldsEveryCharacterAndTheWholeRelease) {
+    const QString title = QStringLiteral("Amélie — 海洋 ½ 🎬");
+    const QString descr = QStringLiteral("𝄞 &#65; строка\r\nвторая &#38;#");
+    folder.writeText("video.mkv", "not really a film");
+    auto form = open();
+    form->panel(0)->edit()->insert(title); // as a paste would
+    form->panel(2)->replaceValue(descr);
+    form->templateList()->setCurrentIndex(1);
+    ReleaseExtras extras = form->extras();
+    EXPECT_EQ(extras.templateName, "b.tpl");
+    extras.postEdited = true;
+    extras.postTitle = title.toStdString();
+    extras.postText = "[b]🎬[/b]\n";
+    extras.mediaPath = path("video.mkv").toStdString();
+    extras.shots = "[img]http://127.0.0.1/1.png[/img]";
+    QSignalSpy changed(form.get(), &ReleaseForm::changed);
+    form->setExtras(extras);
+    EXPECT_EQ(changed.count(), 1);
+    form->recordTorrent(path("video.torrent"));
+    extras.torrentPath = path("video.torrent").toStdString();
+    EXPECT_EQ(form->extras(), extras);
+
+    dialogs.setNextPath(path("whole.rql"));
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(form->mediaStatus(), QStringLiteral("Сохранено: whole.rql"));
+    EXPECT_TRUE(boxes.shown.empty());
+
+    auto reopened = open();
+    reopened->loadValues(path("whole.rql"));
+    EXPECT_EQ(reopened->panel(0)->value(), title);
+    EXPECT_EQ(reopened->panel(2)->value(), descr);
+    EXPECT_EQ(reopened->templateList()->currentText(), QStringLiteral("b.tpl"));
+    EXPECT_TRUE(reopened->generateButton()->isEnabled());
+    EXPECT_EQ(reopened->extras(), extras);
+    EXPECT_FALSE(reopened->isModified()) << "as loaded";
+    EXPECT_EQ(reopened->recoveryRecord().extras, extras);
+
+    // Each part of the rest but the template is a change to save.
+    ReleaseExtras other = extras;
+    other.templateName = "a.tpl";
+    reopened->setExtras(other);
+    EXPECT_EQ(reopened->templateList()->currentText(), QStringLiteral("a.tpl"));
+    EXPECT_FALSE(reopened->isModified());
+    other.topicAddress = "http://127.0.0.1/viewtopic.php?t=1";
+    reopened->setExtras(other);
+    EXPECT_TRUE(reopened->isModified());
+
+    // A crash record brings it all back too.
+    auto restored = open();
+    restored->restore(reopened->recoveryRecord());
+    EXPECT_EQ(restored->extras(), other);
+    EXPECT_EQ(restored->templateList()->currentText(), QStringLiteral("a.tpl"));
+}
+
+// Half of a UTF-16 pair (pasted from a broken source) cannot be saved: the member is told, nothing is
+// written and the form still counts as unsaved.
+TEST_F(ReleaseFormChangesTest, TextThatCannotBeKeptIsNeverSaved) {
+    auto form = open();
+    form->panel(2)->replaceValue(QStringLiteral("a") + QChar(0xDC00) + QStringLiteral("b"));
+    dialogs.setNextPath(path("broken.rql"));
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("Релиз не сохранён.\nполе «Описание»")));
+    form->panel(2)->replaceValue(QString());
+    boxes.shown.clear();
+
+    form->panel(0)->replaceValue(QStringLiteral("Ёлки ") + QChar(0xD83C)); // at the very end
+    dialogs.setNextPath(path("broken.rql"));
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("Релиз не сохранён.\nполе «Название»")))
+        << boxes.shown[0].text.toStdString();
+    EXPECT_TRUE(dialogs.calls.empty()) << "told before any question";
+    EXPECT_FALSE(QFile::exists(path("broken.rql")));
+    EXPECT_NE(form->mediaStatus(), QStringLiteral("Сохранено: broken.rql"));
+    EXPECT_TRUE(form->isModified());
+    EXPECT_FALSE(form->saveNow());
 }
 
 } // namespace

@@ -253,6 +253,56 @@ TEST(RelquillCli, NewAndSetWriteReleasesFromValues) {
     }
 }
 
+// Values keep every character, whatever windows-1251 holds; what cannot be kept is refused.
+TEST(RelquillCli, NewAndSetKeepEveryCharacter) {
+    QTemporaryDir dir;
+    const QString release = dir.filePath(QStringLiteral("r.rql"));
+    const QString title = QStringLiteral("Amélie — 海洋 ½ 🎬");
+    const CliRun made =
+        runCli(rooted({"new", QStringLiteral("Фильмы"), release, "title=" + title, "notes=&#65;"}));
+    ASSERT_EQ(made.status, 0) << made.err.toStdString();
+    EXPECT_EQ(QString::fromStdString(relquill::readReleaseValue(release.toStdString(), "title")), title);
+    EXPECT_EQ(relquill::readReleaseValue(release.toStdString(), "notes"), "&#65;");
+    EXPECT_TRUE(relquill::test::readTestFile(release).contains(
+        "title=" + QByteArray("Am&#233;lie \x97 &#28023;&#27915; &#189; &#127916;").toHex().toUpper() +
+        "\r\n"));
+    EXPECT_EQ(QString::fromUtf8(runCli(rooted({"title", release})).out), title + QStringLiteral(" () []\n"));
+
+    // "set" keeps the other values and the rest of the release as they were.
+    relquill::ReleaseExtras extras;
+    extras.templateName = "short.tpl";
+    extras.postEdited = true;
+    extras.postText = "海洋";
+    const std::vector<std::pair<std::string, std::string>> values = {{"title", title.toStdString()}};
+    ASSERT_TRUE(relquill::writeRelease(release.toStdString(), "Фильмы", values, extras));
+    const CliRun changed = runCli(rooted({"set", release, QStringLiteral("year=2008½")}));
+    ASSERT_EQ(changed.status, 0) << changed.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(runCli(rooted({"title", release})).out),
+              title + QStringLiteral(" (2008½) []\n"));
+    EXPECT_EQ(relquill::readReleaseExtras(release.toStdString()), extras);
+
+    // Bytes that are not UTF-8 cannot be kept: status 1, the field named, the file as it was.
+    const QByteArray before = relquill::test::readTestFile(release);
+    const QString fresh = dir.filePath(QStringLiteral("n.rql"));
+    const struct {
+        const char* name;
+        QString command; // $2 is the release, $3 a new file; the value's byte 0xFF comes last
+    } cases[] = {{"set", QStringLiteral("set \"$2\"")}, {"new", QStringLiteral("new Фильмы \"$3\"")}};
+    for (const auto& c : cases) {
+        QProcess shell;
+        shell.start(
+            QStringLiteral("/bin/sh"),
+            {"-c", QStringLiteral("exec \"$0\" --root \"$1\" ") + c.command + " \"$(printf 'notes=a\\377')\"",
+             QStringLiteral(RELQUILL_APP_DIR "/relquill-cli"), kRoot, release, fresh});
+        ASSERT_TRUE(shell.waitForFinished(30000));
+        EXPECT_EQ(shell.exitCode(), 1) << c.name;
+        EXPECT_TRUE(QString::fromUtf8(shell.readAllStandardError()).contains(QStringLiteral("поле «notes»")))
+            << c.name;
+        EXPECT_EQ(relquill::test::readTestFile(release), before) << c.name;
+        EXPECT_FALSE(QFile::exists(fresh)) << c.name;
+    }
+}
+
 TEST(RelquillCli, ExitStatuses) {
     QTemporaryDir empty;
     const struct {
@@ -345,8 +395,10 @@ TEST(RelquillCli, FillThenPostGivesTheFilledPost) {
         "{title}=%title%\r\n{duration}=%duration%\r\n{video}=%video%\r\n{size}=%size%\r\n"
         "{mediainfo}=[spoiler=MediaInfo][code]%mediainfo%[/code][/spoiler]\r\n");
     const QString release = dir.filePath(QStringLiteral("мой релиз.rql"));
-    relquill::test::writeTestFile(release, QByteArray::fromStdString(relquill::serializeRelease(
-                                               "Фильмы", {{"title", "Океан"}, {"duration", "01:00:00"}})));
+    relquill::test::writeTestFile(
+        release,
+        QByteArray::fromStdString(
+            relquill::serializeRelease("Фильмы", {{"title", "Океан"}, {"duration", "01:00:00"}}).value()));
     const std::filesystem::path clip = dir.filePath(QStringLiteral("Мой фильм 2.mkv")).toStdString();
     ASSERT_TRUE(relquill::test::makeTestClip(clip));
     const QStringList rootArgs = {QStringLiteral("--root"), root};
@@ -383,8 +435,10 @@ TEST(RelquillCli, FillOnTheBundledFilmSectionShowsTheTechnicalBlock) {
         GTEST_SKIP() << "ffmpeg is not installed (scripts/install-deps.sh installs it)";
     QTemporaryDir dir;
     const QString release = dir.filePath(QStringLiteral("фильм.rql"));
-    relquill::test::writeTestFile(release, QByteArray::fromStdString(relquill::serializeRelease(
-                                               "Фильмы", {{"title", "Океан"}, {"title_orig", "Ocean"}})));
+    relquill::test::writeTestFile(
+        release,
+        QByteArray::fromStdString(
+            relquill::serializeRelease("Фильмы", {{"title", "Океан"}, {"title_orig", "Ocean"}}).value()));
     const std::filesystem::path clip = dir.filePath(QStringLiteral("Океан (2008).mkv")).toStdString();
     ASSERT_TRUE(relquill::test::makeTestClip(clip));
     const QStringList data = {QStringLiteral("--root"), QStringLiteral(RELQUILL_DATA_DIR)};

@@ -4,6 +4,7 @@
 #include "core/recovery_record.h"
 #include "generator/field_panel.h"
 #include "generator/release_file.h"
+#include "generator/release_file_opener.h"
 #include "generator/release_form.h"
 #include "generator/section_chooser.h"
 #include "post/post_window.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QSysInfo>
 #include <QTest>
+#include <QTextCursor>
 
 #include <filesystem>
 
@@ -242,8 +244,9 @@ TEST_F(RecoveryProgramTest, ExitNamesTheUnsavedWorkOnce) {
         {"a changed form, Сохранить", true, false, SaveAnswer::Save, false, "exit.rql",
          "Не сохранено:", true},
         {"a changed form, save cancelled", true, false, SaveAnswer::Save, false, "", "Не сохранено:", false},
-        {"only the post, Yes", false, true, SaveAnswer::Cancel, true, "", "Не сохранено:\n— текст поста",
-         true},
+        // The post belongs to the release it was generated from, and is saved with it.
+        {"only the post, Сохранить", false, true, SaveAnswer::Save, false, "post.rql",
+         "Не сохранено:\n— релиз «Films»\n— текст поста", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -268,8 +271,9 @@ TEST_F(RecoveryProgramTest, ExitNamesTheUnsavedWorkOnce) {
             << m_fakes.messageBoxes.shown[0].text.toStdString();
         EXPECT_EQ(m_root->hasEnded(), c.ended);
         if (*c.saveAs && c.ended) {
-            EXPECT_EQ(readReleaseValue(m_folder.filePath(QString::fromUtf8(c.saveAs)).toStdString(), "title"),
-                      "x");
+            const std::string saved = m_folder.filePath(QString::fromUtf8(c.saveAs)).toStdString();
+            EXPECT_EQ(readReleaseValue(saved, "title"), c.editForm ? "x" : "");
+            EXPECT_EQ(readReleaseExtras(saved).postEdited, c.editPost);
         }
         if (c.ended) {
             EXPECT_FALSE(QDir(m_root->recoveryFolder().ownFolder()).exists()) << "a clean end keeps nothing";
@@ -280,6 +284,80 @@ TEST_F(RecoveryProgramTest, ExitNamesTheUnsavedWorkOnce) {
         m_fakes.messageBoxes = test::FakeMessageBoxes();
         m_fakes.fileDialogs = test::FakeFileDialogs();
     }
+}
+
+// "Сохранить" at the exit saves the edited post into its release file, and opening that file again
+// brings the post back into the Post window, with the template and every character.
+TEST_F(RecoveryProgramTest, ExitSavesTheEditedPostWithItsReleaseAndOpeningBringsItBack) {
+    startProgram();
+    ReleaseForm& form = newForm();
+    form.panel(0)->edit()->insert(QStringLiteral("Amélie — 海洋 ½ 🎬"));
+    form.templateList()->setCurrentIndex(1);
+    QTest::mouseClick(form.generateButton(), Qt::LeftButton);
+    PostWindow& post = *m_root->postWindow();
+    post.editor()->moveCursor(QTextCursor::End);
+    post.editor()->insertPlainText(QStringLiteral("\nи мои слова 🎬"));
+    const RecoveryRecord edited = post.recoveryRecord();
+    EXPECT_TRUE(form.isModified()) << "the release keeps its post";
+
+    const QString release = m_folder.filePath(QStringLiteral("с постом.rql"));
+    m_fakes.messageBoxes.setNextSaveAnswer(SaveAnswer::Save);
+    m_fakes.fileDialogs.setNextPath(release);
+    QTest::mouseClick(window().statusPanel()->exitButton(), Qt::LeftButton);
+    ASSERT_TRUE(m_root->hasEnded());
+    const ReleaseExtras saved = readReleaseExtras(release.toStdString());
+    EXPECT_TRUE(saved.postEdited);
+    EXPECT_EQ(saved.postTitle, edited.title);
+    EXPECT_EQ(saved.postText, edited.text);
+    EXPECT_EQ(saved.templateName, "short.tpl");
+
+    m_root.reset();
+    m_fakes.messageBoxes = test::FakeMessageBoxes();
+    startProgram();
+    EXPECT_TRUE(m_fakes.messageBoxes.shown.empty()) << "a clean end left nothing to recover";
+    m_root->releaseFileOpener().openPath(release);
+    ASSERT_EQ(m_root->releaseForms().size(), 1u);
+    ReleaseForm& reopened = *m_root->releaseForms().front();
+    EXPECT_EQ(reopened.panel(0)->value(), QStringLiteral("Amélie — 海洋 ½ 🎬"));
+    EXPECT_EQ(reopened.templateList()->currentText(), QStringLiteral("short.tpl"));
+    ASSERT_NE(m_root->postWindow(), nullptr);
+    EXPECT_TRUE(m_root->postWindow()->isVisible());
+    EXPECT_EQ(m_root->postWindow()->recoveryRecord(), edited);
+    EXPECT_FALSE(reopened.isModified());
+
+    // Saved with its release: nothing is unsaved.
+    m_fakes.messageBoxes.setNextAnswer(false);
+    QTest::mouseClick(window().statusPanel()->exitButton(), Qt::LeftButton);
+    ASSERT_EQ(m_fakes.messageBoxes.shown.size(), 1u);
+    EXPECT_EQ(m_fakes.messageBoxes.shown[0].text, QStringLiteral("Выйти?"));
+    m_root->recoveryKeeper().endCleanly();
+}
+
+// A post whose release is gone cannot be saved: it is never given up without a question saying so.
+TEST_F(RecoveryProgramTest, APostOfNoReleaseIsOnlyGivenUpAfterAsking) {
+    startProgram();
+    formWithEditedPost();
+    m_fakes.messageBoxes.setNextSaveAnswer(SaveAnswer::Discard);
+    emit window().unloadAllFormsRequested();
+    ASSERT_TRUE(m_root->releaseForms().empty());
+    ASSERT_TRUE(m_root->postWindow()->isEdited());
+
+    ReleaseForm& other = newForm();
+    test::typeInto(other.panel(0)->edit(), QStringLiteral("x"));
+    m_fakes.messageBoxes = test::FakeMessageBoxes();
+    m_fakes.messageBoxes.setNextSaveAnswer(SaveAnswer::Save);
+    m_fakes.messageBoxes.setNextAnswer(false);
+    m_fakes.fileDialogs.setNextPath(m_folder.filePath(QStringLiteral("other.rql")));
+    QTest::mouseClick(window().statusPanel()->exitButton(), Qt::LeftButton);
+    ASSERT_EQ(m_fakes.messageBoxes.shown.size(), 2u);
+    EXPECT_TRUE(m_fakes.messageBoxes.shown[0].text.contains(QStringLiteral("— текст поста «")));
+    EXPECT_TRUE(m_fakes.messageBoxes.shown[1].text.startsWith(
+        QStringLiteral("Текст поста не относится ни к одному релизу")))
+        << m_fakes.messageBoxes.shown[1].text.toStdString();
+    EXPECT_FALSE(m_root->hasEnded()) << "No: the program stays, the post with it";
+    EXPECT_TRUE(m_root->postWindow()->isEdited());
+    EXPECT_EQ(readReleaseValue(m_folder.filePath(QStringLiteral("other.rql")).toStdString(), "title"), "x");
+    m_root->recoveryKeeper().endCleanly();
 }
 
 TEST_F(RecoveryProgramTest, WorkLeftByAnUncleanEndComesBackAtTheNextStart) {
