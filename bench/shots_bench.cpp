@@ -40,7 +40,8 @@ const fs::path& video() {
 }
 
 void SixScreenshots(benchmark::State& state) {
-    const relquill::ShotRequest request{video(), folder() / "relquill", 6};
+    relquill::ShotRequest request{video(), folder() / "relquill", 6};
+    request.replace = true; // each round writes the same pictures again, as ffmpeg -y does
     for (auto _ : state) {
         const relquill::ShotsTaken taken = relquill::takeShots(request);
         if (taken.files.size() != 6)

@@ -13,6 +13,7 @@ cd "$(dirname "$0")/.."
 
 build=build-fuzz
 seconds=${FUZZ_SECONDS:-30}
+source scripts/compiler-cache.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-16 \
     -DRELQUILL_BUILD_UI=OFF -DRELQUILL_BUILD_TESTS=OFF -DRELQUILL_BUILD_BENCH=OFF -DRELQUILL_FUZZ=ON \
     -DRELQUILL_FORUM_HOST=127.0.0.1 -DRELQUILL_CHAT_HOST=127.0.0.1

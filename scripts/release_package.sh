@@ -6,10 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$PWD/build-release
 options=(-DRELQUILL_BUILD_TESTS=OFF -DRELQUILL_BUILD_BENCH=OFF)
-if command -v ccache >/dev/null; then
-    options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-    export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
-fi
+source scripts/compiler-cache.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${options[@]}"
 cmake --build "$build" -j "$(nproc)"
 for step in build files mime opens installs lintian; do

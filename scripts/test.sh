@@ -11,12 +11,7 @@ if [ "${RELQUILL_CI:-0}" = 1 ]; then
     build=build-ci
     options+=(-DRELQUILL_SANITIZE=ON -DRELQUILL_WERROR=ON)
 fi
-# A compiler cache, where the machine has one, makes a rebuild of the same sources quick; paths are
-# taken relative to the checkout, so clones in other folders share it.
-if command -v ccache >/dev/null; then
-    options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-    export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
-fi
+source scripts/compiler-cache.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${options[@]}"
 cmake --build "$build" -j "$(nproc)"
 

@@ -10,10 +10,7 @@ cd "$(dirname "$0")/.."
 build=build-tsan
 options=(-DRELQUILL_TSAN=ON -DRELQUILL_WERROR=ON -DRELQUILL_BUILD_BENCH=OFF
          -DRELQUILL_FORUM_HOST=127.0.0.1 -DRELQUILL_CHAT_HOST=127.0.0.1)
-if command -v ccache >/dev/null; then
-    options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-    export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
-fi
+source scripts/compiler-cache.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${options[@]}"
 cmake --build "$build" -j "$(nproc)" --target torrent_tests
 

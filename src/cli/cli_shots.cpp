@@ -4,6 +4,7 @@
 #include "cli/cli_shots_upload.h"
 #endif
 
+#include "core/text_safety.h"
 #include "shots/shot_files.h"
 #include "shots/shot_plan.h"
 #include "shots/video_shots.h"
@@ -23,6 +24,7 @@ struct ShotsArguments {
     std::string count;
     std::string out = ".";
     std::string upload; // an uploader file
+    bool force = false; // pictures of the same names are replaced
 };
 
 std::optional<ShotsArguments> parse(const std::vector<std::string>& words) {
@@ -33,6 +35,8 @@ std::optional<ShotsArguments> parse(const std::vector<std::string>& words) {
             if (i + 1 >= words.size())
                 return std::nullopt;
             (word == "--count" ? parsed.count : word == "--out" ? parsed.out : parsed.upload) = words[++i];
+        } else if (word == "--force") {
+            parsed.force = true;
         } else if (word.starts_with("-") || !parsed.media.empty()) {
             return std::nullopt;
         } else {
@@ -53,12 +57,13 @@ int runShotsCommand(const std::vector<std::string>& arguments) {
     ShotRequest request;
     request.video = pathOf(given->media);
     request.folder = pathOf(given->out);
+    request.replace = given->force;
     if (!given->count.empty()) {
         const bool digits =
             given->count.size() <= 3 && given->count.find_first_not_of("0123456789") == std::string::npos;
         request.count = digits ? std::stoi(given->count) : 0;
         if (request.count < 1 || request.count > kMostShots) {
-            std::cerr << "relquill-cli: --count " << given->count << ": not a number from 1 to " << kMostShots
+            std::cerr << "relquill-cli: --count " << terminalSafe(given->count) << ": not a number from 1 to " << kMostShots
                       << '\n';
             return kFailed;
         }
@@ -69,21 +74,25 @@ int runShotsCommand(const std::vector<std::string>& arguments) {
         std::string problem;
         uploader = readUploaderFile(pathOf(given->upload), problem);
         if (!uploader) {
-            std::cerr << "relquill-cli: " << problem << '\n';
+            std::cerr << "relquill-cli: " << terminalSafe(problem) << '\n';
             return kFailed;
         }
     }
 #endif
     const ShotsTaken taken = takeShots(request);
+    if (!taken.existing.empty()) {
+        std::cerr << "relquill-cli: " << terminalSafe(utf8Of(taken.existing)) << ": exists already (--force replaces it)\n";
+        return kFailed;
+    }
     if (!taken.error.empty()) {
-        std::cerr << "relquill-cli: " << taken.error << '\n';
+        std::cerr << "relquill-cli: " << terminalSafe(taken.error) << '\n';
         return kFailed;
     }
     if (!given->upload.empty()) {
 #ifdef RELQUILL_CLI_UPLOADS
         const ShotsUpload uploaded = uploadShots(taken.files, *uploader);
         if (!uploaded.error.empty()) {
-            std::cerr << "relquill-cli: " << uploaded.error << '\n';
+            std::cerr << "relquill-cli: " << terminalSafe(uploaded.error) << '\n';
             return kFailed;
         }
         std::cout << uploaded.bbcode << '\n';
@@ -94,7 +103,7 @@ int runShotsCommand(const std::vector<std::string>& arguments) {
 #endif
     }
     for (const std::filesystem::path& file : taken.files)
-        std::cout << utf8Of(file) << '\n';
+        std::cout << terminalSafe(utf8Of(file)) << '\n';
     return 0;
 }
 

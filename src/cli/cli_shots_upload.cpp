@@ -37,8 +37,10 @@ ShotsUpload uploadShots(const std::vector<std::filesystem::path>& pictures, cons
     ImageUploader upload(network);
     QEventLoop loop;
     QList<UploadedPicture> done;
+    bool ended = false;
     QObject::connect(&upload, &ImageUploader::finished, &loop, [&](const QList<UploadedPicture>& pictures) {
         done = pictures;
+        ended = true;
         loop.quit();
     });
     QStringList files;
@@ -48,7 +50,8 @@ ShotsUpload uploadShots(const std::vector<std::filesystem::path>& pictures, cons
         result.error = "nothing to upload";
         return result;
     }
-    loop.exec();
+    if (!ended) // every picture may fail before it is sent, ending the run before the loop runs
+        loop.exec();
     std::vector<HostedShot> shots;
     for (const UploadedPicture& picture : done) {
         if (!picture.error.isEmpty()) {

@@ -1,7 +1,10 @@
 #include "cli/cli_torrent.h"
 
 #include "core/file_io.h"
+#include "core/text.h"
+#include "core/text_safety.h"
 #include "generator/section_catalogue.h"
+#include "media/media_format.h"
 #include "torrent/announce_address.h"
 #include "torrent/piece_size.h"
 #include "torrent/torrent_content.h"
@@ -29,6 +32,7 @@ struct TorrentArguments {
     std::string path;
     std::string output;
     std::string announce;
+    std::string announceFile;
     std::string section;
     std::string pieceKib;
     std::string source;
@@ -40,6 +44,7 @@ std::optional<TorrentArguments> parse(const std::vector<std::string>& words) {
     TorrentArguments parsed;
     const std::vector<std::pair<const char*, std::string*>> valued{{"-o", &parsed.output},
                                                                    {"--announce", &parsed.announce},
+                                                                   {"--announce-file", &parsed.announceFile},
                                                                    {"--section", &parsed.section},
                                                                    {"--piece-size", &parsed.pieceKib},
                                                                    {"--source", &parsed.source}};
@@ -65,16 +70,16 @@ std::optional<TorrentArguments> parse(const std::vector<std::string>& words) {
         else
             parsed.path = word;
     }
-    if (parsed.path.empty())
+    if (parsed.path.empty() || (!parsed.announce.empty() && !parsed.announceFile.empty()))
         return std::nullopt;
     return parsed;
 }
 
-bool stderrIsTerminal() {
+bool isTerminal(std::FILE* stream) {
 #ifdef _WIN32
-    return _isatty(_fileno(stderr));
+    return _isatty(_fileno(stream));
 #else
-    return ::isatty(STDERR_FILENO);
+    return ::isatty(::fileno(stream));
 #endif
 }
 
@@ -94,9 +99,46 @@ TorrentProgress terminalProgress() {
     };
 }
 
+// Messages name files of shared folders: printed as a terminal can show them.
 int failed(const std::string& message) {
-    std::cerr << "relquill-cli: " << message << '\n';
+    std::cerr << "relquill-cli: " << terminalSafe(message) << '\n';
     return kFailed;
+}
+
+// The first line of what was read, without the line break and the blanks around it.
+std::string firstLine(std::string_view text) {
+    return std::string(trimBlanks(text.substr(0, std::min(text.find_first_of("\r\n"), text.size()))));
+}
+
+constexpr std::size_t kLongestAnnounceSource = 64 * 1024;
+
+// The announce address as given: in the arguments, which every user of the computer can read in the
+// list of processes, on standard input ("--announce -"), or in a file (--announce-file). Nothing when
+// it cannot be read; `problem` then says why (never repeating the address).
+std::optional<std::string> givenAnnounce(const TorrentArguments& given, std::string& problem) {
+    if (given.announce == "-") {
+        if (isTerminal(stdin))
+            std::cerr << "адрес анонса: " << std::flush;
+        std::string line;
+        for (char c; line.size() < kLongestAnnounceSource && std::cin.get(c) && c != '\n';)
+            line += c;
+        line = firstLine(line);
+        if (line.empty())
+            problem = "на стандартном входе нет адреса анонса";
+        return line.empty() ? std::nullopt : std::optional(line);
+    }
+    if (given.announceFile.empty())
+        return given.announce;
+    const std::filesystem::path file = pathFromUtf8(given.announceFile);
+    const FileRead read = readFile(file, kLongestAnnounceSource);
+    if (!read.ok()) {
+        problem = readFailureMessage(file, read.failure);
+        return std::nullopt;
+    }
+    const std::string line = firstLine(read.bytes);
+    if (line.empty())
+        problem = "в файле " + given.announceFile + " нет адреса анонса";
+    return line.empty() ? std::nullopt : std::optional(line);
 }
 
 } // namespace
@@ -107,8 +149,12 @@ int runTorrentCommand(const std::filesystem::path& root, const std::vector<std::
     const std::optional<TorrentArguments> given = parse(arguments);
     if (!given)
         return kUsageError;
+    std::string problem;
+    const std::optional<std::string> givenAddress = givenAnnounce(*given, problem);
+    if (!givenAddress)
+        return failed(problem);
     // The announce address carries the member's key: no message ever repeats it.
-    if (!given->announce.empty() && !isAnnounceAddress(given->announce))
+    if (!givenAddress->empty() && !isAnnounceAddress(*givenAddress))
         return failed("the announce address must be an http://, https:// or udp:// address");
 
     const PieceLimits limits =
@@ -140,8 +186,14 @@ int runTorrentCommand(const std::filesystem::path& root, const std::vector<std::
     if (!given->force && std::filesystem::exists(std::filesystem::symlink_status(output, error)))
         return failed(pathToUtf8(output) + ": exists already (--force replaces it)");
     for (const LeftOut& left : content.leftOut)
-        std::cerr << "left out: " << left.path << " (" << leftOutReasonText(left.reason) << ")\n";
-    const std::string announce = given->announce.empty() ? storedAnnounce() : given->announce;
+        std::cerr << "left out: " << terminalSafe(left.path) << " (" << leftOutReasonText(left.reason)
+                  << ")\n";
+    // Said before the hashing reads all those zeros.
+    for (const SparseFile& sparse : content.sparse)
+        std::cerr << "разреженный файл: " << terminalSafe(sparse.path) << " — хешируется "
+                  << formatMediaSize(sparse.size) << ", на диске " << formatMediaSize(sparse.allocated)
+                  << '\n';
+    const std::string announce = givenAddress->empty() ? storedAnnounce() : *givenAddress;
     if (!isAnnounceAddress(announce)) {
         if (!announce.empty())
             return failed("the announce address in the secret store is not an http://, https:// or udp:// "
@@ -155,12 +207,12 @@ int runTorrentCommand(const std::filesystem::path& root, const std::vector<std::
     options.source = given->source;
     options.hybrid = given->hybrid;
     const MadeTorrent made =
-        makeTorrent(content, options, stderrIsTerminal() ? terminalProgress() : TorrentProgress{});
+        makeTorrent(content, options, isTerminal(stderr) ? terminalProgress() : TorrentProgress{});
     if (!made.error.empty())
         return failed(made.error);
     if (!writeFileAtomically(output, made.bytes))
         return failed(pathToUtf8(output) + ": cannot be written (no room or no access)");
-    std::cout << made.infoHash << "  " << pathToUtf8(output) << '\n';
+    std::cout << made.infoHash << "  " << terminalSafe(pathToUtf8(output)) << '\n';
     return 0;
 }
 

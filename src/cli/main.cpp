@@ -12,6 +12,7 @@
 #include "core/file_io.h"
 #include "core/named_values.h"
 #include "core/program_layout.h"
+#include "core/text_safety.h"
 #include "generator/media_fill.h"
 #include "generator/release_file.h"
 #include "generator/release_form_model.h"
@@ -58,14 +59,20 @@ constexpr const char* kUsage =
     "  check [FILE|-]                the BBCode problems of a post text, LINE:COLUMN: message\n"
     "                                one a line; status 1 when there is any\n"
     "  fill FILE.rql MEDIA           fills the release's Media= fields from a media file or folder\n"
-    "  torrent PATH [-o FILE.torrent] [--announce URL] [--section NAME] [--piece-size KIB]\n"
-    "          [--source TAG] [--hybrid] [--force]\n"
+    "  torrent PATH [-o FILE.torrent] [--announce URL|-] [--announce-file FILE]\n"
+    "          [--section NAME] [--piece-size KIB] [--source TAG] [--hybrid] [--force]\n"
     "                                the private .torrent of a file or folder; --hybrid adds\n"
-    "                                version 2 metadata, --force replaces FILE.torrent\n"
-    "  shots MEDIA [--count N] [--out DIR] [--upload FILE.sxcu]\n"
+    "                                version 2 metadata, --force replaces FILE.torrent.\n"
+    "                                The announce address holds your key, and an address\n"
+    "                                given as URL is seen by every user of this computer\n"
+    "                                (ps): give - to read it from standard input, or\n"
+    "                                --announce-file with the address on its first line;\n"
+    "                                without either, the address stored in relquill\n"
+    "  shots MEDIA [--count N] [--out DIR] [--upload FILE.sxcu] [--force]\n"
     "                                N screenshots (default 6) of a video as PNG files in DIR\n"
     "                                (default: here), the files written one a line; with\n"
-    "                                --upload, uploaded by the uploader file and their BBCode\n"
+    "                                --upload, uploaded by the uploader file and their BBCode;\n"
+    "                                --force replaces pictures of the same names\n"
     "  new SECTION FILE.rql [ID=VALUE ...]\n"
     "                                makes a release file of a section with the values given\n"
     "  set FILE.rql ID=VALUE ...     changes values of a release file, keeping the others\n"
@@ -139,7 +146,7 @@ std::string readInput(const Options& options, const std::string& name) {
 // window's does.
 void warnAbout(const std::string& problem) {
     if (!problem.empty())
-        std::cerr << "relquill-cli: " << problem << '\n';
+        std::cerr << "relquill-cli: " << terminalSafe(problem) << '\n';
 }
 
 bool hasCatalogue(const std::filesystem::path& root) {
@@ -198,7 +205,7 @@ int fill(const Options& options, const std::string& file, const std::string& med
         values.emplace_back(release.identifiers[i], release.values[i]);
     if (!writeRelease(path, release.section.name, values))
         throw Failure{"cannot write: " + file};
-    write(options, status + "\n");
+    write(options, terminalSafe(status) + "\n"); // names the media file
     return 0;
 }
 
@@ -245,7 +252,7 @@ int run(const Options& options) {
     if (command == "templates" && arguments == 1) {
         const SectionRecord section = readSectionRecord(root, sectionOf(root, words[1]));
         for (const std::string& name : templateNamesIn(root / pathFromUtf8(section.templateFolder())))
-            write(options, name + "\n");
+            write(options, terminalSafe(name) + "\n"); // names of files from a shared section pack
         return 0;
     }
     if ((command == "post" || command == "preview") && arguments == 2) {
@@ -378,7 +385,8 @@ int main(int argc, char** argv) {
         return status;
     } catch (const Failure& failure) {
         std::fflush(stdout);
-        std::cerr << "relquill-cli: " << failure.message << '\n';
+        // Failures name files, some from shared folders.
+        std::cerr << "relquill-cli: " << relquill::terminalSafe(failure.message) << '\n';
         return kFailed;
     }
 }

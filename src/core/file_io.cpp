@@ -6,6 +6,10 @@
 #include <fstream>
 #include <system_error>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace relquill {
 
 std::filesystem::path pathFromUtf8(std::string_view utf8) {
@@ -98,6 +102,19 @@ std::optional<std::string> readFileBytes(const std::filesystem::path& path) {
     return std::move(read.bytes);
 }
 
+std::optional<std::uint64_t> allocatedBytes(const std::filesystem::path& path) {
+#ifdef _WIN32
+    (void)path; // NTFS keeps sparse files too, but a member's release seldom holds one there
+    return std::nullopt;
+#else
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    // st_blocks counts 512-byte units whatever the file system's block size.
+    return static_cast<std::uint64_t>(info.st_blocks) * 512;
+#endif
+}
+
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, NewFileAccess access) {
     namespace fs = std::filesystem;
     static std::atomic<unsigned> counter{0};
@@ -105,7 +122,9 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     fs::path temp = path;
     temp += ".tmp" + std::to_string(stamp) + "-" + std::to_string(counter++);
     std::error_code error;
-    const fs::file_status target = fs::status(path, error);
+    // The target itself, not what a link points at: rename() replaces a link, so a link's target is
+    // neither written nor asked for its permissions.
+    const fs::file_status target = fs::symlink_status(path, error);
     std::optional<fs::perms> mode;
     if (fs::is_regular_file(target))
         mode = target.permissions();

@@ -45,6 +45,10 @@ std::string readFailureMessage(const std::filesystem::path& path, ReadFailure fa
 // readers whose rule is that a missing or broken file counts as an empty one.
 std::optional<std::string> readFileBytes(const std::filesystem::path& path);
 
+// The disk space a file's content takes (its allocated blocks), which for a sparse file is far less
+// than its size; a link is not followed. None when the system cannot say.
+std::optional<std::uint64_t> allocatedBytes(const std::filesystem::path& path);
+
 // Who may read a file that a write creates. A file that is replaced keeps the permissions it had.
 enum class NewFileAccess {
     Default,  // as the system creates files (the umask applies)
@@ -53,7 +57,9 @@ enum class NewFileAccess {
 
 // Writes a new file beside the target and renames it over the target, so the target is only ever
 // replaced by a complete file. The new file is readable by its owner only while it is written; then
-// it takes the target's permissions, or `access` when there was no target. Returns false (and leaves
+// it takes the target's permissions, or `access` when there was no target. A target that is a link
+// is itself replaced by the new file, which takes `access` then: the permissions of whatever the link
+// pointed at are never copied, and nothing is changed through the link. Returns false (and leaves
 // the target as it was) on any failure.
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          NewFileAccess access = NewFileAccess::Default);

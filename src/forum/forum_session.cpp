@@ -64,6 +64,8 @@ ForumSession::ForumSession(NamedValues& values, MessageBoxes& boxes, const Login
 }
 
 void ForumSession::logIn() {
+    m_loggingIn = true;
+    m_sessionIdGiven = false;
     tellTrustFileProblem();
     m_transport.close();
     m_stepCount = 0;
@@ -86,6 +88,7 @@ void ForumSession::logOut() {
         figure->clear();
     m_lastAutomaticLogIn.reset();
     m_loggedIn = false;
+    m_loggingIn = false;
     emit loggedOut();
 }
 
@@ -148,6 +151,7 @@ void ForumSession::handleReply(const QByteArray& reply) {
         const std::optional<std::string> sessionId = firstForumId(found);
         if (sessionId) {
             m_values.set("sid", *sessionId);
+            m_sessionIdGiven = m_loggingIn;
             advance();
         }
         if (!sessionId || found.failed)
@@ -166,10 +170,22 @@ void ForumSession::handleReply(const QByteArray& reply) {
 }
 
 void ForumSession::failLogIn(const QString& text) {
+    endLogIn(false);
     m_showingFailure = true;
     m_boxes.inform(text, QString::fromUtf8(kErrorCaption), MessageBoxes::Icon::Error);
     m_showingFailure = false;
     m_transport.close();
+}
+
+void ForumSession::endLogIn(bool succeeded) {
+    if (!m_loggingIn)
+        return;
+    m_loggingIn = false;
+    m_sessionIdGiven = false;
+    if (succeeded)
+        emit logInSucceeded();
+    else
+        emit logInFailed();
 }
 
 // Once for each problem: the log-in goes on with the system's certificates alone.
@@ -225,6 +241,9 @@ void ForumSession::readPage(const QByteArray& reply) {
         m_loggedIn = true;
         emit loggedIn(m_memberName);
     }
+    // The first page read with the session id this log-in was given tells whether it worked.
+    if (m_sessionIdGiven)
+        endLogIn(!page.names.empty());
     emit figures(m_memberName, m_uploaded, m_downloaded, m_ratio);
     if (reply.isEmpty())
         emit pollFailed(QString::fromUtf8(m_transport.lastFailure() == ForumTransport::Failure::Refused

@@ -18,6 +18,9 @@ class NamedValues;
 // requests: 0 log-in page, 1 log-in submission, 2 forum index, 3 forum page. The named value `step`
 // says what the next reply answers; the step count is what advancing moves on from.
 //
+// A log-in ends in `logInSucceeded` once the forum gave a session id and its page shows the member,
+// or in `logInFailed`: only then may the credentials it used be saved.
+//
 // Every poll ends in `pollSucceeded` or `pollFailed`, so the figures can be shown for what they are.
 // A page that shows the member logged out while a password is saved logs in again by itself, at most
 // once every kRelogInGapMs, so that a wrong password cannot hammer the forum.
@@ -56,6 +59,10 @@ public:
 
 signals:
     void loggedIn(const QString& memberName);
+    // The log-in sequence started by `logIn` is over: the forum took the credentials and its page
+    // shows the member logged in, or it did not (nothing answered, no session id, no member on the page).
+    void logInSucceeded();
+    void logInFailed();
     void loggedOut();
     void figures(const QString& memberName, const QString& uploaded, const QString& downloaded,
                  const QString& ratio);
@@ -74,6 +81,7 @@ private:
     void secureConnectionFailed(const QString& reason);
     void tellTrustFileProblem();
     void logInAgainIfAllowed();
+    void endLogIn(bool succeeded);
 
     NamedValues& m_values;
     MessageBoxes& m_boxes;
@@ -82,6 +90,9 @@ private:
     int m_stepCount = 0;
     bool m_showingFailure = false;
     bool m_loggedIn = false;
+    // A log-in sequence is under way and has not ended yet; and whether the forum gave it a session id.
+    bool m_loggingIn = false;
+    bool m_sessionIdGiven = false;
     Clock m_clock;
     std::optional<qint64> m_lastAutomaticLogIn;
     QString m_toldTrustFileProblem;

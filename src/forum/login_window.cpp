@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <utility>
+
 namespace relquill {
 
 LoginWindow::LoginWindow(NamedValues& values, QWidget* parent)
@@ -57,6 +59,7 @@ void LoginWindow::fillFromSettings() {
     m_filled = true;
     m_userName->setText(QString::fromStdString(m_values.text("username")));
     keep(QString::fromStdString(m_values.text("password")), m_userName->text());
+    m_proven = {m_keptFor, m_keptPassword};
     const Value& autoconnect = m_values.get("autoconnect");
     if (!autoconnect.toText().empty() && autoconnect.toNumber() != 0)
         m_autoLogIn->setChecked(true);
@@ -65,9 +68,11 @@ void LoginWindow::fillFromSettings() {
 }
 
 void LoginWindow::passwordArrived() {
-    if (m_password->text().isEmpty() && m_keptPassword.isEmpty())
+    if (m_password->text().isEmpty() && m_keptPassword.isEmpty()) {
         keep(QString::fromStdString(m_values.text("password")),
              QString::fromStdString(m_values.text("username")));
+        m_proven = {m_keptFor, m_keptPassword};
+    }
 }
 
 void LoginWindow::keep(const QString& password, const QString& userName) {
@@ -82,9 +87,11 @@ void LoginWindow::userNameEdited(const QString& userName) {
 }
 
 void LoginWindow::loggedOut() {
+    m_pressed.reset();
     if (m_save->isChecked())
         return;
     keep({}, {});
+    m_proven = {};
     if (m_values.text("username").empty() && m_values.text("password").empty())
         return;
     m_values.set("username", std::string());
@@ -99,16 +106,28 @@ void LoginWindow::logInNow() {
         keep(m_password->text(), m_userName->text());
         m_password->clear();
     }
+    // Remembered before the log-in starts: it may end before the signal returns.
+    m_pressed = PressedLogIn{{m_userName->text(), password()}, m_save->isChecked()};
     emit logInRequested();
-    if (m_save->isChecked()) {
-        m_values.set("username", m_userName->text().toStdString());
-        m_values.set("password", password().toStdString());
-    } else {
-        m_values.set("username", std::string());
-        m_values.set("password", std::string());
-    }
-    emit settingsChanged();
     hide();
+}
+
+void LoginWindow::logInSucceeded() {
+    if (!m_pressed)
+        return;
+    const PressedLogIn pressed = *std::exchange(m_pressed, std::nullopt);
+    m_proven = pressed.credentials;
+    m_values.set("username", pressed.save ? pressed.credentials.userName.toStdString() : std::string());
+    m_values.set("password", pressed.save ? pressed.credentials.password.toStdString() : std::string());
+    emit settingsChanged();
+}
+
+void LoginWindow::logInFailed() {
+    if (!std::exchange(m_pressed, std::nullopt))
+        return;
+    // The next press with the box left empty tries what worked before, not what just failed.
+    if (m_password->text().isEmpty())
+        keep(m_proven.userName == m_userName->text() ? m_proven.password : QString(), m_proven.userName);
 }
 
 QString LoginWindow::userName() const {

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -18,6 +20,10 @@ class NamedValues;
 // A password leaves the box once handed over (and a saved one never enters it): it is kept with the
 // user name it was typed or saved with, and the box then reads "пароль сохранён". It counts only for
 // that name: editing the name forgets it, so another member's name never goes out with it.
+//
+// What "сохранить пароль" asks for is done once the forum has taken the credentials: a log-in that
+// fails (a mistyped password, a forum that does not answer) leaves the saved ones as they were, and
+// the password kept for the next press goes back to the last one that worked.
 class LoginWindow : public QWidget, public LoginFields {
     Q_OBJECT
 public:
@@ -34,6 +40,10 @@ public:
     // After "выйти из аккаунта": a password kept for this run only is forgotten, and so is the saved one
     // when "сохранить пароль" is no longer ticked (settingsChanged then takes it out of the store).
     void loggedOut();
+    // The end of the log-in that the last press started. Succeeded: the credentials it used are saved,
+    // or the saved ones cleared, as "сохранить пароль" said at the press. Failed: nothing is saved.
+    void logInSucceeded();
+    void logInFailed();
 
     static QString savedPasswordHint() { return QString::fromUtf8("пароль сохранён"); }
     // What the boxes say while empty (the password box says savedPasswordHint while one is kept).
@@ -59,6 +69,15 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    struct Credentials {
+        QString userName;
+        QString password;
+    };
+    struct PressedLogIn {
+        Credentials credentials;
+        bool save = false;
+    };
+
     void keep(const QString& password, const QString& userName);
     void userNameEdited(const QString& userName);
 
@@ -73,6 +92,10 @@ private:
     // The password handed over or saved, and whose it is; the box itself stays empty.
     QString m_keptPassword;
     QString m_keptFor;
+    // The last password that was saved or worked, and whose: what a failed log-in goes back to.
+    Credentials m_proven;
+    // What the last press sent, until its log-in ends.
+    std::optional<PressedLogIn> m_pressed;
 };
 
 } // namespace relquill

@@ -4,6 +4,7 @@
 #include "media/media_template.h"
 #include "widgets/desktop_look.h"
 #include "widgets/editor_text.h"
+#include "widgets/fixed_colours.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -14,8 +15,6 @@
 #include <QPushButton>
 #include <QStringListModel>
 
-#include <limits>
-
 namespace relquill {
 
 namespace {
@@ -24,8 +23,17 @@ constexpr int kCaptionHeight = 17;
 constexpr int kControlTop = kCaptionHeight + 10;
 constexpr int kSideMargin = 30;
 constexpr int kHelpHeight = 152;
-// Stored values are read back whole, so the edit lines must not cut them at Qt's default 32767.
-constexpr int kNoLengthLimit = std::numeric_limits<int>::max();
+constexpr int kCutNoteHeight = 28;
+
+// At most `longest` code units, never half of a character that takes two.
+QString fittedLine(const QString& text, int longest) {
+    if (text.size() <= longest)
+        return text;
+    QString kept = text.left(longest);
+    if (kept.back().isHighSurrogate())
+        kept.chop(1);
+    return kept;
+}
 
 bool isEnter(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
@@ -64,12 +72,10 @@ void FieldPanel::init(const FieldDefinition& field, const std::filesystem::path&
     const int width = this->width() - 2 * kSideMargin;
     if (field.kind == FieldKind::Word) {
         m_edit = new QLineEdit(this);
-        m_edit->setMaxLength(kNoLengthLimit);
         m_edit->setGeometry(kSideMargin, kControlTop, width, 20);
     } else if (field.kind == FieldKind::Combobox) {
         m_combo = new QComboBox(this);
         m_combo->setEditable(true);
-        m_combo->lineEdit()->setMaxLength(kNoLengthLimit);
         m_combo->setInsertPolicy(QComboBox::NoInsert); // Enter moves on; it never adds to the list
         m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         m_combo->setGeometry(kSideMargin, kControlTop, width, 21);
@@ -89,13 +95,23 @@ void FieldPanel::init(const FieldDefinition& field, const std::filesystem::path&
         m_memo->setGeometry(kSideMargin, kControlTop, width, 175);
         m_memo->setTabChangesFocus(true); // Tab goes on to the next control, as in every field
     }
+    if (QLineEdit* line = m_edit ? m_edit : m_combo ? m_combo->lineEdit() : nullptr) {
+        // Typing and pasting stop at the limit (Qt cuts what goes past it and says so); typing the
+        // value shorter again takes the note away.
+        line->setMaxLength(kLongestLineValue);
+        connect(line, &QLineEdit::inputRejected, this, [this] { showCutNote(true); });
+        connect(line, &QLineEdit::textEdited, this, [this](const QString& text) {
+            if (text.size() < kLongestLineValue)
+                showCutNote(false);
+        });
+    }
     QWidget* control = inputControl();
     if (control)
         control->installEventFilter(this);
     if (control && isMediaReportTemplate(field.media))
         showAsReport(control, m_memo);
-    const int helpTop = control ? control->y() + control->height() + 10 : 10;
-    m_help->move(kSideMargin, helpTop);
+    m_helpTop = control ? control->y() + control->height() + 10 : 10;
+    m_help->move(kSideMargin, m_helpTop);
     applyWidthRule();
     if (field.multiple) {
         m_plus = new QPushButton(QStringLiteral("+"), this);
@@ -151,10 +167,8 @@ void FieldPanel::setControlText(const QString& text) {
         return;
     switch (*m_field.kind) {
     case FieldKind::Word:
-        m_edit->setText(text);
-        break;
     case FieldKind::Combobox:
-        m_combo->setEditText(text);
+        setLineText(text);
         break;
     case FieldKind::Text: {
         // The model keeps CR LF line ends; the editor keeps one "\n" per paragraph.
@@ -167,6 +181,37 @@ void FieldPanel::setControlText(const QString& text) {
     }
 }
 
+void FieldPanel::setLineText(const QString& text) {
+    const QString fitted = fittedLine(text, kLongestLineValue);
+    if (m_edit)
+        m_edit->setText(fitted);
+    else if (m_combo)
+        m_combo->setEditText(fitted);
+    showCutNote(fitted.size() < text.size());
+}
+
+void FieldPanel::showCutNote(bool cut) {
+    if (!cut && !m_cutNote)
+        return;
+    if (!m_cutNote) {
+        m_cutNote = new QLabel(
+            QStringLiteral("Значение длиннее %1 знаков обрезано до %1 знаков.").arg(kLongestLineValue), this);
+        m_cutNote->setTextFormat(Qt::PlainText);
+        m_cutNote->setWordWrap(true);
+        QPalette palette = m_cutNote->palette();
+        palette.setColor(QPalette::WindowText,
+                         readableTextOn(QColor(0xA0, 0, 0), palette.color(QPalette::Window)));
+        m_cutNote->setPalette(palette);
+        m_cutNote->setGeometry(kSideMargin, m_helpTop, width() - 2 * kSideMargin, kCutNoteHeight);
+    }
+    m_cutNote->setVisible(cut);
+    m_help->move(kSideMargin, m_helpTop + (cut ? kCutNoteHeight : 0));
+}
+
+QString FieldPanel::cutNote() const {
+    return m_cutNote && !m_cutNote->isHidden() ? m_cutNote->text() : QString();
+}
+
 void FieldPanel::setValue(const QString& value) {
     FieldModel model(m_field.kind);
     model.setControlText(controlText().toStdString());
@@ -176,7 +221,7 @@ void FieldPanel::setValue(const QString& value) {
 
 void FieldPanel::setPicked(const QString& value) {
     if (m_field.kind == FieldKind::Combobox)
-        m_combo->setEditText(value);
+        setLineText(value);
 }
 
 void FieldPanel::replaceValue(const QString& value) {
@@ -195,6 +240,8 @@ void FieldPanel::applyWidthRule() {
     if (QWidget* control = inputControl())
         control->resize(w, control->height());
     m_help->resize(w, kHelpHeight);
+    if (m_cutNote)
+        m_cutNote->resize(w, kCutNoteHeight);
 }
 
 void FieldPanel::resizeEvent(QResizeEvent* event) {

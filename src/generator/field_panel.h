@@ -19,9 +19,15 @@ namespace relquill {
 
 // The editor of one field: a caption, the input control of the field's kind, a help text and, for
 // fields that take several values, a "+" button that asks for the value picker.
+//
+// A one-line control lays its whole text out at every key: a value of millions of characters (from a
+// shared release file or the clipboard) would hold the window for minutes. Its values are kept to
+// kLongestLineValue characters, the longest line a post holds, and the panel says so when one is cut.
 class FieldPanel : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kLongestLineValue = 20000; // characters (UTF-16 code units)
+
     explicit FieldPanel(QWidget* parent = nullptr);
 
     // Builds the panel for `field`, once; list files are read from inside `programFolder`.
@@ -51,6 +57,8 @@ public:
     QComboBox* comboBox() const { return m_combo; }
     QPlainTextEdit* memo() const { return m_memo; }
     QPushButton* plusButton() const { return m_plus; }
+    // What the panel says under its control after a value was cut; empty while nothing was.
+    QString cutNote() const;
 
 signals:
     void pickRequested(const QString& listFilePath);
@@ -65,6 +73,8 @@ private:
     void applyWidthRule();
     QString controlText() const;
     void setControlText(const QString& text);
+    void setLineText(const QString& text);
+    void showCutNote(bool cut);
 
     FieldDefinition m_field;
     QString m_listPath;
@@ -74,6 +84,8 @@ private:
     QPlainTextEdit* m_memo = nullptr;
     QPushButton* m_plus = nullptr;
     QLabel* m_help;
+    QLabel* m_cutNote = nullptr; // made the first time a value is cut
+    int m_helpTop = 0;
 };
 
 } // namespace relquill

@@ -48,6 +48,7 @@ void FormTorrent::setSupport(TorrentSupport* support) {
 void FormTorrent::make() {
     if (isMaking())
         return;
+    ++m_run;
     m_awaitingAnnounce.reset();
     if (!m_support) {
         fail(QStringLiteral("Торренты в этой сборке недоступны."));
@@ -62,8 +63,12 @@ void FormTorrent::make() {
 }
 
 void FormTorrent::cancel() {
-    if (m_job)
+    ++m_run; // an answer still on its way about the announce address starts nothing
+    m_awaitingAnnounce.reset();
+    if (m_job) {
+        m_cancelled = true; // a result already on its way is dropped too
         m_job->cancel();
+    }
 }
 
 QString FormTorrent::contentPath() {
@@ -113,8 +118,8 @@ QString FormTorrent::outputPath(const QString& content) {
 
 void FormTorrent::withAnnounce(const Pending& pending) {
     const QPointer<FormTorrent> alive(this);
-    m_support->readAnnounce([alive, pending](const QString& announce) {
-        if (!alive || alive->isMaking())
+    m_support->readAnnounce([alive, pending, run = m_run](const QString& announce) {
+        if (!alive || alive->isMaking() || alive->m_run != run)
             return;
         if (announce.isEmpty() &&
             alive->m_boxes.askYesNo(QStringLiteral("Адрес анонса трекера не задан. Задать его сейчас?\r\n"
@@ -143,6 +148,7 @@ void FormTorrent::start(const Pending& pending, const QString& announce) {
     connect(m_job, &TorrentJob::progressed, &m_bar, &TorrentBar::setProgress);
     connect(m_job, &TorrentJob::finished, this, &FormTorrent::finish);
     m_making = pending;
+    m_cancelled = false;
     m_job->start(std::move(request));
     m_bar.setMaking(true);
     emit status(QStringLiteral("Торрент: %1…").arg(QFileInfo(pending.content).fileName()));
@@ -152,7 +158,7 @@ void FormTorrent::finish(const TorrentJobResult& result) {
     m_bar.setMaking(false);
     m_job->deleteLater(); // it is sending this very signal
     m_job = nullptr;
-    if (result.made.cancelled) {
+    if (result.made.cancelled || m_cancelled) {
         emit status(QStringLiteral("Торрент не сделан: остановлен"));
         return;
     }

@@ -36,6 +36,8 @@ public:
 
     // "торрент…".
     void make();
+    // The bar's "остановить", and a form that closes: nothing is written or filled, even when the
+    // torrent is already made and its result on its way; a question still to come is not asked.
     void cancel();
     bool isMaking() const { return m_job && m_job->isRunning(); }
 
@@ -64,6 +66,8 @@ private:
     QString m_dropped;
     TorrentJob* m_job = nullptr; // a child: a form that goes stops its making and waits for it
     Pending m_making;
+    bool m_cancelled = false;
+    int m_run = 0; // counts "торрент…" and its cancels: an answer for an older run is dropped
     std::unique_ptr<Pending> m_awaitingAnnounce; // the member is typing the address in the settings
 };
 

@@ -138,6 +138,7 @@ private:
     void fillFromMedia(const MediaReading& reading);
     const FieldDefinition* shotsTarget() const;
     void fillShots(const QString& bbcode);
+    void stopJobs();
 
     NamedValues& m_values;
     ShellOpener& m_shell;

@@ -60,6 +60,7 @@ bool ReleaseForm::settleSaved(const QString& path) {
 }
 
 void ReleaseForm::giveUpChanges() {
+    stopJobs();
     markUnmodified();
     emit settled();
 }
@@ -87,6 +88,7 @@ void ReleaseForm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    stopJobs();
     QWidget::closeEvent(event);
     emit settled();
 }

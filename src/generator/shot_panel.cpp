@@ -7,6 +7,7 @@
 #include "platform/file_dialogs.h"
 #include "platform/message_boxes.h"
 #include "shots/module_shot_taker.h"
+#include "shots/shot_folder.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -15,12 +16,18 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <utility>
+
 namespace relquill {
 
 namespace {
 
 QString caption() {
     return QStringLiteral("Скриншоты");
+}
+
+QString stoppedText() {
+    return QStringLiteral("отменено");
 }
 
 } // namespace
@@ -70,7 +77,14 @@ ShotPanel::ShotPanel(const NamedValues& values, FileDialogs& dialogs, MessageBox
     connect(m_uploader.get(), &ImageUploader::finished, this, &ShotPanel::uploaded);
 }
 
-ShotPanel::~ShotPanel() = default;
+ShotPanel::~ShotPanel() {
+    // Nothing may come back into a panel that is going.
+    m_uploader->disconnect(this);
+    m_job->disconnect(this);
+    m_uploader.reset();
+    m_job.reset(); // the run stops at its next frame; whatever it wrote goes with its folder
+    removeShotFolder(m_folder);
+}
 
 std::filesystem::path ShotPanel::programFolder() const {
     return programFolderOf(m_values);
@@ -151,11 +165,21 @@ void ShotPanel::start() {
         m_boxes.inform(problem, caption(), MessageBoxes::Icon::Information);
         return;
     }
+    // A folder of the run's own: a shared one could hold someone else's links where the pictures go.
+    m_folder = makeShotFolder();
+    if (m_folder.empty()) {
+        m_boxes.inform(QStringLiteral("Не создать папку для скриншотов (ни в $XDG_RUNTIME_DIR, ни в %1).")
+                           .arg(QDir::tempPath()),
+                       caption(), MessageBoxes::Icon::Error);
+        return;
+    }
     m_field = *field;
+    m_stopping = false;
     ShotRequest request;
     request.video = video;
-    request.folder = pathFromUtf8(QDir::temp().filePath(QStringLiteral("relquill-shots")).toStdString());
+    request.folder = m_folder;
     request.count = field->shots;
+    request.privateFiles = true;
     m_take->setEnabled(false);
     m_stop->setEnabled(true);
     m_progress->setValue(0);
@@ -165,17 +189,23 @@ void ShotPanel::start() {
 }
 
 void ShotPanel::stop() {
+    if (!running())
+        return;
+    m_stopping = true; // a result already on its way counts as stopped too
     m_job->cancel();
     m_uploader->cancel();
 }
 
 void ShotPanel::shotsTaken(const ShotsTaken& taken) {
-    if (!taken.error.empty() || taken.files.empty()) {
-        finish(QStringLiteral("Скриншоты: ") + QString::fromStdString(taken.error));
+    if (m_stopping || !taken.error.empty() || taken.files.empty()) {
+        removeShotFolder(std::exchange(m_folder, {}));
+        finish(QStringLiteral("Скриншоты: ") +
+               (m_stopping ? stoppedText() : QString::fromStdString(taken.error)));
         return;
     }
     const UploaderRead read = UploaderShelf(programFolder()).chosenUploader();
     if (!read.uploader) {
+        removeShotFolder(std::exchange(m_folder, {}));
         finish(QStringLiteral("Скриншоты: ") + QString::fromStdString(read.error));
         return;
     }
@@ -187,6 +217,11 @@ void ShotPanel::shotsTaken(const ShotsTaken& taken) {
 }
 
 void ShotPanel::uploaded(const QList<UploadedPicture>& pictures) {
+    removeShotFolder(std::exchange(m_folder, {}));
+    if (m_stopping) {
+        finish(QStringLiteral("Скриншоты: ") + stoppedText());
+        return;
+    }
     std::vector<HostedShot> shots;
     for (const UploadedPicture& picture : pictures) {
         if (!picture.error.isEmpty()) {

@@ -27,6 +27,7 @@ struct UploadedPicture;
 // The Release form's screenshot strip: takes screenshots of the media last dropped onto the form,
 // uploads them with the chosen uploader file and hands the BBCode of all of them to the form, with
 // progress and a stop button. Nothing reaches the field unless every picture was taken and uploaded.
+// The pictures go into a new private folder for each run (makeShotFolder), removed when it is over.
 class ShotPanel : public QWidget {
     Q_OBJECT
 public:
@@ -44,6 +45,8 @@ public:
     void moveToEndOfFocusChain();
 
     void start();
+    // "стоп", and a form that closes: the run ends without filling anything, even when its result is
+    // already on its way; the folder goes with what was written.
     void stop();
     bool running() const;
 
@@ -79,6 +82,8 @@ private:
     std::unique_ptr<ShotJob> m_job;
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<ImageUploader> m_uploader;
+    std::filesystem::path m_folder; // the run's own, while it is under way
+    bool m_stopping = false;
 
     QPushButton* m_take;
     QComboBox* m_uploaders;

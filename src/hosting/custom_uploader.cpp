@@ -2,6 +2,7 @@
 
 #include "core/case_fold.h"
 #include "hosting/json_value.h"
+#include "hosting/reply_syntax.h"
 
 #include <array>
 
@@ -174,6 +175,15 @@ UploaderRead readCustomUploader(std::string_view bytes) {
     if (uploader.url.empty()) {
         read.error = "нет URL: откуда брать адрес картинки";
         return read;
+    }
+    for (const auto& [key, text] : {std::pair<const char*, const std::string&>{"URL", uploader.url},
+                                    {"ThumbnailURL", uploader.thumbnailUrl},
+                                    {"ErrorMessage", uploader.errorMessage}}) {
+        if (replySyntaxCount(text) > kMostReplySyntaxes) {
+            read.error = std::string(key) + ": больше " + std::to_string(kMostReplySyntaxes) +
+                         " подстановок ({json:…}, {response} и других)";
+            return read;
+        }
     }
     read.uploader = std::move(uploader);
     return read;

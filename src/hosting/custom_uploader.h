@@ -42,7 +42,8 @@ struct UploaderRead {
 // Reads a custom uploader file. Refuses (saying why) any file whose request is not POST/PUT/PATCH to an
 // http:// or https:// address, whose body is not a multipart form or the bare file, whose request
 // texts use any syntax but {filename}, or that sets headers the transport owns (Host, Content-Length,
-// Transfer-Encoding, Connection) or holds a line break in a header.
+// Transfer-Encoding, Connection) or holds a line break in a header, or whose reply texts hold more
+// than kMostReplySyntaxes syntaxes each.
 UploaderRead readCustomUploader(std::string_view bytes);
 
 // A request text with {filename} (and the older $filename$) replaced by `fileName`, and a character

@@ -8,6 +8,7 @@
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTimer>
 
 namespace relquill {
 
@@ -44,9 +45,17 @@ QString transportError(QNetworkReply* reply, int timeout) {
 
 ImageUploader::ImageUploader(QNetworkAccessManager& network, QObject* parent)
     : QObject(parent)
-    , m_network(network) {}
+    , m_network(network)
+    , m_stop(std::make_shared<std::atomic<bool>>(false))
+    , m_readers(std::make_shared<QtReplyReaders>()) {
+    m_readingThread.setMaxThreadCount(1);
+    m_readingThread.setObjectName(QStringLiteral("Upload replies"));
+}
 
 ImageUploader::~ImageUploader() {
+    *m_stop = true;
+    m_readingThread.clear();
+    m_readingThread.waitForDone(); // at most the one step under way
     const QSet<QNetworkReply*> replies = m_replies;
     m_replies.clear();
     for (QNetworkReply* reply : replies) {
@@ -56,9 +65,16 @@ ImageUploader::~ImageUploader() {
     }
 }
 
+void ImageUploader::setReplyReaders(std::shared_ptr<const ReplyReaders> readers) {
+    m_readers = std::move(readers);
+}
+
 bool ImageUploader::upload(const CustomUploader& uploader, const QStringList& files) {
     if (running() || files.isEmpty())
         return false;
+    ++m_run;
+    m_stop = std::make_shared<std::atomic<bool>>(false);
+    m_reading.clear();
     m_uploader = uploader;
     m_pictures.clear();
     for (const QString& file : files)
@@ -74,6 +90,11 @@ bool ImageUploader::upload(const CustomUploader& uploader, const QStringList& fi
 void ImageUploader::cancel() {
     if (!running())
         return;
+    *m_stop = true; // the reading under way ends at its next step; its result is not waited for
+    const QSet<int> reading = m_reading;
+    m_reading.clear();
+    for (const int index : reading)
+        settle(index, {}, {}, cancelledText());
     while (m_next < m_pictures.size())
         settle(m_next++, {}, {}, cancelledText());
     const QSet<QNetworkReply*> replies = m_replies;
@@ -122,6 +143,30 @@ void ImageUploader::send(int index) {
         }
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply, index] { received(reply, index); });
+    // The uploader's headers and the picture go again only where they were meant to go.
+    connect(
+        reply, &QNetworkReply::redirected, this, [this, reply, origin = built.request.url()](const QUrl& to) {
+            if (sameOrigin(origin, to)) {
+                emit reply->redirectAllowed();
+            } else if (!m_aborted.contains(reply)) {
+                m_aborted.emplace(reply, QStringLiteral("хост перенаправил загрузку на другой адрес (%1): "
+                                                        "не отправлено")
+                                             .arg(to.host()));
+                reply->abort();
+            }
+        });
+    // The idle limit does not end a reply that trickles; this does.
+    auto* limit = new QTimer(reply);
+    limit->setSingleShot(true);
+    limit->start(m_totalTimeout);
+    connect(limit, &QTimer::timeout, this, [this, reply] {
+        if (!m_aborted.contains(reply)) {
+            m_aborted.emplace(reply, QStringLiteral("загрузка не уложилась в %1 с (%2)")
+                                         .arg(m_totalTimeout / 1000.0)
+                                         .arg(reply->url().host()));
+            reply->abort();
+        }
+    });
     reportProgress();
 }
 
@@ -148,33 +193,45 @@ void ImageUploader::received(QNetworkReply* reply, int index) {
     answer.fileName = QFileInfo(m_pictures[index].file).fileName().toStdString();
     for (const auto& [name, value] : reply->rawHeaderPairs())
         answer.headers.emplace_back(name.toStdString(), value.toStdString());
-    const QtReplyReaders readers;
-    const std::string hostMessage =
-        m_uploader.errorMessage.empty()
-            ? std::string()
-            : plainLine(expandReplyText(m_uploader.errorMessage, answer, m_uploader, readers));
+    readReply(index, status, std::move(answer));
+    startNext();
+}
+
+void ImageUploader::readReply(int index, int status, UploadReply reply) {
+    m_reading.insert(index);
+    m_readingThread.start([this, run = m_run, stop = m_stop, readers = m_readers, uploader = m_uploader,
+                           reply = std::move(reply), index, status] {
+        if (*stop)
+            return;
+        ReplyTexts texts = readReplyTexts(uploader, reply, *readers, stop.get());
+        if (texts.stopped)
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, run, index, status, body = plainLine(reply.body, 200), texts = std::move(texts)] {
+                replyRead(run, index, status, body, texts);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ImageUploader::replyRead(int run, int index, int status, const std::string& body,
+                              const ReplyTexts& texts) {
+    if (run != m_run || !m_reading.remove(index))
+        return; // stopped meanwhile: the picture is settled already
     if (status >= 300) {
-        const std::string said = hostMessage.empty() ? plainLine(answer.body, 200) : hostMessage;
+        const std::string& said = texts.message.empty() ? body : texts.message;
         settle(index, {}, {},
                QStringLiteral("хост отказал (HTTP %1)").arg(status) +
                    (said.empty() ? QString() : QStringLiteral(": ") + QString::fromStdString(said)));
+    } else if (texts.url.empty()) {
+        settle(index, {}, {},
+               texts.message.empty()
+                   ? QStringLiteral("хост не дал адреса картинки: ") + QString::fromStdString(body)
+                   : QStringLiteral("хост отказал: ") + QString::fromStdString(texts.message));
     } else {
-        const std::string url =
-            safeImageAddress(expandReplyText(m_uploader.url, answer, m_uploader, readers));
-        const std::string thumbnail =
-            m_uploader.thumbnailUrl.empty()
-                ? std::string()
-                : safeImageAddress(expandReplyText(m_uploader.thumbnailUrl, answer, m_uploader, readers));
-        if (url.empty())
-            settle(index, {}, {},
-                   hostMessage.empty()
-                       ? QStringLiteral("хост не дал адреса картинки: ") +
-                             QString::fromStdString(plainLine(answer.body, 200))
-                       : QStringLiteral("хост отказал: ") + QString::fromStdString(hostMessage));
-        else
-            settle(index, QString::fromStdString(url), QString::fromStdString(thumbnail), {});
+        settle(index, QString::fromStdString(texts.url), QString::fromStdString(texts.thumbnail), {});
     }
-    startNext();
 }
 
 void ImageUploader::settle(int index, const QString& url, const QString& thumbnail, const QString& error) {

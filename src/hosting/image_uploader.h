@@ -7,13 +7,20 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 
+#include <atomic>
 #include <map>
+#include <memory>
 
 class QNetworkAccessManager;
 class QNetworkReply;
 
 namespace relquill {
+
+class ReplyReaders;
+struct ReplyTexts;
+struct UploadReply;
 
 // One picture's upload: the addresses the host gave, or why not.
 struct UploadedPicture {
@@ -24,8 +31,10 @@ struct UploadedPicture {
 };
 
 // Uploads pictures to an image host through a custom uploader file: a few at a time, TLS verified,
-// redirects and the reply's size bounded, progress as the bytes go. The request's headers may hold
-// the member's key: nothing here logs them or puts them into a message.
+// redirects (to the same origin only), the reply's size and each upload's time bounded, progress as
+// the bytes go. The request's headers may hold the member's key: nothing here logs them, puts them
+// into a message or sends them to another origin. The replies are read on a thread of their own (an
+// uploader file's patterns may take a while), which a stop ends at its next step.
 class ImageUploader : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +47,10 @@ public:
 
     // How long a request may go without a byte moving before it fails (default 60 s).
     void setTimeout(int milliseconds) { m_timeout = milliseconds; }
+    // How long one upload may take in all, reply included (default 5 min).
+    void setTotalTimeout(int milliseconds) { m_totalTimeout = milliseconds; }
+    // What reads the replies' XML and patterns (Qt's readers unless given); called on the reading thread.
+    void setReplyReaders(std::shared_ptr<const ReplyReaders> readers);
     void setMostAtOnce(int uploads) { m_mostAtOnce = std::max(1, uploads); }
 
     bool running() const { return !m_pictures.isEmpty() && m_done < m_pictures.size(); }
@@ -55,6 +68,8 @@ private:
     void startNext();
     void send(int index);
     void received(QNetworkReply* reply, int index);
+    void readReply(int index, int status, UploadReply reply);
+    void replyRead(int run, int index, int status, const std::string& body, const ReplyTexts& texts);
     void settle(int index, const QString& url, const QString& thumbnail, const QString& error);
     void reportProgress();
 
@@ -66,9 +81,15 @@ private:
     int m_next = 0;
     int m_done = 0;
     int m_timeout = 60000;
+    int m_totalTimeout = 300000;
     int m_mostAtOnce = 3;
     std::map<QNetworkReply*, QString> m_aborted; // replies stopped here, with the reason
     QSet<QNetworkReply*> m_replies;
+    QSet<int> m_reading; // pictures whose reply is being read
+    int m_run = 0;
+    std::shared_ptr<std::atomic<bool>> m_stop; // of the run under way
+    std::shared_ptr<const ReplyReaders> m_readers;
+    QThreadPool m_readingThread; // last: its destruction waits for the reading under way
 };
 
 } // namespace relquill

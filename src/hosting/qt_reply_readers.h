@@ -8,9 +8,8 @@ namespace relquill {
 // expressions with QRegularExpression (PCRE2, whose match limit stops a pattern that would run away).
 class QtReplyReaders : public ReplyReaders {
 public:
-    std::optional<std::string> xml(std::string_view body, std::string_view path) const override;
-    std::optional<std::string> regex(std::string_view body, std::string_view pattern,
-                                     std::string_view group) const override;
+    ReplyAnswers answer(std::string_view body, const ReplyQuestions& questions, std::size_t longest,
+                        const std::atomic<bool>* stop) const override;
 };
 
 } // namespace relquill

@@ -3,136 +3,236 @@
 #include "core/case_fold.h"
 #include "hosting/json_value.h"
 
+#include <algorithm>
+#include <map>
+#include <utility>
+
 namespace relquill {
 
 namespace {
 
-class ReplyExpander {
-public:
-    ReplyExpander(const UploadReply& reply, const CustomUploader& uploader, const ReplyReaders& readers)
-        : m_reply(reply)
-        , m_uploader(uploader)
-        , m_readers(readers) {}
+// A reply text split into literal runs and syntaxes.
+struct Piece {
+    bool syntax = false;
+    std::string text;     // a literal run; a syntax's name
+    std::string argument; // a syntax's argument, \{ and \} taken as braces
+    bool older = false;   // the $…$ form
+};
 
-    std::string expand(std::string_view text) {
-        std::string out;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const char c = text[i];
-            if (c == '\\' && i + 1 < text.size()) {
-                out += text[++i];
-            } else if (c == '{') {
-                const std::size_t close = closingBrace(text, i);
-                if (close == std::string_view::npos) {
-                    out += text.substr(i);
-                    break;
-                }
-                out += call(text.substr(i + 1, close - i - 1), false);
-                i = close;
-            } else if (c == '$') {
-                const std::size_t close = text.find('$', i + 1);
-                const std::string_view inside =
-                    close == std::string_view::npos ? std::string_view() : text.substr(i + 1, close - i - 1);
-                if (!isOlderSyntax(inside)) {
-                    out += c;
-                    continue;
-                }
-                out += call(inside, true);
-                i = close;
-            } else {
-                out += c;
+std::size_t closingBrace(std::string_view text, std::size_t open) {
+    int depth = 0;
+    for (std::size_t i = open; i < text.size(); ++i) {
+        if (text[i] == '\\')
+            ++i;
+        else if (text[i] == '{')
+            ++depth;
+        else if (text[i] == '}' && --depth == 0)
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+bool isOlderSyntax(std::string_view inside) {
+    for (std::string_view name : {"json:", "xml:", "regex:"}) {
+        if (inside.starts_with(name))
+            return true;
+    }
+    return inside == "response" || inside == "filename" || inside == "responseurl";
+}
+
+// The argument of a syntax with escaped braces taken as braces ("a\|b" is left to the regex reader).
+std::string unescaped(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == '{' || text[i + 1] == '}'))
+            ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+std::vector<Piece> splitText(std::string_view text) {
+    std::vector<Piece> pieces;
+    const auto literal = [&]() -> std::string& {
+        if (pieces.empty() || pieces.back().syntax)
+            pieces.emplace_back();
+        return pieces.back().text;
+    };
+    const auto syntax = [&](std::string_view inside, bool older) {
+        const std::size_t colon = inside.find(':');
+        Piece piece;
+        piece.syntax = true;
+        piece.text = inside.substr(0, colon);
+        if (colon != std::string_view::npos)
+            piece.argument = unescaped(inside.substr(colon + 1));
+        piece.older = older;
+        pieces.push_back(std::move(piece));
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\' && i + 1 < text.size()) {
+            literal() += text[++i];
+        } else if (c == '{') {
+            const std::size_t close = closingBrace(text, i);
+            if (close == std::string_view::npos) {
+                literal() += text.substr(i);
+                break;
             }
+            syntax(text.substr(i + 1, close - i - 1), false);
+            i = close;
+        } else if (c == '$') {
+            const std::size_t close = text.find('$', i + 1);
+            const std::string_view inside =
+                close == std::string_view::npos ? std::string_view() : text.substr(i + 1, close - i - 1);
+            if (!isOlderSyntax(inside)) {
+                literal() += c;
+                continue;
+            }
+            syntax(inside, true);
+            i = close;
+        } else {
+            literal() += c;
         }
-        return out;
+    }
+    return pieces;
+}
+
+bool stopped(const std::atomic<bool>* stop) {
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
+// Appends `piece` to `out` (within `longest` bytes) when the whole fits; else as much as fits, cut at
+// the start of a character, and false.
+bool appendWithin(std::string& out, std::string_view piece, std::size_t longest) {
+    if (out.size() + piece.size() <= longest) {
+        out += piece;
+        return true;
+    }
+    std::size_t fits = longest > out.size() ? longest - out.size() : 0;
+    while (fits > 0 && (static_cast<unsigned char>(piece[fits]) & 0xC0) == 0x80)
+        --fits;
+    out += piece.substr(0, fits);
+    return false;
+}
+
+// One reply, read once for all the texts asked over it.
+class ReplyReading {
+public:
+    // A text's pieces, each syntax tied to its question.
+    struct Asked {
+        std::vector<Piece> pieces;
+        std::vector<int> questions; // per piece: the XML or regex question, -1 for none
+    };
+
+    ReplyReading(const UploadReply& reply, const CustomUploader& uploader)
+        : m_reply(reply)
+        , m_uploader(uploader) {}
+
+    Asked ask(std::string_view text) {
+        Asked asked;
+        asked.pieces = splitText(text);
+        asked.questions.assign(asked.pieces.size(), -1);
+        std::size_t syntaxes = 0;
+        for (std::size_t i = 0; i < asked.pieces.size(); ++i) {
+            Piece& piece = asked.pieces[i];
+            if (!piece.syntax)
+                continue;
+            if (++syntaxes > kMostReplySyntaxes) { // beyond the bound a syntax gives nothing
+                piece.text.clear();
+                continue;
+            }
+            if (piece.text == "json")
+                m_wantsJson = true;
+            else if (piece.text == "xml")
+                asked.questions[i] = xmlQuestion(piece.argument);
+            else if (piece.text == "regex")
+                asked.questions[i] =
+                    piece.older ? listedRegexQuestion(piece.argument) : regexQuestion(piece.argument);
+        }
+        return asked;
+    }
+
+    // Parses the JSON (when a text asks for it) and has `readers` answer the rest; false when stopped.
+    bool answer(const ReplyReaders& readers, const std::atomic<bool>* stop) {
+        if (stopped(stop))
+            return false;
+        if (m_wantsJson)
+            m_json = parseJson(m_reply.body).value;
+        if (stopped(stop))
+            return false;
+        if (!m_questions.xmlPaths.empty() || !m_questions.regexes.empty())
+            m_answers = readers.answer(m_reply.body, m_questions, kLongestReplyMessage, stop);
+        m_answers.xml.resize(m_questions.xmlPaths.size());
+        m_answers.regexes.resize(m_questions.regexes.size());
+        return !stopped(stop);
+    }
+
+    // The text over the reply; false when it is longer than `longest` (`out` then cut there).
+    bool expand(const Asked& asked, std::size_t longest, std::string& out) const {
+        out.clear();
+        for (std::size_t i = 0; i < asked.pieces.size(); ++i) {
+            const Piece& piece = asked.pieces[i];
+            if (!piece.syntax) {
+                if (!appendWithin(out, piece.text, longest))
+                    return false;
+                continue;
+            }
+            const std::optional<std::string> computed = value(piece, asked.questions[i]);
+            if (!appendWithin(out, computed ? std::string_view(*computed) : direct(piece), longest))
+                return false;
+        }
+        return true;
     }
 
 private:
-    static std::size_t closingBrace(std::string_view text, std::size_t open) {
-        int depth = 0;
-        for (std::size_t i = open; i < text.size(); ++i) {
-            if (text[i] == '\\')
-                ++i;
-            else if (text[i] == '{')
-                ++depth;
-            else if (text[i] == '}' && --depth == 0)
-                return i;
-        }
-        return std::string_view::npos;
-    }
-
-    static bool isOlderSyntax(std::string_view inside) {
-        for (std::string_view name : {"json:", "xml:", "regex:"}) {
-            if (inside.starts_with(name))
-                return true;
-        }
-        return inside == "response" || inside == "filename" || inside == "responseurl";
-    }
-
-    // The argument of a syntax with escapes removed ("a\|b" → "a|b" is left to the regex reader).
-    static std::string unescaped(std::string_view text) {
-        std::string out;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == '{' || text[i + 1] == '}'))
-                ++i;
-            out += text[i];
-        }
-        return out;
-    }
-
-    const JsonValue* json() {
-        if (!m_jsonTried) {
-            m_jsonTried = true;
-            m_json = parseJson(m_reply.body).value;
-        }
-        return m_json ? &*m_json : nullptr;
-    }
-
-    // One syntax: `older` for the $…$ form, whose regex names a pattern of RegexList.
-    std::string call(std::string_view syntax, bool older) {
-        const std::size_t colon = syntax.find(':');
-        const std::string_view name = syntax.substr(0, colon);
-        const std::string argument =
-            colon == std::string_view::npos ? std::string() : unescaped(syntax.substr(colon + 1));
-        if (name == "response")
+    // The value of a syntax that is a part of the reply as it stands.
+    std::string_view direct(const Piece& piece) const {
+        if (piece.text == "response")
             return m_reply.body;
-        if (name == "responseurl")
+        if (piece.text == "responseurl")
             return m_reply.finalUrl;
-        if (name == "filename")
+        if (piece.text == "filename")
             return m_reply.fileName;
-        if (name == "header") {
+        if (piece.text == "header") {
             for (const auto& [header, value] : m_reply.headers) {
-                if (equalsNoCase(header, argument))
+                if (equalsNoCase(header, piece.argument))
                     return value;
             }
-            return {};
         }
-        if (name == "json") {
-            const JsonValue* root = json();
-            const JsonValue* found = root ? jsonAt(*root, argument) : nullptr;
-            return found ? found->text() : std::string();
-        }
-        if (name == "xml")
-            return m_readers.xml(m_reply.body, argument).value_or("");
-        if (name == "regex")
-            return older ? listedRegex(argument) : regex(argument);
         return {};
     }
 
-    // "N,G": group G (a number or a name) of the Nth pattern of RegexList.
-    std::string listedRegex(const std::string& argument) {
-        const std::string number = argument.substr(0, argument.find(','));
-        if (number.empty() || number.size() > 6 ||
-            number.find_first_not_of("0123456789") != std::string::npos)
-            return {};
-        const std::size_t index = std::stoul(number);
-        if (index < 1 || index > m_uploader.regexList.size())
-            return {};
-        const std::string group =
-            number.size() < argument.size() ? argument.substr(number.size() + 1) : std::string();
-        return m_readers.regex(m_reply.body, m_uploader.regexList[index - 1], group).value_or("");
+    // The value of a syntax that was asked of a reader or of the JSON; nothing for the others.
+    std::optional<std::string> value(const Piece& piece, int question) const {
+        if (piece.text == "json") {
+            const JsonValue* found = m_json ? jsonAt(*m_json, piece.argument) : nullptr;
+            return found ? found->text() : std::string();
+        }
+        if (piece.text == "xml" && question >= 0)
+            return m_answers.xml[static_cast<std::size_t>(question)].value_or("");
+        if (piece.text == "regex")
+            return question >= 0 ? m_answers.regexes[static_cast<std::size_t>(question)].value_or("")
+                                 : std::string();
+        return std::nullopt;
+    }
+
+    int xmlQuestion(const std::string& path) {
+        const auto [at, added] = m_xmlAsked.emplace(path, static_cast<int>(m_questions.xmlPaths.size()));
+        if (added)
+            m_questions.xmlPaths.push_back(path);
+        return at->second;
+    }
+
+    int regexQuestion(const std::string& pattern, const std::string& group) {
+        const auto [at, added] =
+            m_regexAsked.emplace(std::pair(pattern, group), static_cast<int>(m_questions.regexes.size()));
+        if (added)
+            m_questions.regexes.push_back({pattern, group});
+        return at->second;
     }
 
     // "pattern|group": the last unescaped "|" parts them; no group: the whole match.
-    std::string regex(const std::string& argument) {
+    int regexQuestion(const std::string& argument) {
         std::size_t bar = std::string::npos;
         for (std::size_t i = 0; i < argument.size(); ++i) {
             if (argument[i] == '\\')
@@ -140,23 +240,75 @@ private:
             else if (argument[i] == '|')
                 bar = i;
         }
-        const std::string pattern = bar == std::string::npos ? argument : argument.substr(0, bar);
-        const std::string group = bar == std::string::npos ? std::string() : argument.substr(bar + 1);
-        return m_readers.regex(m_reply.body, pattern, group).value_or("");
+        if (bar == std::string::npos)
+            return regexQuestion(argument, std::string());
+        return regexQuestion(argument.substr(0, bar), argument.substr(bar + 1));
+    }
+
+    // "N,G": group G (a number or a name) of the Nth pattern of RegexList.
+    int listedRegexQuestion(const std::string& argument) {
+        const std::string number = argument.substr(0, argument.find(','));
+        if (number.empty() || number.size() > 6 ||
+            number.find_first_not_of("0123456789") != std::string::npos)
+            return -1;
+        const std::size_t index = std::stoul(number);
+        if (index < 1 || index > m_uploader.regexList.size())
+            return -1;
+        const std::string group =
+            number.size() < argument.size() ? argument.substr(number.size() + 1) : std::string();
+        return regexQuestion(m_uploader.regexList[index - 1], group);
     }
 
     const UploadReply& m_reply;
     const CustomUploader& m_uploader;
-    const ReplyReaders& m_readers;
-    bool m_jsonTried = false;
+    bool m_wantsJson = false;
     std::optional<JsonValue> m_json;
+    ReplyQuestions m_questions;
+    std::map<std::string, int> m_xmlAsked;
+    std::map<std::pair<std::string, std::string>, int> m_regexAsked;
+    ReplyAnswers m_answers;
 };
 
 } // namespace
 
+std::size_t replySyntaxCount(std::string_view text) {
+    std::size_t count = 0;
+    for (const Piece& piece : splitText(text))
+        count += piece.syntax;
+    return count;
+}
+
+ReplyTexts readReplyTexts(const CustomUploader& uploader, const UploadReply& reply,
+                          const ReplyReaders& readers, const std::atomic<bool>* stop) {
+    ReplyTexts texts;
+    ReplyReading reading(reply, uploader);
+    const ReplyReading::Asked url = reading.ask(uploader.url);
+    const ReplyReading::Asked thumbnail = reading.ask(uploader.thumbnailUrl);
+    const ReplyReading::Asked message = reading.ask(uploader.errorMessage);
+    if (!reading.answer(readers, stop)) {
+        texts.stopped = true;
+        return texts;
+    }
+    std::string text;
+    if (reading.expand(url, kLongestReplyAddress, text))
+        texts.url = safeImageAddress(text);
+    if (!uploader.thumbnailUrl.empty() && reading.expand(thumbnail, kLongestReplyAddress, text))
+        texts.thumbnail = safeImageAddress(text);
+    if (!uploader.errorMessage.empty()) {
+        reading.expand(message, kLongestReplyMessage, text);
+        texts.message = plainLine(text);
+    }
+    return texts;
+}
+
 std::string expandReplyText(std::string_view text, const UploadReply& reply, const CustomUploader& uploader,
-                            const ReplyReaders& readers) {
-    return ReplyExpander(reply, uploader, readers).expand(text);
+                            const ReplyReaders& readers, std::size_t longest) {
+    ReplyReading reading(reply, uploader);
+    const ReplyReading::Asked asked = reading.ask(text);
+    std::string out;
+    if (reading.answer(readers, nullptr))
+        reading.expand(asked, longest, out);
+    return out;
 }
 
 std::string safeImageAddress(std::string_view text) {

@@ -8,6 +8,15 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <optional>
+
+#ifndef _WIN32
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace relquill {
 
 namespace {
@@ -32,12 +41,62 @@ QByteArray quotedValue(const QString& text) {
     return '"' + value + '"';
 }
 
+// The picture's bytes, or why not. A link in the last step of the path is not followed (a link planted
+// where a screenshot was written must not make a private file the picture), nor is anything but a
+// regular file read.
+std::optional<QByteArray> pictureBytes(const QString& picture, QString& error) {
+    error = QStringLiteral("не прочитать ") + picture;
+#ifdef _WIN32
+    if (QFileInfo(picture).isSymLink()) {
+        error += QStringLiteral(": это ссылка");
+        return std::nullopt;
+    }
+    QFile file(picture);
+    if (!QFileInfo(picture).isFile() || file.size() > ImageUploader::kLargestPicture ||
+        !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+#else
+    const int descriptor = ::open(QFile::encodeName(picture).constData(),
+                                  O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (descriptor < 0) {
+        if (errno == ELOOP)
+            error += QStringLiteral(": это ссылка");
+        return std::nullopt;
+    }
+    QFile file;
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_size > ImageUploader::kLargestPicture ||
+        !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.read(ImageUploader::kLargestPicture + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > ImageUploader::kLargestPicture)
+        return std::nullopt;
+    error.clear();
+    return bytes;
+#endif
+}
+
 } // namespace
+
+bool sameOrigin(const QUrl& first, const QUrl& second) {
+    const auto defaultPort = [](const QUrl& url) {
+        return url.scheme() == QLatin1String("https") ? 443 : 80;
+    };
+    return first.scheme().compare(second.scheme(), Qt::CaseInsensitive) == 0 &&
+           first.host().compare(second.host(), Qt::CaseInsensitive) == 0 &&
+           first.port(defaultPort(first)) == second.port(defaultPort(second));
+}
 
 UploadRequest buildUploadRequest(const CustomUploader& uploader, const QString& picture, QObject* parent) {
     UploadRequest built;
     const QString fileName = QFileInfo(picture).fileName();
-    QUrl address(expanded(uploader.requestUrl, fileName), QUrl::StrictMode);
+    // The name goes into the address percent-encoded, as it goes into the parameters.
+    const QString encodedName = QString::fromLatin1(QUrl::toPercentEncoding(fileName));
+    QUrl address(expanded(uploader.requestUrl, encodedName), QUrl::StrictMode);
     if (!address.isValid() || address.host().isEmpty() ||
         (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https"))) {
         built.error = QStringLiteral("адрес запроса загрузчика не годится");
@@ -50,16 +109,14 @@ UploadRequest buildUploadRequest(const CustomUploader& uploader, const QString& 
                                QString::fromUtf8(QUrl::toPercentEncoding(expanded(value, fileName))));
         address.setQuery(query);
     }
-    QFile file(picture);
-    if (file.size() > ImageUploader::kLargestPicture || !file.open(QIODevice::ReadOnly)) {
-        built.error = QStringLiteral("не прочитать ") + picture;
+    const std::optional<QByteArray> read = pictureBytes(picture, built.error);
+    if (!read)
         return built;
-    }
-    const QByteArray bytes = file.readAll();
+    const QByteArray& bytes = *read;
 
     built.request.setUrl(address);
     built.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                               QNetworkRequest::NoLessSafeRedirectPolicy);
+                               QNetworkRequest::UserVerifiedRedirectPolicy); // same origin only
     built.request.setMaximumRedirectsAllowed(ImageUploader::kMostRedirects);
     built.request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("relquill"));
     for (const auto& [name, value] : uploader.headers)

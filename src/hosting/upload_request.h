@@ -8,6 +8,7 @@
 
 class QHttpMultiPart;
 class QObject;
+class QUrl;
 
 namespace relquill {
 
@@ -20,6 +21,12 @@ struct UploadRequest {
     QString error;                  // why it cannot be sent
 };
 
+// The request for `picture`, read without following a link at its name. Redirects are left for the
+// sender to allow (UserVerifiedRedirectPolicy): see sameOrigin.
 UploadRequest buildUploadRequest(const CustomUploader& uploader, const QString& picture, QObject* parent);
+
+// Whether two addresses share scheme, host and port (the default port of the scheme when none is
+// written): where an uploader's headers and the picture may be sent again.
+bool sameOrigin(const QUrl& first, const QUrl& second);
 
 } // namespace relquill

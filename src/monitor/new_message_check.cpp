@@ -12,9 +12,12 @@ int compareFigures(std::string_view a, std::string_view b) {
 }
 
 bool NewMessageCheck::tick(const Value& msg) {
-    if (msg.isEmpty())
-        return false;
+    // "выйти из аккаунта" empties the figures: that says nothing about the inbox. Taken as figures
+    // that fell, it would lower the announced ones to nothing, and the first page after the next
+    // log-in would announce again what was announced before.
     const std::string current = msg.toText();
+    if (msg.isEmpty() || current.empty())
+        return false;
     const int order = compareFigures(current, m_announced.toText());
     if (order < 0)
         m_announced = Value(current);

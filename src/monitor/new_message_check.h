@@ -19,7 +19,8 @@ public:
     // `msg` is the forum session's current figures. True when they are greater than the announced
     // ones: they are then the announced figures, and the caller raises the popup. Figures that fall
     // below the announced ones (the member has read his messages) become the announced figures
-    // without a popup, so that the next rise is announced again. No figures yet: never a popup.
+    // without a popup, so that the next rise is announced again. No figures (none read yet, or emptied
+    // by a log-out): never a popup, and the announced figures stay.
     bool tick(const Value& msg);
 
     const Value& announced() const { return m_announced; }

@@ -152,6 +152,9 @@ void CompositionRoot::connectAll() {
 
     // The forum.
     QObject::connect(m_login.get(), &LoginWindow::logInRequested, session, &ForumSession::logIn);
+    // Credentials are saved only once the forum has taken them.
+    QObject::connect(session, &ForumSession::logInSucceeded, m_login.get(), &LoginWindow::logInSucceeded);
+    QObject::connect(session, &ForumSession::logInFailed, m_login.get(), &LoginWindow::logInFailed);
     QObject::connect(m_login.get(), &LoginWindow::settingsChanged, main,
                      [this] { m_settings.save(SettingsGroup::D); });
     // A password the secret store would not take is kept for this run only; the member hears of it once.

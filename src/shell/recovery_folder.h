@@ -7,18 +7,27 @@
 #include <QStringList>
 #include <QThreadPool>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
 namespace relquill {
+
+class FolderHandle;
 
 // The recovery folder of one program folder. Every running program keeps its files in a folder of its
 // own, beside a lock file that says that program is alive; so two programs that share a program folder
 // (two members of one portable copy, two starts at once) never take each other's files. Writes and
 // removals run in the order they were asked for, on a worker thread of their own: the windows never
 // wait for the disk. Nothing is made on disk before the first write.
+//
+// A program folder may be shared or handed over, so nothing found in the recovery folder is trusted:
+// it is read and cleared through folder handles that never follow a link, and only real folders and
+// files of the member's are taken.
 class RecoveryFolder {
 public:
+    static constexpr qint64 kLargestRecord = qint64{8} << 20; // far above any release a member types
+    static constexpr std::size_t kMostClaimed = 100;          // left-behind folders taken by one start
     explicit RecoveryFolder(QString folder);
     // Waits for the writes asked for; the files stay for the next start (the program did not end
     // cleanly: a session that ends, a signal).
@@ -38,32 +47,42 @@ public:
     void removeAll();
     void waitForDone();
 
-    // What programs that are no longer running left behind. Each folder found is claimed (locked), so
-    // that no other start takes it as well. Files that cannot be read, are damaged or belong to another
-    // member are skipped with a note (damaged ones are moved into "damaged" and kept).
+    // What programs that are no longer running left behind, at most `most` records, the newest first.
+    // Each "run-*" folder found is claimed (locked), so that no other start takes it as well. Links,
+    // and folders and files of another member, are skipped with a note, as are files that cannot be
+    // read, are too large or are damaged (those are moved into "damaged" and kept). Records beyond
+    // `most` are not read; they stay for a later start.
     struct Left {
         QString path;
         RecoveryRecord record;
     };
     struct Found {
         std::vector<Left> records;
+        int leftOver = 0; // records not read
         QStringList notes;
     };
-    Found claimLeftBehind();
-    // The claimed files and folders go, once the member has answered.
-    void releaseClaimed();
+    Found claimLeftBehind(int most = std::numeric_limits<int>::max());
+    // Once the member has answered: the records found go, except those in `keep`, which stay for a later
+    // start with the ones not read. A claimed folder with nothing left to keep goes whole.
+    void releaseClaimed(const QStringList& keep = {});
 
 private:
     struct Claim {
-        QString folder;
+        QString name; // inside the recovery folder
         std::unique_ptr<QLockFile> lock;
+        QStringList taken; // the records found in it
+        bool keepFolder = false;
     };
     bool openOwnFolder(); // on the worker
-    void readClaimed(Claim& claim, Found& found);
+    void setAside(const FolderHandle& base, const FolderHandle& folder, const Claim& claim,
+                  const QString& file, const QString& problem, QStringList& notes);
 
     QString m_folder;
     QString m_ownName;
-    std::unique_ptr<QLockFile> m_ownLock; // used on the worker only
+    // Used on the worker only.
+    std::unique_ptr<FolderHandle> m_base;
+    std::unique_ptr<FolderHandle> m_own;
+    std::unique_ptr<QLockFile> m_ownLock;
     std::vector<Claim> m_claims;
     QThreadPool m_worker;
 };

@@ -5,14 +5,26 @@
 #include "platform/message_boxes.h"
 #include "post/post_window.h"
 #include "shell/recovery_folder.h"
+#include "shell/recovery_release_file.h"
 
-#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace relquill {
 
 namespace {
+
 const QString kPostName = QStringLiteral("post.rqr");
+
+QString offerQuestion(int offered, int left) {
+    QString question = QStringLiteral("Восстановить несохранённые релизы (%1)?").arg(offered);
+    if (left > 0)
+        question += QStringLiteral("\n(ещё %1 не показано: они останутся до следующего запуска)").arg(left);
+    return question;
 }
+
+} // namespace
 
 RecoveryKeeper::RecoveryKeeper(RecoveryFolder& folder, QObject* parent)
     : QObject(parent)
@@ -106,20 +118,33 @@ void RecoveryKeeper::endCleanly() {
 
 int RecoveryKeeper::offerLeftBehind(MessageBoxes& boxes,
                                     const std::function<void(const RecoveryRecord&)>& restore) {
-    RecoveryFolder::Found found = m_folder.claimLeftBehind();
-    const int count = static_cast<int>(found.records.size());
-    if (count > 0 && boxes.askYesNo(QStringLiteral("Восстановить несохранённые релизы (%1)?").arg(count),
-                                    QStringLiteral("relquill"), MessageBoxes::Icon::Question)) {
-        // Forms first, in the order they were written down; the post last, in front of them.
-        std::stable_sort(found.records.begin(), found.records.end(), [](const auto& a, const auto& b) {
-            return a.record.kind == RecoveryRecord::Kind::Form && b.record.kind == RecoveryRecord::Kind::Post;
-        });
-        for (const RecoveryFolder::Left& left : found.records)
-            restore(left.record);
+    RecoveryFolder::Found found = m_folder.claimLeftBehind(kMostOffered);
+    // Newest first as found; forms, then the post, which comes in front of them.
+    std::vector<RecoveryRecord> offered;
+    std::optional<RecoveryRecord> post;
+    QStringList kept;
+    int left = found.leftOver;
+    for (RecoveryFolder::Left& item : found.records) {
+        if (item.record.kind == RecoveryRecord::Kind::Form) {
+            offered.push_back(withTrustedReleaseFile(std::move(item.record)));
+        } else if (!post) {
+            post = std::move(item.record);
+        } else {
+            kept << item.path;
+            ++left;
+        }
+    }
+    if (post)
+        offered.push_back(std::move(*post));
+    const int count = static_cast<int>(offered.size());
+    if (count > 0 && boxes.askYesNo(offerQuestion(count, left), QStringLiteral("relquill"),
+                                    MessageBoxes::Icon::Question)) {
+        for (const RecoveryRecord& record : offered)
+            restore(record);
         // What came back is kept from here on under this program's own files.
         writeChanges();
     }
-    m_folder.releaseClaimed();
+    m_folder.releaseClaimed(kept);
     return count;
 }
 

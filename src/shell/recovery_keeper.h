@@ -41,8 +41,12 @@ public:
     void endCleanly();
 
     // At start: asks "Восстановить несохранённые релизы (N)?" when a program that did not end cleanly
-    // left work behind, and hands every record to `restore` (forms first, then the post) on Yes.
+    // left work behind, and hands the records to `restore` on Yes: the newest forms first, then the
+    // newest post. At most kMostOffered are offered; the question says how many more there are, and
+    // those stay for a later start (so do older posts: one Post window takes one). A release file a
+    // record names is handed on only when it is a trustworthy one (see withTrustedReleaseFile).
     // Returns the number offered.
+    static constexpr int kMostOffered = 20;
     int offerLeftBehind(MessageBoxes& boxes, const std::function<void(const RecoveryRecord&)>& restore);
 
 private:

@@ -1,7 +1,18 @@
 #include "shots/shot_files.h"
 
-#include <fstream>
+#include <algorithm>
+#include <cerrno>
 #include <system_error>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace relquill {
 
@@ -14,24 +25,67 @@ std::filesystem::path pathOf(std::string_view utf8) {
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-bool writeWhole(const std::filesystem::path& path, std::string_view bytes) {
-    std::filesystem::path part = path;
-    part += ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(part, ignored);
+namespace {
+
+#ifdef _WIN32
+int openNew(const std::filesystem::path& path, bool) {
+    int file = -1;
+    if (_wsopen_s(&file, path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _SH_DENYRW,
+                  _S_IREAD | _S_IWRITE) != 0)
+        return -1;
+    return file;
+}
+
+bool writeAll(int file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const unsigned int chunk = static_cast<unsigned int>(std::min<std::size_t>(bytes.size(), 1 << 30));
+        const int written = _write(file, bytes.data(), chunk);
+        if (written <= 0)
             return false;
-        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
     }
-    std::error_code error;
-    std::filesystem::rename(part, path, error);
-    if (error)
-        std::filesystem::remove(part, error);
-    return !error;
+    return true;
+}
+
+bool closeFile(int file) {
+    return _close(file) == 0;
+}
+#else
+int openNew(const std::filesystem::path& path, bool privateFile) {
+    // O_EXCL alone refuses a link already (even one to nowhere); O_NOFOLLOW says so twice.
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  privateFile ? 0600 : 0666);
+}
+
+bool writeAll(int file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(file, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+bool closeFile(int file) {
+    return ::close(file) == 0;
+}
+#endif
+
+} // namespace
+
+NewFile writeNewFile(const std::filesystem::path& path, std::string_view bytes, bool privateFile) {
+    const int file = openNew(path, privateFile);
+    if (file < 0)
+        return errno == EEXIST ? NewFile::Exists : NewFile::Failed;
+    const bool written = writeAll(file, bytes);
+    if (closeFile(file) && written)
+        return NewFile::Written;
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored); // made above by this call, so ours
+    return NewFile::Failed;
 }
 
 } // namespace relquill

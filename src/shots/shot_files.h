@@ -11,7 +11,15 @@ namespace relquill {
 std::string utf8Of(const std::filesystem::path& path);
 std::filesystem::path pathOf(std::string_view utf8);
 
-// Writes `bytes` beside `path` and renames the result over it, so `path` only ever holds a whole file.
-bool writeWhole(const std::filesystem::path& path, std::string_view bytes);
+enum class NewFile {
+    Written,
+    Exists, // something (a file, a folder, a link even to nowhere) has the name already; left as it is
+    Failed, // no room or no access; nothing is left behind
+};
+
+// Creates `path` as a new file holding `bytes`. Whatever holds the name already is never opened, so
+// nothing is written through a link someone planted. `privateFile`: readable by the member alone,
+// else as the member's umask says.
+NewFile writeNewFile(const std::filesystem::path& path, std::string_view bytes, bool privateFile);
 
 } // namespace relquill

@@ -1,5 +1,6 @@
 #include "shots/shot_plan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -24,6 +25,20 @@ bool momentsAreDistinctFrames(const std::vector<double>& moments, double frameRa
             return false;
     }
     return true;
+}
+
+double frameRateOfTimeStamps(std::vector<long long> stamps, double secondsPerTick) {
+    std::sort(stamps.begin(), stamps.end());
+    std::vector<long long> spacings;
+    for (std::size_t i = 1; i < stamps.size(); ++i) {
+        if (stamps[i] > stamps[i - 1])
+            spacings.push_back(stamps[i] - stamps[i - 1]);
+    }
+    if (spacings.empty() || !(secondsPerTick > 0))
+        return 0;
+    const auto middle = spacings.begin() + static_cast<std::ptrdiff_t>(spacings.size() / 2);
+    std::nth_element(spacings.begin(), middle, spacings.end());
+    return 1 / (static_cast<double>(*middle) * secondsPerTick);
 }
 
 bool momentsShareASecond(const std::vector<double>& moments) {
@@ -53,13 +68,31 @@ std::string shotFileName(std::string_view videoStem, double seconds, bool withMi
     return name + moment + ".png";
 }
 
+bool codedSizeIsSane(int width, int height) {
+    return width > 0 && height > 0 && width <= kMostCodedSide && height <= kMostCodedSide &&
+           static_cast<long long>(width) * height <= kMostCodedPixels;
+}
+
 PictureSize displaySize(int width, int height, int sarNum, int sarDen, int clockwiseQuarterTurns) {
-    PictureSize size{width, height};
+    if (width <= 0 || height <= 0)
+        return {};
+    double w = width;
+    double h = height;
     if (sarNum > 0 && sarDen > 0 && sarNum != sarDen) {
         const double ratio = static_cast<double>(sarNum) / sarDen;
-        if (ratio >= 0.125 && ratio <= 8)
-            size.width = std::max(1, static_cast<int>(std::lround(width * ratio)));
+        if (ratio >= 0.125 && ratio < 1)
+            w *= ratio;
+        else if (ratio > 1 && ratio <= 8)
+            h /= ratio;
     }
+    const double scale = std::min({1.0, kMostPictureSide / std::max(w, h),
+                                   std::sqrt(static_cast<double>(kMostPicturePixels) / (w * h))});
+    // Rounded down when scaled, so that the bounds hold; rounded to the nearest otherwise.
+    const auto side = [scale](double length) {
+        const double scaled = length * scale;
+        return std::max(1, static_cast<int>(scale < 1 ? std::floor(scaled) : std::lround(scaled)));
+    };
+    const PictureSize size{side(w), side(h)};
     if (clockwiseQuarterTurns % 2 != 0)
         return {size.height, size.width};
     return size;

@@ -18,5 +18,5 @@ public:
 
 } // namespace relquill
 
-#define RELQUILL_SHOTS_MODULE_IID "org.relquill.ShotsModule/1"
+#define RELQUILL_SHOTS_MODULE_IID "org.relquill.ShotsModule/2"
 Q_DECLARE_INTERFACE(relquill::ShotsModule, RELQUILL_SHOTS_MODULE_IID)

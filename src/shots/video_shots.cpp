@@ -10,6 +10,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <random>
 #include <system_error>
 
 namespace relquill {
@@ -26,14 +27,48 @@ void quietFfmpeg() {
     (void)quiet;
 }
 
-ShotsTaken failed(std::vector<std::filesystem::path>& written, std::string error, bool cancelled = false) {
+// Removes what this run made (every file of `written` was made new by it) and says why it stopped.
+ShotsTaken failed(std::vector<std::filesystem::path>& written, std::string error, bool cancelled = false,
+                  std::filesystem::path existing = {}) {
     std::error_code ignored;
     for (const std::filesystem::path& file : written)
         std::filesystem::remove(file, ignored);
+    written.clear();
     ShotsTaken taken;
     taken.error = std::move(error);
     taken.cancelled = cancelled;
+    taken.existing = std::move(existing);
     return taken;
+}
+
+bool isTaken(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
+bool isFolder(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(std::filesystem::symlink_status(path, error));
+}
+
+// A picture that replaces another is first written under a new hidden name beside it: ".NAME.N.part".
+std::filesystem::path writeBeside(const std::filesystem::path& target, std::string_view bytes,
+                                  bool privateFile) {
+    static thread_local std::mt19937 pick{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path staged =
+            target.parent_path() /
+            pathOf("." + utf8Of(target.filename()) + "." + std::to_string(pick() % 1000000) + ".part");
+        switch (writeNewFile(staged, bytes, privateFile)) {
+        case NewFile::Written:
+            return staged;
+        case NewFile::Exists:
+            continue;
+        case NewFile::Failed:
+            return {};
+        }
+    }
+    return {};
 }
 
 std::string secondsText(double seconds) {
@@ -63,6 +98,17 @@ ShotsTaken takeShots(const ShotRequest& request, const ShotProgress& progress,
 
     const std::string stem = utf8Of(request.video.stem());
     const bool withMilliseconds = momentsShareASecond(moments);
+    std::vector<std::filesystem::path> targets;
+    for (const double moment : moments)
+        targets.push_back(request.folder / pathOf(shotFileName(stem, moment, withMilliseconds)));
+    // Said before any frame is decoded; the writing itself refuses a name taken meanwhile.
+    for (const std::filesystem::path& target : targets) {
+        if (!request.replace && isTaken(target))
+            return failed(written, "файл уже есть: " + utf8Of(target), false, target);
+        if (request.replace && isFolder(target))
+            return failed(written, "это папка: " + utf8Of(target));
+    }
+
     const int total = static_cast<int>(moments.size());
     if (progress)
         progress(0, total);
@@ -78,13 +124,37 @@ ShotsTaken takeShots(const ShotRequest& request, const ShotProgress& progress,
         if (png.empty())
             return failed(written, "кадр на " + secondsText(moments[i]) +
                                        " с не переводится в PNG: " + utf8Of(request.video));
-        const std::filesystem::path file =
-            request.folder / pathOf(shotFileName(stem, moments[i], withMilliseconds));
-        if (!writeWhole(file, png))
-            return failed(written, "не записать " + utf8Of(file) + " (нет места или доступа)");
-        written.push_back(file);
+        const std::filesystem::path& target = targets[static_cast<std::size_t>(i)];
+        const std::string cannotWrite = "не записать " + utf8Of(target) + " (нет места или доступа)";
+        if (request.replace) {
+            std::filesystem::path staged = writeBeside(target, png, request.privateFiles);
+            if (staged.empty())
+                return failed(written, cannotWrite);
+            written.push_back(std::move(staged));
+        } else {
+            switch (writeNewFile(target, png, request.privateFiles)) {
+            case NewFile::Written:
+                written.push_back(target);
+                break;
+            case NewFile::Exists:
+                return failed(written, "файл уже есть: " + utf8Of(target), false, target);
+            case NewFile::Failed:
+                return failed(written, cannotWrite);
+            }
+        }
         if (progress)
             progress(i + 1, total);
+    }
+    if (request.replace) {
+        // Every picture is ready: only now are the older ones replaced (a link by the picture, never
+        // what it points to).
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            std::error_code error;
+            std::filesystem::rename(written[i], targets[i], error);
+            if (error)
+                return failed(written, "не записать " + utf8Of(targets[i]) + " (нет места или доступа)");
+            written[i] = targets[i];
+        }
     }
     ShotsTaken taken;
     taken.files = std::move(written);

@@ -8,9 +8,12 @@ extern "C" {
 #include <libavutil/display.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <system_error>
+#include <vector>
 
 namespace relquill {
 
@@ -32,6 +35,35 @@ constexpr const char* kVideoContainers =
 // At the end of the file, a frame this much before the moment asked for means the file ends early.
 constexpr double kEndSlack = 1.0;
 
+// The most streams a file may hold. Releases carry a video, a few sound tracks and a few dozen
+// subtitles at most; every stream costs memory while the file is opened.
+constexpr int kMostStreams = 64;
+
+// How many packets of the video are read to learn its frame spacing when no frame rate is known.
+constexpr int kSpacingPackets = 50;
+
+// The first video stream that is not a cover picture; -1 when there is none.
+int firstVideoStream(const AVFormatContext* format) {
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream* stream = format->streams[i];
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+            !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// Every stream but `kept` is passed over by the demuxer: its packets are neither probed, decoded nor
+// kept.
+void discardAllBut(AVFormatContext* format, int kept) {
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+        format->streams[i]->discard = static_cast<int>(i) == kept ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+}
+
+std::string sizeText(int width, int height) {
+    return std::to_string(width) + "×" + std::to_string(height);
+}
+
 } // namespace
 
 VideoSource::VideoSource(const std::filesystem::path& file)
@@ -50,31 +82,48 @@ VideoSource::VideoSource(const std::filesystem::path& file)
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     av_dict_set(&options, "format_whitelist", kVideoContainers, 0);
+    av_dict_set_int(&options, "max_streams", kMostStreams, 0);
     const std::string url = "file:" + utf8Of(std::filesystem::absolute(file, error));
     const int opened = avformat_open_input(&m_format, url.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (opened < 0) {
         m_format = nullptr;
+        // A demuxer that may make no further stream says it has no memory for it.
         fail(opened == AVERROR(EACCES) ? "нет доступа к файлу " + m_name
-                                       : "не видео или файл повреждён: " + m_name);
+             : opened == AVERROR(ENOMEM)
+                 ? "в файле больше " + std::to_string(kMostStreams) + " дорожек или он повреждён: " + m_name
+                 : "не видео или файл повреждён: " + m_name);
         return;
     }
-    if (avformat_find_stream_info(m_format, nullptr) < 0) {
+    // The size the container states is checked before anything is decoded; the decoders refuse larger
+    // frames than that whatever the container says.
+    m_stream = firstVideoStream(m_format);
+    if (m_stream >= 0) {
+        discardAllBut(m_format, m_stream);
+        const AVCodecParameters* stated = m_format->streams[m_stream]->codecpar;
+        if ((stated->width != 0 || stated->height != 0) && !saneSize(stated->width, stated->height))
+            return;
+    }
+    std::vector<AVDictionary*> probing(m_format->nb_streams, nullptr);
+    for (AVDictionary*& streamOptions : probing)
+        av_dict_set_int(&streamOptions, "max_pixels", kMostCodedPixels, 0);
+    const int probed = avformat_find_stream_info(m_format, probing.data());
+    for (AVDictionary*& streamOptions : probing)
+        av_dict_free(&streamOptions);
+    if (probed < 0) {
         fail("не видео или файл повреждён: " + m_name);
         return;
     }
-    for (unsigned i = 0; i < m_format->nb_streams; ++i) {
-        const AVStream* stream = m_format->streams[i];
-        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
-            !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
-            m_stream = static_cast<int>(i);
-            break;
-        }
-    }
+    if (m_stream < 0)
+        m_stream = firstVideoStream(m_format);
     if (m_stream < 0) {
         fail("в файле нет видео: " + m_name);
         return;
     }
+    discardAllBut(m_format, m_stream); // streams found while probing too
+    if (!saneSize(m_format->streams[m_stream]->codecpar->width,
+                  m_format->streams[m_stream]->codecpar->height))
+        return;
     AVStream* stream = m_format->streams[m_stream];
     const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!decoder) {
@@ -92,6 +141,7 @@ VideoSource::VideoSource(const std::filesystem::path& file)
         return;
     }
     m_codec->pkt_timebase = stream->time_base;
+    m_codec->max_pixels = kMostCodedPixels;
     m_codec->thread_count = 0;
     m_codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     m_codec->flags &= ~AV_CODEC_FLAG_OUTPUT_CORRUPT; // a half-decoded frame is never a screenshot
@@ -105,6 +155,10 @@ VideoSource::VideoSource(const std::filesystem::path& file)
     else if (stream->duration > 0)
         m_duration = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
     m_frameRate = av_q2d(av_guess_frame_rate(m_format, stream, nullptr));
+    if (!(m_frameRate > 0))
+        m_frameRate = av_q2d(stream->avg_frame_rate);
+    if (!(m_frameRate > 0))
+        m_frameRate = frameRateOfFirstPackets();
     size_t size = 0;
     if (const std::uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
         matrix && size >= 9 * sizeof(std::int32_t))
@@ -125,6 +179,32 @@ VideoSource::~VideoSource() {
 bool VideoSource::fail(std::string message) {
     m_error = std::move(message);
     return false;
+}
+
+bool VideoSource::saneSize(int width, int height) {
+    if (width <= 0 || height <= 0)
+        return fail("размер кадра видео неизвестен: " + m_name);
+    if (!codedSizeIsSane(width, height))
+        return fail("кадр видео слишком велик: " + sizeText(width, height) + " (самое большее " +
+                    std::to_string(kMostCodedSide) + " точек по стороне и " +
+                    std::to_string(kMostCodedPixels / 1'000'000) + " мегапикселей): " + m_name);
+    return true;
+}
+
+double VideoSource::frameRateOfFirstPackets() {
+    std::vector<long long> stamps;
+    int packets = 0;
+    while (packets < kSpacingPackets && av_read_frame(m_format, m_packet) >= 0) {
+        if (m_packet->stream_index == m_stream) {
+            ++packets;
+            const long long at = m_packet->pts != AV_NOPTS_VALUE ? m_packet->pts : m_packet->dts;
+            if (at != AV_NOPTS_VALUE)
+                stamps.push_back(at);
+        }
+        av_packet_unref(m_packet);
+    }
+    // frameAt seeks before it reads, so the place left here does not matter.
+    return frameRateOfTimeStamps(std::move(stamps), av_q2d(m_format->streams[m_stream]->time_base));
 }
 
 int VideoSource::receiveFrames(long long target, bool& passed) {
@@ -153,6 +233,42 @@ int VideoSource::receiveFrames(long long target, bool& passed) {
     }
 }
 
+VideoSource::Seek VideoSource::seekKeyFrame(long long target, long long start, long long second,
+                                            const std::atomic<bool>* cancelled) {
+    // A container without an index (MPEG-TS) is sought by decoding time stamps alone and may land after
+    // the key frame; decoding from there gives damaged frames only. So the first key frame read must lie
+    // at or before the moment, or the seek goes further back: at last to a second before the first
+    // frame is shown, where the first frame is decoded.
+    second = std::max(second, 1LL);
+    const long long first = start > std::numeric_limits<long long>::min() + second ? start - second : start;
+    const long long span = target > first ? target - first : 0; // how far back there is to go
+    for (long long back = 0;; back = back == 0 ? second : back > span / 2 ? span : back * 2) {
+        const long long at = span > back ? target - back : first;
+        if (av_seek_frame(m_format, m_stream, at, AVSEEK_FLAG_BACKWARD) < 0 &&
+            av_seek_frame(m_format, m_stream, start, AVSEEK_FLAG_BACKWARD) < 0)
+            return Seek::Failed;
+        for (;;) {
+            if (cancelled && *cancelled)
+                return Seek::Cancelled;
+            if (av_read_frame(m_format, m_packet) < 0)
+                break;
+            if (m_packet->stream_index == m_stream && (m_packet->flags & AV_PKT_FLAG_KEY)) {
+                const long long key = m_packet->pts != AV_NOPTS_VALUE ? m_packet->pts : m_packet->dts;
+                if (key == AV_NOPTS_VALUE || key <= target || at == first)
+                    return Seek::AtKeyFrame;
+                break;
+            }
+            av_packet_unref(m_packet);
+        }
+        av_packet_unref(m_packet);
+        if (at == first) // no key frame marked at all: every frame is decoded from the start
+            return av_seek_frame(m_format, m_stream, first, AVSEEK_FLAG_BACKWARD) < 0 &&
+                           av_seek_frame(m_format, m_stream, start, AVSEEK_FLAG_BACKWARD) < 0
+                       ? Seek::Failed
+                       : Seek::FromHere;
+    }
+}
+
 const AVFrame* VideoSource::frameAt(double seconds, const std::atomic<bool>* cancelled) {
     if (!m_codec)
         return nullptr;
@@ -161,23 +277,27 @@ const AVFrame* VideoSource::frameAt(double seconds, const std::atomic<bool>* can
     const long long start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
     const long long target = start + std::llround(seconds / unit);
     av_frame_unref(m_shown);
-    if (av_seek_frame(m_format, m_stream, target, AVSEEK_FLAG_BACKWARD) < 0 &&
-        av_seek_frame(m_format, m_stream, start, AVSEEK_FLAG_BACKWARD) < 0) {
+    const Seek sought = seekKeyFrame(target, start, std::llround(1 / unit), cancelled);
+    if (sought == Seek::Cancelled)
+        return nullptr;
+    if (sought == Seek::Failed) {
         fail("видео не перематывается к " + momentText(seconds) + ": " + m_name);
         return nullptr;
     }
     avcodec_flush_buffers(m_codec);
     bool passed = false;
     bool ended = false;
+    bool pending = sought == Seek::AtKeyFrame; // the key frame's packet, read already
     while (!passed && !ended) {
         if (cancelled && *cancelled)
             return nullptr;
-        if (av_read_frame(m_format, m_packet) < 0) {
+        if (!pending && av_read_frame(m_format, m_packet) < 0) {
             avcodec_send_packet(m_codec, nullptr); // the frames the decoder still holds
             receiveFrames(target, passed);
             ended = true;
             break;
         }
+        pending = false;
         if (m_packet->stream_index == m_stream)
             avcodec_send_packet(m_codec, m_packet); // a damaged packet is passed over
         av_packet_unref(m_packet);

@@ -13,7 +13,8 @@ struct AVPacket;
 
 namespace relquill {
 
-// The first video stream of a file, opened with FFmpeg, and its frames by moment.
+// The first video stream of a file, opened with FFmpeg, and its frames by moment. Other streams are
+// never read; a file of too many streams or of frames too large to decode is refused.
 class VideoSource {
 public:
     explicit VideoSource(const std::filesystem::path& file);
@@ -31,11 +32,23 @@ public:
     // passing over frames the decoder marks as damaged. Null (see error()) when the file has none
     // there or `cancelled` was set. Valid until the next call.
     const AVFrame* frameAt(double seconds, const std::atomic<bool>* cancelled);
-    // The size `frame` is shown at before it is turned: its width stretched by the sample aspect ratio.
+    // The size a picture of `frame` is made at before it is turned: corrected for the sample aspect
+    // ratio and bounded (see displaySize).
     PictureSize stretchedSizeOf(const AVFrame* frame) const;
 
 private:
+    enum class Seek { AtKeyFrame, FromHere, Failed, Cancelled };
+    // Seeks to the last key frame of the video at or before `target` and leaves its packet in
+    // m_packet (AtKeyFrame), or, for a video without marked key frames, to its start (FromHere).
+    // `second` is a second in stream time.
+    Seek seekKeyFrame(long long target, long long start, long long second,
+                      const std::atomic<bool>* cancelled);
     bool fail(std::string message);
+    // Whether a frame of `width`×`height` may be decoded; fails naming the size if not.
+    bool saneSize(int width, int height);
+    // The frame rate the time stamps of the first packets of the video give, for a file that states
+    // none; 0 when fewer than two of them are timed.
+    double frameRateOfFirstPackets();
     // Whether the frame just received lies at or before `target` (in stream time); keeps it if so.
     int receiveFrames(long long target, bool& passed);
 

@@ -1,6 +1,9 @@
 #include "torrent/torrent_content.h"
 
+#include "core/file_io.h"
 #include "core/ini_file.h"
+#include "core/text_safety.h"
+#include "media/media_format.h"
 
 #include <algorithm>
 #include <system_error>
@@ -52,9 +55,19 @@ bool torrentOrder(const ContentFile& a, const ContentFile& b) {
         [](const fs::path& x, const fs::path& y) { return utf8Of(x) < utf8Of(y); });
 }
 
+// "NAME: в имени перевод строки — …", naming the path as a terminal can show it.
+std::string nameFailure(std::string_view path) {
+    const std::string problem = torrentNameProblem(path);
+    return problem.empty() ? std::string()
+                           : terminalSafe(path) + ": " + problem +
+                                 " — такое имя в торрент не записать, переименуйте файл или папку";
+}
+
 struct Walk {
     const std::vector<std::string>& leaveOut;
     TorrentContent& content;
+    std::size_t entryLimit;
+    std::size_t entries = 0;
 
     // False when the walk must stop (content.error says why).
     bool folder(const fs::path& dir, const std::string& relative) {
@@ -65,6 +78,11 @@ struct Walk {
             return false;
         }
         for (; it != fs::directory_iterator(); it.increment(error)) {
+            if (++entries > entryLimit) {
+                content.error = terminalSafe(content.name) + ": в папке больше " +
+                                std::to_string(entryLimit) + " файлов и папок, торрент из такой не делается";
+                return false;
+            }
             if (!entry(*it, relative))
                 return false;
         }
@@ -109,13 +127,49 @@ struct Walk {
             content.error = failureText(file, error);
             return false;
         }
+        content.error = nameFailure(path);
+        if (!content.error.empty())
+            return false;
+        const std::optional<std::uint64_t> allocated = allocatedBytes(file);
+        if (allocated && *allocated < size / 2 && size - *allocated >= kSparseNoticeBytes)
+            content.sparse.push_back({path.empty() ? content.name : path, size, *allocated});
         content.files.push_back({file, path, size, modified});
         content.totalSize += size;
         return true;
     }
 };
 
+// The holes of sparse files beyond the limit, naming the file with the most.
+std::string sparseFailure(const std::vector<SparseFile>& sparse) {
+    std::uint64_t holes = 0;
+    const SparseFile* largest = nullptr;
+    for (const SparseFile& file : sparse) {
+        holes += file.size - file.allocated;
+        if (!largest || file.size - file.allocated > largest->size - largest->allocated)
+            largest = &file;
+    }
+    if (holes <= kSparseHoleLimit)
+        return {};
+    std::string text = terminalSafe(largest->path) + ": разреженный файл — " +
+                       formatMediaSize(largest->size) + " по размеру, " +
+                       formatMediaSize(largest->allocated) + " на диске";
+    if (sparse.size() > 1)
+        text += " (и ещё таких файлов: " + std::to_string(sparse.size() - 1) + ")";
+    return text + ". Пропуски в нём читаются как нули; такой файл (скорее всего, не докачанный) в торрент не "
+                  "берётся";
+}
+
 } // namespace
+
+std::string torrentNameProblem(std::string_view name) {
+    if (!isValidUtf8(name))
+        return "имя не в UTF-8";
+    if (name.find_first_of("\r\n") != std::string_view::npos)
+        return "в имени перевод строки";
+    if (terminalSafe(name) != name) // what a terminal would need escaped: a control character
+        return "в имени управляющий символ";
+    return {};
+}
 
 bool matchesLeaveOut(std::string_view name, const std::vector<std::string>& patterns) {
     return std::any_of(patterns.begin(), patterns.end(),
@@ -144,7 +198,8 @@ std::vector<std::string> leaveOutPatterns(std::string_view setting) {
     return patterns;
 }
 
-TorrentContent findTorrentContent(const fs::path& given, const std::vector<std::string>& leaveOut) {
+TorrentContent findTorrentContent(const fs::path& given, const std::vector<std::string>& leaveOut,
+                                  std::size_t entryLimit) {
     TorrentContent content;
     std::error_code error;
     const fs::path path = fs::absolute(given, error).lexically_normal();
@@ -159,9 +214,12 @@ TorrentContent findTorrentContent(const fs::path& given, const std::vector<std::
         content.error = failureText(given, error);
         return content;
     }
-    Walk walk{leaveOut, content};
+    Walk walk{leaveOut, content, entryLimit};
+    const std::string badName = nameFailure(content.name);
     if (fs::is_symlink(status)) {
         content.error = utf8Of(given) + ": a symbolic link (links are never followed)";
+    } else if (!badName.empty()) {
+        content.error = badName;
     } else if (fs::is_regular_file(status)) {
         content.singleFile = true;
         content.base = named.parent_path();
@@ -175,7 +233,11 @@ TorrentContent findTorrentContent(const fs::path& given, const std::vector<std::
     }
     if (content.error.empty() && content.totalSize == 0)
         content.error = utf8Of(given) + ": every file is empty, there is nothing to share";
+    if (content.error.empty())
+        content.error = sparseFailure(content.sparse);
     std::sort(content.files.begin(), content.files.end(), torrentOrder);
+    std::sort(content.sparse.begin(), content.sparse.end(),
+              [](const SparseFile& a, const SparseFile& b) { return a.path < b.path; });
     return content;
 }
 

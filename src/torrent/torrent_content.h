@@ -38,6 +38,22 @@ struct LeftOut {
     Reason reason;
 };
 
+// A file whose size is far above the disk space it takes: its holes read as zeros, which nobody means
+// to share. Most often an unfinished download, or a file planted to keep the hashing busy for hours.
+struct SparseFile {
+    std::string path; // as shown: the path in the torrent, or a single file's name
+    std::uint64_t size = 0;
+    std::uint64_t allocated = 0; // on disk
+};
+
+// A folder is walked to at most this many entries (files and folders, those left out too); a bigger
+// one is refused rather than shared in part.
+inline constexpr std::size_t kTorrentEntryLimit = 200000;
+// A file counts as sparse when more than half of it, and at least this much, is holes.
+inline constexpr std::uint64_t kSparseNoticeBytes = std::uint64_t{16} << 20;
+// Holes beyond this in all are refused: the hashing would read that many zeros.
+inline constexpr std::uint64_t kSparseHoleLimit = std::uint64_t{16} << 30;
+
 // What a file or folder dropped for a torrent holds: the files that are shared, in the usual order
 // (by path, folder by folder, byte order of the UTF-8 names), and what was left out.
 struct TorrentContent {
@@ -46,16 +62,24 @@ struct TorrentContent {
     bool singleFile = false;
     std::vector<ContentFile> files;
     std::vector<LeftOut> leftOut;
+    std::vector<SparseFile> sparse; // by path; to be told before hashing
     std::uint64_t totalSize = 0;
     std::string error; // why there is nothing to make a torrent of; names the path
 };
 
 // Walks `path` without reading any content. Symbolic links are never followed (neither to files nor to
 // folders) and are left out, as are names matching `leaveOut` and what is neither a file nor a folder.
-// Empty files are kept. An error (missing path, unreadable folder, nothing left to share) is in
-// `error`.
+// Empty files are kept. An error (missing path, unreadable folder, nothing left to share, more than
+// `entryLimit` entries, a name that cannot go into a torrent, sparse files with more than
+// kSparseHoleLimit of holes) is in `error`.
 TorrentContent findTorrentContent(const std::filesystem::path& path,
-                                  const std::vector<std::string>& leaveOut = kDefaultLeaveOut);
+                                  const std::vector<std::string>& leaveOut = kDefaultLeaveOut,
+                                  std::size_t entryLimit = kTorrentEntryLimit);
+
+// Why a name (or a path of names) cannot go into a torrent: not UTF-8, or holding a line break or
+// another control character (C0, DEL, C1), which other programs would show, split or turn into a
+// different name. Empty when it can.
+std::string torrentNameProblem(std::string_view name);
 
 // "symbolic link", "on the leave-out list", "not a regular file".
 std::string leftOutReasonText(LeftOut::Reason reason);

@@ -76,4 +76,75 @@ TEST(FileRead, StreamsAreBoundedToo) {
     EXPECT_TRUE(read.bytes.empty());
 }
 
+unsigned modeOf(const fs::path& file) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(file.c_str(), &info), 0) << file;
+    return info.st_mode & 07777;
+}
+
+// A replaced file keeps its permissions; a link in the target's place is replaced by a file of its
+// own, whatever the link points at, which keeps its bytes and its permissions.
+TEST(AtomicWrite, TakesThePermissionsOfTheFileItReplacesNeverOfALinksTarget) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const unsigned created = 0666 & ~mask;
+    TempFolder folder;
+    writeBytes(folder.file("shared.sh"), "#!/bin/sh\n");
+    fs::permissions(folder.file("shared.sh"), static_cast<fs::perms>(0755));
+    fs::create_directory(folder.file("folder"));
+
+    struct Case {
+        const char* name;
+        NewFileAccess access;
+        unsigned mode;
+    };
+    const Case cases[] = {
+        {"kept", NewFileAccess::Default, 0640},
+        {"kept private", NewFileAccess::OwnerOnly, 0640},
+        {"new", NewFileAccess::Default, created},
+        {"new private", NewFileAccess::OwnerOnly, 0600},
+        {"link to a program", NewFileAccess::Default, created},
+        {"private link to a program", NewFileAccess::OwnerOnly, 0600},
+        {"dangling link", NewFileAccess::Default, created},
+        {"link to a folder", NewFileAccess::Default, created},
+    };
+    writeBytes(folder.file("kept"), "old");
+    fs::permissions(folder.file("kept"), static_cast<fs::perms>(0640));
+    writeBytes(folder.file("kept private"), "old");
+    fs::permissions(folder.file("kept private"), static_cast<fs::perms>(0640));
+    fs::create_symlink(folder.file("shared.sh"), folder.file("link to a program"));
+    fs::create_symlink(folder.file("shared.sh"), folder.file("private link to a program"));
+    fs::create_symlink(folder.file("nothing"), folder.file("dangling link"));
+    fs::create_directory_symlink(folder.file("folder"), folder.file("link to a folder"));
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeFileAtomically(folder.file(c.name), "new", c.access));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder.file(c.name))));
+        EXPECT_EQ(readFile(folder.file(c.name)).bytes, "new");
+        EXPECT_EQ(modeOf(folder.file(c.name)), c.mode);
+    }
+    EXPECT_EQ(readFile(folder.file("shared.sh")).bytes, "#!/bin/sh\n");
+    EXPECT_EQ(modeOf(folder.file("shared.sh")), 0755u);
+    EXPECT_FALSE(fs::exists(folder.file("nothing")));
+    EXPECT_TRUE(fs::is_empty(folder.file("folder")));
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.path()))
+        ++entries;
+    EXPECT_EQ(entries, std::size(cases) + 2) << "a temporary file was left behind";
+}
+
+TEST(AllocatedBytes, ASparseFileTakesFarLessThanItsSize) {
+    TempFolder folder;
+    writeBytes(folder.file("full"), std::string(64 * 1024, 'x'));
+    writeBytes(folder.file("sparse"), "x");
+    fs::resize_file(folder.file("sparse"), std::uint64_t{1} << 30);
+    fs::create_symlink(folder.file("full"), folder.file("link"));
+    ASSERT_TRUE(allocatedBytes(folder.file("full")).has_value());
+    EXPECT_GE(*allocatedBytes(folder.file("full")), 64u * 1024);
+    EXPECT_LT(*allocatedBytes(folder.file("sparse")), 1u << 20);
+    EXPECT_LT(*allocatedBytes(folder.file("link")), 64u * 1024) << "the link was followed";
+    EXPECT_FALSE(allocatedBytes(folder.file("missing")).has_value());
+}
+
 } // namespace

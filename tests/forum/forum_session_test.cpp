@@ -164,6 +164,36 @@ TEST_F(SessionTest, WrongPasswordShowsTheSidBoxAndClosesAndTheNextLogInStartsOve
     EXPECT_EQ(requestLines()[1], "POST /ucp.php?sid=f0rm1d");
 }
 
+// Each log-in ends once, in success or failure, and only a log-in's own session id and page count: a
+// poll with the session id of an earlier log-in says nothing about a failed one, nor do later polls.
+TEST_F(SessionTest, EachLogInEndsOnceAndOnlyItsOwnPageCounts) {
+    QSignalSpy succeeded(&session, &ForumSession::logInSucceeded);
+    QSignalSpy failed(&session, &ForumSession::logInFailed);
+    session.logIn();
+    ASSERT_TRUE(waitForPages(1));
+    EXPECT_EQ(succeeded.count(), 1);
+    session.poll();
+    ASSERT_TRUE(waitForPages(2));
+    EXPECT_EQ(succeeded.count(), 1) << "a poll is no log-in";
+
+    fields.pass = QStringLiteral("wrong");
+    session.logIn();
+    ASSERT_TRUE(failed.wait(5000));
+    session.poll(); // the earlier session id still reads the member's page
+    ASSERT_TRUE(waitForPages(3));
+    EXPECT_EQ(events.filter(QStringLiteral("logged in")).size(), 3);
+    EXPECT_EQ(succeeded.count(), 1);
+    EXPECT_EQ(failed.count(), 1);
+
+    // A session id given, but the page shows nobody logged in.
+    fields.pass = QStringLiteral("secret");
+    forum.setFault(TestForum::Fault::ExpiredSession);
+    session.logIn();
+    ASSERT_TRUE(failed.wait(5000));
+    EXPECT_EQ(succeeded.count(), 1);
+    EXPECT_EQ(boxes.shown.size(), 1U) << "only the wrong password was told";
+}
+
 TEST_F(SessionTest, ASilentForumShowsTheReferBox) {
     forum.setFault(TestForum::Fault::Silent);
     session.logIn();

@@ -4,8 +4,10 @@
 #include "core/file_io.h"
 #include "core/ini_file.h"
 #include "core/named_values.h"
+#include "forum/forum_session.h"
 #include "shell/settings_store.h"
 #include "support/fake_platform.h"
+#include "support/test_forum/test_forum.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -14,10 +16,13 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace relquill {
 namespace {
@@ -170,6 +175,10 @@ TEST_F(LoginWindowTest, PressWithSaveTickedStoresUserNameInTheFileAndPasswordInT
     EXPECT_EQ(requested.count(), 1);
     EXPECT_FALSE(savedBeforeSignal); // the log-in starts before anything is saved
     EXPECT_FALSE(window.isVisible());
+    // Saved once the forum has taken them, not before.
+    EXPECT_TRUE(secrets.passwords.isEmpty());
+    EXPECT_FALSE(QFile::exists(configPath));
+    window.logInSucceeded();
     EXPECT_EQ(secrets.passwords.value(QStringLiteral("bob")), QStringLiteral("pa55word"));
     const QByteArray file = config();
     EXPECT_TRUE(file.contains("username=bob")) << file.constData();
@@ -180,19 +189,21 @@ TEST_F(LoginWindowTest, PressWithSaveTickedStoresUserNameInTheFileAndPasswordInT
     EXPECT_EQ(window.passwordField()->text(), QString());
     EXPECT_EQ(window.password(), QStringLiteral("pa55word"));
     window.logInNow();
+    window.logInSucceeded();
     EXPECT_EQ(window.password(), QStringLiteral("pa55word"));
     EXPECT_EQ(secrets.passwords.value(QStringLiteral("bob")), QStringLiteral("pa55word"));
     // A password typed anew counts from then on.
     QTest::keyClicks(window.passwordField(), QStringLiteral("n3w"));
     EXPECT_EQ(window.password(), QStringLiteral("n3w"));
     window.logInNow();
+    window.logInSucceeded();
     EXPECT_EQ(window.passwordField()->text(), QString());
     EXPECT_EQ(secrets.passwords.value(QStringLiteral("bob")), QStringLiteral("n3w"));
 }
 
 // A log-in window of its own for one case of a table, with its own config file and secret store;
 // `savedAtStart` gives it bob's password as saved before the start, else bob's typed and handed over by
-// a press (saved only when `saveTyped`).
+// a press whose log-in worked (saved only when `saveTyped`).
 struct LoginCase {
     LoginCase(bool savedAtStart, bool saveTyped)
         : path(folder.filePath(QStringLiteral("config.ini")))
@@ -212,6 +223,7 @@ struct LoginCase {
             QTest::keyClicks(window.userNameField(), QStringLiteral("bob"));
             QTest::keyClicks(window.passwordField(), QStringLiteral("pw"));
             window.logInNow();
+            window.logInSucceeded();
         }
     }
     QTemporaryDir folder;
@@ -245,6 +257,7 @@ TEST_F(LoginWindowTest, AKeptPasswordCountsOnlyForItsOwnUserName) {
         EXPECT_EQ(caseWindow.password(), QString());
         EXPECT_EQ(caseWindow.passwordField()->placeholderText(), LoginWindow::passwordHint());
         caseWindow.logInNow();
+        caseWindow.logInSucceeded();
         EXPECT_FALSE(caseSecrets.passwords.contains(QStringLiteral("alice")));
         EXPECT_EQ(caseValues.text("password"), "");
         // Typing the first name again does not bring the password back.
@@ -263,6 +276,7 @@ TEST_F(LoginWindowTest, PressWithSaveUntickedClearsTheStoredCredentialsButKeepsT
     QSignalSpy requested(&window, &LoginWindow::logInRequested);
     window.logInNow(); // the automatic log-in: the window was never shown
     EXPECT_EQ(requested.count(), 1);
+    window.logInSucceeded();
     EXPECT_TRUE(secrets.passwords.isEmpty());
     const QByteArray file = config();
     EXPECT_TRUE(file.contains("username=\r\n")) << file.constData();
@@ -271,6 +285,64 @@ TEST_F(LoginWindowTest, PressWithSaveUntickedClearsTheStoredCredentialsButKeepsT
     EXPECT_EQ(window.password(), QStringLiteral("pw"));
     EXPECT_EQ(values.text("username"), "");
     EXPECT_EQ(values.text("password"), "");
+}
+
+// bob's password "pw" saved, then a press against the test forum, which takes bob with `forumPassword`
+// (or with no forum there at all): "сохранить пароль" is carried out only when the forum took the log-in.
+TEST_F(LoginWindowTest, ALogInSavesOnlyWhatTheForumTook) {
+    struct Case {
+        const char* what;
+        const char* typed;
+        bool save;
+        std::optional<QString> forumPassword; // nothing: no forum answers
+        bool succeeds;
+        const char* stored;    // bob's password in the secret store afterwards ("" for none)
+        const char* keptAfter; // what a next press with the box left empty sends
+    };
+    const Case cases[] = {
+        {"a mistyped password leaves the saved one", "wrong", true, u("pw"), false, "pw", "pw"},
+        {"a new password the forum took replaces it", "n3w", true, u("n3w"), true, "n3w", "n3w"},
+        {"a forum that does not answer saves nothing", "n3w", true, std::nullopt, false, "pw", "pw"},
+        {"unticked, a failed log-in clears nothing", "wrong", false, u("pw"), false, "pw", "pw"},
+        {"unticked, a log-in that worked clears the saved one", "n3w", false, u("n3w"), true, "", "n3w"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TestForum forum;
+        ASSERT_TRUE(forum.listen());
+        forum.setCredentials(QStringLiteral("bob"), c.forumPassword.value_or(QString()));
+        QTcpServer closed; // a port where nothing listens
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = c.forumPassword ? forum.port() : closed.serverPort();
+        closed.close();
+        LoginCase rig(true, true);
+        test::FakeMessageBoxes boxes;
+        ForumSession session(rig.values, boxes, rig.window);
+        rig.values.set("host", "127.0.0.1"); // after the session, which sets the built-in forum
+        rig.values.set("port", port);
+        rig.values.set("https", "0");
+        QObject::connect(&rig.window, &LoginWindow::logInRequested, &session, &ForumSession::logIn);
+        QObject::connect(&session, &ForumSession::logInSucceeded, &rig.window, &LoginWindow::logInSucceeded);
+        QObject::connect(&session, &ForumSession::logInFailed, &rig.window, &LoginWindow::logInFailed);
+        QSignalSpy succeeded(&session, &ForumSession::logInSucceeded);
+        QSignalSpy failed(&session, &ForumSession::logInFailed);
+        QSignalSpy settingsChanged(&rig.window, &LoginWindow::settingsChanged);
+
+        rig.window.saveBox()->setChecked(c.save);
+        QTest::keyClicks(rig.window.passwordField(), QString::fromUtf8(c.typed));
+        rig.window.logInNow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return succeeded.count() + failed.count() > 0; }, 8000));
+        EXPECT_EQ(succeeded.count(), c.succeeds ? 1 : 0);
+        EXPECT_EQ(failed.count(), c.succeeds ? 0 : 1);
+        EXPECT_EQ(boxes.shown.size(), c.succeeds ? 0U : 1U);
+        EXPECT_EQ(settingsChanged.count(), c.succeeds ? 1 : 0);
+
+        EXPECT_EQ(rig.secrets.passwords.value(QStringLiteral("bob")), QString::fromUtf8(c.stored));
+        ini::forget(pathFromUtf8(rig.path.toStdString()));
+        EXPECT_EQ(ini::readString(pathFromUtf8(rig.path.toStdString()), "net", "username"),
+                  c.succeeds && !c.save ? "" : "bob");
+        EXPECT_EQ(rig.window.password(), QString::fromUtf8(c.keptAfter));
+    }
 }
 
 // Empty boxes say what goes where; the password box says when a password is kept instead.

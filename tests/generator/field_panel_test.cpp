@@ -3,7 +3,9 @@
 #include "generator/field_model.h"
 #include "generator/field_panel.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -182,7 +184,8 @@ TEST(FieldPanel, SetValueRulesThroughTheControls) {
     EXPECT_EQ(text.value(), nbsp + "\r\nc");
     EXPECT_EQ(text.value().toStdString(), textFieldValue((nbsp + "\nc\r\n").toStdString()));
 
-    const QString longValue(100000, QLatin1Char('w'));
+    // Values as long as a one-line control holds come back whole.
+    const QString longValue(FieldPanel::kLongestLineValue, QLatin1Char('w'));
     for (FieldKind kind : {FieldKind::Word, FieldKind::Combobox}) {
         FieldPanel line;
         line.init(field(kind), folder.path());
@@ -191,5 +194,78 @@ TEST(FieldPanel, SetValueRulesThroughTheControls) {
         EXPECT_EQ(line.value(), QStringLiteral("Ёж\r\n") + nbsp);
         line.setValue(longValue);
         EXPECT_EQ(line.value(), longValue);
+        EXPECT_EQ(line.cutNote(), QString());
+    }
+}
+
+// A one-line value of millions of characters would hold the window at every key: whichever way it
+// comes in (a release file, a fill, the picker, the clipboard, the keyboard), it is cut to the limit,
+// never through a character, and the panel says so under its control.
+TEST(FieldPanel, OneLineValuesAreCutToTheLimitWithANote) {
+    const int limit = FieldPanel::kLongestLineValue;
+    const QString huge(3'000'000, QLatin1Char('x'));
+    const QString note = QStringLiteral("Значение длиннее 20000 знаков обрезано до 20000 знаков.");
+    // A character of two code units across the limit goes whole.
+    const QString straddling = QString(limit - 1, QLatin1Char('y')) + QStringLiteral("🎬z");
+    enum class Way { SetValue, ReplaceValue, Picked, Paste, Typing };
+    struct Case {
+        const char* what;
+        FieldKind kind;
+        Way way;
+        QString input;
+        QString kept;
+    };
+    const Case cases[] = {
+        {"loaded into a line", FieldKind::Word, Way::SetValue, huge, huge.left(limit)},
+        {"loaded into a combo box", FieldKind::Combobox, Way::SetValue, huge, huge.left(limit)},
+        {"filled or restored", FieldKind::Word, Way::ReplaceValue, huge, huge.left(limit)},
+        {"picked from the list", FieldKind::Combobox, Way::Picked, huge, huge.left(limit)},
+        {"pasted into a line", FieldKind::Word, Way::Paste, huge, huge.left(limit)},
+        {"pasted into a combo box", FieldKind::Combobox, Way::Paste, huge, huge.left(limit)},
+        {"a key past the limit", FieldKind::Word, Way::Typing, huge.left(limit) + QLatin1Char('x'),
+         huge.left(limit)},
+        {"two code units across the limit", FieldKind::Word, Way::ReplaceValue, straddling,
+         straddling.left(limit - 1)},
+    };
+    ProgramFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FieldPanel panel;
+        panel.resize(400, 300);
+        panel.init(field(c.kind), folder.path());
+        panel.showField();
+        const int helpTop = panel.helpLabel()->y();
+        QLineEdit* line = c.kind == FieldKind::Word ? panel.edit() : panel.comboBox()->lineEdit();
+        ASSERT_NE(line, nullptr);
+        switch (c.way) {
+        case Way::SetValue:
+            panel.setValue(c.input);
+            break;
+        case Way::ReplaceValue:
+            panel.replaceValue(c.input);
+            break;
+        case Way::Picked:
+            panel.setPicked(c.input);
+            break;
+        case Way::Paste:
+            QGuiApplication::clipboard()->setText(c.input);
+            line->setFocus();
+            QTest::keySequence(line, QKeySequence::Paste);
+            break;
+        case Way::Typing:
+            panel.setValue(c.input.left(limit));
+            ASSERT_EQ(panel.cutNote(), QString());
+            QTest::keyClick(line, Qt::Key_X);
+            break;
+        }
+        EXPECT_EQ(panel.value().size(), c.kept.size());
+        EXPECT_EQ(panel.value(), c.kept);
+        EXPECT_EQ(panel.cutNote(), note);
+        EXPECT_GT(panel.helpLabel()->y(), helpTop) << "the hint makes room for the note";
+
+        // A value that fits takes the note away again.
+        panel.replaceValue(QStringLiteral("short"));
+        EXPECT_EQ(panel.cutNote(), QString());
+        EXPECT_EQ(panel.helpLabel()->y(), helpTop);
     }
 }

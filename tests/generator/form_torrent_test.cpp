@@ -191,6 +191,47 @@ TEST_F(FormTorrentTest, StoppedMakingLeavesNoTorrent) {
     EXPECT_TRUE(form->torrentBar()->makeButton()->isEnabled());
 }
 
+// A form that closes, or whose changes are given up, stops its torrent: a result already on its way
+// writes no .torrent, fills no field and asks nothing from the hidden window.
+TEST_F(FormTorrentTest, AClosedFormStopsItsTorrentAndALateResultFillsNothing) {
+    saveRelease();
+    emit form->mediaDrop()->dropped(text(content.folder));
+    for (const bool givenUp : {false, true}) {
+        SCOPED_TRACE(givenUp ? "changes given up" : "closed");
+        form->show();
+        boxes.shown.clear();
+        if (givenUp) {
+            form->panel(0)->replaceValue(QStringLiteral("Фильм"));
+            boxes.setNextSaveAnswer(MessageBoxes::SaveAnswer::Discard);
+        }
+        QSignalSpy status(form->torrent(), &FormTorrent::status);
+        QTest::mouseClick(form->torrentBar()->makeButton(), Qt::LeftButton);
+        ASSERT_TRUE(form->torrent()->isMaking());
+        form->close(); // the making goes on a thread: its result comes only after this
+        EXPECT_FALSE(form->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form->torrent()->isMaking(); }, 30000));
+        EXPECT_EQ(status.last().at(0).toString(), QStringLiteral("Торрент не сделан: остановлен"));
+        EXPECT_FALSE(fs::exists(torrentFile()));
+        EXPECT_EQ(field(2), QString());
+        EXPECT_FALSE(form->isModified());
+        EXPECT_EQ(boxes.shown.size(), givenUp ? 1u : 0u) << "only the question whether to save";
+    }
+
+    // Closed while the member types the announce address: saving it afterwards starts nothing.
+    form->show();
+    secrets.passwords.clear();
+    boxes.setNextAnswer(true);
+    QTest::mouseClick(form->torrentBar()->makeButton(), Qt::LeftButton);
+    AnnounceDialog* settings = support->settingsDialog();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(settings->isVisible());
+    form->close();
+    settings->addressEdit()->setText(kAnnounce);
+    QTest::mouseClick(settings->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(secrets.passwords.value(AnnounceDialog::secretKey()), kAnnounce);
+    EXPECT_FALSE(form->torrent()->isMaking());
+}
+
 // Without a stored announce address the member is asked: Yes opens the settings, and the torrent goes
 // on once the address is saved there (into the secret store); No makes it without one.
 TEST_F(FormTorrentTest, UnknownAnnounceAddressIsAskedForOnce) {

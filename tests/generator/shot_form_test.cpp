@@ -9,6 +9,7 @@
 #include "hosting/test_image_host.h"
 #include "shots/module_shot_taker.h"
 #include "shots/shot_videos.h"
+#include "shots/variable_guard.h"
 #include "support/fake_platform.h"
 
 #include <QComboBox>
@@ -20,7 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <optional>
+#include <thread>
 
 using namespace relquill;
 namespace fs = std::filesystem;
@@ -84,6 +88,12 @@ test::HostAnswer hostAnswer(int status, const QByteArray& body) {
 class ShotForm : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The runs' folders go into folders of this test's own, never the machine's shared ones.
+        ASSERT_TRUE(places.isValid());
+        fs::create_directories(place("runtime"));
+        fs::create_directories(place("tmp"));
+        runtime.emplace("XDG_RUNTIME_DIR", place("runtime").string());
+        tmp.emplace("TMPDIR", place("tmp").string());
         folder.writeText("release/conf.ini", "[Фильмы]\r\nDir=кино\r\n[Музыка]\r\nDir=музыка\r\n");
         folder.writeText("release/музыка/null.ini", "[title]\r\nName=Название\r\nType=word\r\n");
         folder.writeText("release/кино/null.ini", "[title]\r\nName=Название\r\nType=word\r\n"
@@ -123,6 +133,19 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return panel->takeButton()->isEnabled(); }, 30000));
     }
 
+    fs::path place(const std::string& name) const { return fs::path(places.path().toStdString()) / name; }
+
+    // The runs' folders still there.
+    int runFolders() const {
+        int count = 0;
+        for (const auto& entry : fs::directory_iterator(place("runtime")))
+            count += entry.path().filename().string().starts_with("relquill-shots-");
+        return count;
+    }
+
+    QTemporaryDir places;
+    std::optional<test::VariableGuard> runtime;
+    std::optional<test::VariableGuard> tmp;
     test::CurrentFolderGuard guard;
     test::ProgramFolder folder;
     NamedValues values;
@@ -189,6 +212,109 @@ TEST_F(ShotForm, NothingReachesTheFieldWhenTheHostRefusesOrStallsOrTheMemberStop
         }
         EXPECT_EQ(form->panel(1)->value(), "прежнее");
         EXPECT_FALSE(form->shotPanel()->stopButton()->isEnabled());
+        EXPECT_EQ(runFolders(), 0) << "the run's folder was left behind";
+    }
+}
+
+// Each run writes into a new folder of the member's own and removes it after the upload: a shared
+// folder name someone planted as a link to elsewhere gets nothing.
+TEST_F(ShotForm, EachRunWritesIntoAPrivateFolderOfItsOwnThatGoesAfterTheUpload) {
+    if (!makeClip())
+        GTEST_SKIP() << "no ffmpeg to make a test video with";
+    fs::create_directories(place("elsewhere"));
+    fs::create_directory_symlink(place("elsewhere"), place("tmp/relquill-shots"));
+    fs::create_directory_symlink(place("elsewhere"), place("runtime/relquill-shots"));
+    test::TestImageHost host([](const test::HostRequest&, int number) {
+        return hostAnswer(200, R"({"link":"http://127.0.0.1/i/)" + QByteArray::number(number) + R"(.png"})");
+    });
+    keepUploader(host);
+    fs::path runFolder;
+    fs::perms folderPermissions{};
+    std::vector<fs::perms> filePermissions;
+    form->shotPanel()->setTaker(
+        [&](const ShotRequest& request, const ShotProgress& progress, const std::atomic<bool>* cancelled) {
+            runFolder = request.folder;
+            folderPermissions = fs::symlink_status(request.folder).permissions() & fs::perms::mask;
+            ShotsTaken taken = taker.take(request, progress, cancelled);
+            for (const fs::path& file : taken.files)
+                filePermissions.push_back(fs::symlink_status(file).permissions() & fs::perms::mask);
+            return taken;
+        });
+    form->shotPanel()->setMediaPath(QString::fromStdString(clip.string()));
+    takeShots();
+    EXPECT_EQ(host.requests().size(), 2);
+    EXPECT_TRUE(form->panel(1)->value().startsWith("[img]http://127.0.0.1/i/"));
+    EXPECT_EQ(runFolder.parent_path(), place("runtime"));
+    EXPECT_EQ(folderPermissions, fs::perms::owner_all);
+    EXPECT_EQ(filePermissions, std::vector<fs::perms>(2, fs::perms::owner_read | fs::perms::owner_write));
+    EXPECT_FALSE(fs::exists(runFolder));
+    EXPECT_EQ(runFolders(), 0);
+    EXPECT_TRUE(fs::is_empty(place("elsewhere")));
+}
+
+// A form that closes, or whose changes are given up, stops its run: what the run still delivers goes
+// nowhere (no upload, no field filled, no question from a hidden window).
+TEST_F(ShotForm, AClosedFormStopsItsRunAndALateResultFillsNothing) {
+    if (!makeClip())
+        GTEST_SKIP() << "no ffmpeg to make a test video with";
+    test::TestImageHost host([](const test::HostRequest&, int) {
+        return hostAnswer(200, R"({"link":"http://127.0.0.1/i/1.png"})");
+    });
+    keepUploader(host);
+    for (const bool givenUp : {false, true}) {
+        SCOPED_TRACE(givenUp ? "changes given up" : "closed");
+        form->show();
+        std::atomic<bool> started{false}, release{false};
+        // The pictures are taken whatever the stop says: their result is already on its way.
+        form->shotPanel()->setTaker(
+            [&](const ShotRequest& request, const ShotProgress& progress, const std::atomic<bool>*) {
+                started = true;
+                while (!release)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return taker.take(request, progress, nullptr);
+            });
+        form->shotPanel()->setMediaPath(QString::fromStdString(clip.string()));
+        if (givenUp) {
+            form->panel(0)->replaceValue("Фильм");
+            boxes.setNextSaveAnswer(MessageBoxes::SaveAnswer::Discard);
+        }
+        QTest::mouseClick(form->shotPanel()->takeButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return started.load(); }, 30000));
+        form->close();
+        EXPECT_FALSE(form->isVisible());
+        release = true;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->shotPanel()->takeButton()->isEnabled(); }, 30000));
+        EXPECT_EQ(host.requests().size(), 0);
+        EXPECT_EQ(form->panel(1)->value(), "");
+        EXPECT_FALSE(form->isModified());
+        EXPECT_EQ(boxes.shown.size(), givenUp ? 1u : 0u) << "only the question whether to save";
+        EXPECT_EQ(runFolders(), 0);
+    }
+}
+
+// Like MediaInfo and the torrent, the screenshots replace what the member put into their field only
+// when the member says so.
+TEST_F(ShotForm, AFilledFieldIsReplacedOnlyWhenTheMemberSaysSo) {
+    if (!makeClip())
+        GTEST_SKIP() << "no ffmpeg to make a test video with";
+    test::TestImageHost host([](const test::HostRequest&, int number) {
+        return hostAnswer(200, R"({"link":"http://127.0.0.1/i/)" + QByteArray::number(number) + R"(.png"})");
+    });
+    keepUploader(host);
+    form->shotPanel()->setMediaPath(QString::fromStdString(clip.string()));
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        form->panel(1)->replaceValue("мои скриншоты");
+        boxes.shown.clear();
+        boxes.setNextAnswer(yes);
+        takeShots();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "Заменить заполненные поля?\n— Скриншоты");
+        EXPECT_TRUE(boxes.shown[0].question);
+        if (yes)
+            EXPECT_TRUE(form->panel(1)->value().startsWith("[img]http://127.0.0.1/i/"));
+        else
+            EXPECT_EQ(form->panel(1)->value(), "мои скриншоты");
     }
 }
 

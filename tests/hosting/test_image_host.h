@@ -36,6 +36,7 @@ struct HostAnswer {
     QList<QPair<QByteArray, QByteArray>> headers;
     bool silent = false; // never answers
     int delay = 0;       // milliseconds before the answer
+    int trickle = 0;     // milliseconds between the body's bytes, sent one at a time
 };
 
 // A server that speaks TLS with the certificate it is given, plain without one.
@@ -128,6 +129,22 @@ private:
                                "\r\nConnection: close\r\n";
             for (const auto& [name, value] : answer.headers)
                 reply += name + ": " + value + "\r\n";
+            if (answer.trickle > 0) {
+                socket->write(reply + "\r\n");
+                auto* timer = new QTimer(socket);
+                connect(timer, &QTimer::timeout, socket,
+                        [socket, timer, body = answer.body, sent = qsizetype{0}]() mutable {
+                            if (sent == body.size()) {
+                                timer->stop();
+                                socket->disconnectFromHost();
+                                return;
+                            }
+                            socket->write(body.mid(sent++, 1));
+                        });
+                timer->start(answer.trickle);
+                --m_open;
+                return;
+            }
             socket->write(reply + "\r\n" + answer.body);
             socket->disconnectFromHost();
             --m_open;

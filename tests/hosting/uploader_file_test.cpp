@@ -200,5 +200,124 @@ TEST(ReplyText, AddressesAreHttpAndSafeInBbcodeAndMessagesArePlain) {
     EXPECT_EQ(plainLine("ab cd", 3), "ab …");
 }
 
+std::string repeated(std::string_view text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+TEST(UploaderFile, RefusesReplyTextsWithMoreSyntaxesThanTheBound) {
+    const auto file = [](const std::string& key, const std::string& text) {
+        const std::string json = R"({"RequestURL":"http://h/","FileFormName":"f")";
+        return json + (key == "URL" ? "" : R"(,"URL":"{json:url}")") + ",\"" + key + "\":\"" + text + "\"}";
+    };
+    const struct {
+        std::string key;
+        std::string text;
+        const char* error; // nullptr: read
+    } cases[] = {
+        {"URL", repeated("{response}", 16), nullptr},
+        {"URL", repeated("{response}", 17), "URL: больше 16 подстановок"},
+        {"ThumbnailURL", repeated("{xml:/a}x", 17), "ThumbnailURL: больше 16 подстановок"},
+        {"ErrorMessage", repeated("$regex:1,1$", 17), "ErrorMessage: больше 16 подстановок"},
+        {"ErrorMessage", repeated("{json:a}{unknown}", 9), "ErrorMessage: больше 16 подстановок"},
+        {"URL", repeated("\\\\{response\\\\} $5 ", 100), nullptr}, // escaped braces and a lone $ are text
+    };
+    for (const auto& c : cases) {
+        const UploaderRead read = readCustomUploader(file(c.key, c.text));
+        if (!c.error) {
+            EXPECT_TRUE(read.uploader) << c.text << " → " << read.error;
+            continue;
+        }
+        EXPECT_FALSE(read.uploader) << c.text;
+        EXPECT_TRUE(read.error.starts_with(c.error)) << c.text << " → " << read.error;
+    }
+}
+
+// Uploaders made otherwise than by reading a file are bounded at expansion all the same.
+TEST(ReplyText, TheExpansionIsBoundedHoweverOftenATextRepeatsTheReply) {
+    const QtReplyReaders readers;
+    CustomUploader uploader;
+    uploader.regexList = {"(ж+)"};
+    UploadReply reply;
+    reply.fileName = "ab";
+    reply.body = "https://i.example/" + repeated("ж", 30000); // 60 KB
+    const struct {
+        std::string text;
+        std::size_t longest;
+        std::string expanded; // "": only bounded
+    } cases[] = {
+        {repeated("{filename}", 40), kLongestReplyMessage, repeated("ab", 16)},
+        {repeated("$filename$-", 20), kLongestReplyMessage, repeated("ab-", 16) + "----"},
+        {repeated("{response}", 5000), kLongestReplyMessage, ""},
+        {repeated("{regex:ж+}", 5000), kLongestReplyAddress, ""},
+        {repeated("$regex:1,1$", 5000), 101, ""},
+        {repeated("{xml:/a}", 5000), kLongestReplyMessage, ""},
+    };
+    for (const auto& c : cases) {
+        const std::string out = expandReplyText(c.text, reply, uploader, readers, c.longest);
+        EXPECT_LE(out.size(), c.longest) << c.text.substr(0, 40);
+        if (!c.expanded.empty()) {
+            EXPECT_EQ(out, c.expanded);
+        } else if (c.text.find("xml") == std::string::npos) {
+            EXPECT_GE(out.size() + 1, c.longest) << "cut at a character's start";
+        }
+        EXPECT_TRUE(out.empty() || (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80 ||
+                    static_cast<unsigned char>(out.back()) < 0x80)
+            << "a character cut in half";
+    }
+
+    // An address over its bound is none; a message is cut, then shown as one short line.
+    uploader.url = "{response}";
+    uploader.thumbnailUrl = "https://i.example/t.png";
+    uploader.errorMessage = repeated("{response}", 16);
+    const ReplyTexts texts = readReplyTexts(uploader, reply, readers);
+    EXPECT_EQ(texts.url, "");
+    EXPECT_EQ(texts.thumbnail, "https://i.example/t.png");
+    EXPECT_EQ(texts.message, plainLine(reply.body));
+    reply.body = "https://i.example/a.png";
+    EXPECT_EQ(readReplyTexts(uploader, reply, readers).url, "https://i.example/a.png");
+}
+
+// Counts the readers' work, doing it with Qt's.
+class CountingReaders : public ReplyReaders {
+public:
+    ReplyAnswers answer(std::string_view body, const ReplyQuestions& questions, std::size_t longest,
+                        const std::atomic<bool>* stop) const override {
+        ++calls;
+        asked = questions;
+        return QtReplyReaders().answer(body, questions, longest, stop);
+    }
+    mutable int calls = 0;
+    mutable ReplyQuestions asked;
+};
+
+TEST(ReplyText, EachReplyIsReadOnceForAllItsTexts) {
+    CustomUploader uploader;
+    uploader.regexList = {"id=(\\d+)"};
+    uploader.url = "https://h/{xml:/r/u}{xml:/r/u}/{regex:id=(\\d+)|1}.png";
+    uploader.thumbnailUrl = "https://h/{xml://t}/$regex:1,1$/{xml:/r/@n}";
+    uploader.errorMessage = "{xml:/r/u} {regex:id=(\\d+)|0}";
+    UploadReply reply;
+    reply.body = R"(<r n="7"><u>a<b>b</b></u><t>id=42</t></r>)";
+    CountingReaders readers;
+    const ReplyTexts texts = readReplyTexts(uploader, reply, readers);
+    EXPECT_EQ(texts.url, "https://h/abab/42.png");
+    EXPECT_EQ(texts.thumbnail, "https://h/id=42/42/7");
+    EXPECT_EQ(texts.message, "ab id=42");
+    EXPECT_EQ(readers.calls, 1);
+    EXPECT_EQ(readers.asked.xmlPaths, (std::vector<std::string>{"/r/u", "//t", "/r/@n"}));
+    ASSERT_EQ(readers.asked.regexes.size(), 2u);
+    EXPECT_EQ(readers.asked.regexes[0].group, "1");
+    EXPECT_EQ(readers.asked.regexes[1].group, "0");
+
+    // A stop before the reading leaves the texts unread.
+    const std::atomic<bool> stop{true};
+    CountingReaders stopped;
+    EXPECT_TRUE(readReplyTexts(uploader, reply, stopped, &stop).stopped);
+    EXPECT_EQ(stopped.calls, 0);
+}
+
 } // namespace
 } // namespace relquill

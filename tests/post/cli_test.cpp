@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <filesystem>
+#include <fstream>
 
 #include <QByteArray>
 #include <QFile>
@@ -402,6 +403,25 @@ TEST(RelquillCli, FillOnTheBundledFilmSectionShowsTheTechnicalBlock) {
           QStringLiteral("[b]Аудио:[/b]\r\nAAC, 1 ch\r\n"), QStringLiteral("[b]Размер:[/b] %1\r\n").arg(size),
           QStringLiteral("[spoiler=MediaInfo][code]General\r\n"), QStringLiteral(": Океан (2008).mkv\r\n")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << post.out.toStdString();
+}
+
+// Names of files in a shared section pack reach the terminal with their control characters escaped.
+TEST(RelquillCli, FileNamesFromASectionPackArePrintedEscaped) {
+    namespace fs = std::filesystem;
+    QTemporaryDir temp;
+    const fs::path root = fs::path(temp.path().toStdString()) / "app";
+    fs::copy(kRoot.toStdString(), root, fs::copy_options::recursive);
+    std::ofstream(root / "release" / "ocean" / "tpl" / "\x1b]0;pwned\x07\x1b[2J.tpl") << "x";
+    const QStringList rootArgs{"--root", QString::fromStdString(root.string())};
+
+    const CliRun listed = runCli(rootArgs + QStringList{"templates", QStringLiteral("Фильмы")});
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_TRUE(listed.out.contains("\\x1b]0;pwned\\x07\\x1b[2J.tpl\n")) << listed.out.toStdString();
+    const CliRun missed = runCli(rootArgs + QStringList{"post", kRelease, "nothing"});
+    EXPECT_EQ(missed.status, 1);
+    EXPECT_TRUE(missed.err.contains("\\x1b]0;pwned\\x07\\x1b[2J.tpl")) << missed.err.toStdString();
+    for (const CliRun& run : {listed, missed})
+        EXPECT_FALSE(run.out.contains('\x1b') || run.err.contains('\x1b') || run.err.contains('\x07'));
 }
 
 } // namespace

@@ -161,6 +161,42 @@ TEST_F(ModuleShots, TheCommandLineFailsWithTheCauseAndUsageErrorsWithStatusTwo) 
     EXPECT_FALSE(fs::exists(path("bad/notes 00-00-00.png")));
 }
 
+// --out never replaces a picture without --force, and never writes through a link even with it.
+TEST_F(ModuleShots, TheCommandLineReplacesPicturesOnlyWithForceAndNeverThroughALink) {
+    const CliRun made = cli(path(""), "Фильм.mkv --count 2 --out снимки");
+    ASSERT_EQ(made.status, 0) << made.err;
+    const fs::path first = path("снимки/Фильм 00-00-00.png"), second = path("снимки/Фильм 00-00-01.png");
+    const std::string picture = readAll(second);
+    std::ofstream(first, std::ios::binary) << "older";
+    std::ofstream(path("secret")) << "the member's own";
+    fs::remove(second);
+    fs::create_symlink(path("secret"), second);
+
+    const CliRun refused = cli(path(""), "Фильм.mkv --count 2 --out снимки");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "relquill-cli: снимки/Фильм 00-00-00.png: exists already (--force replaces it)\n");
+    EXPECT_EQ(readAll(first), "older");
+
+    const CliRun forced = cli(path(""), "Фильм.mkv --count 2 --out снимки --force");
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(forced.out, "снимки/Фильм 00-00-00.png\nснимки/Фильм 00-00-01.png\n");
+    EXPECT_EQ(readAll(path("secret")), "the member's own");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(second)));
+    EXPECT_EQ(readAll(second), picture);
+    EXPECT_NE(readAll(first), "older");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path("снимки")))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names.size(), 2u) << "left over";
+
+    const std::string help = "cd " + test::shellQuoted(path("").string()) + " && " +
+                             test::shellQuoted(RELQUILL_CLI) + " --help >help.txt";
+    ASSERT_EQ(std::system(help.c_str()), 0);
+    EXPECT_NE(readAll(path("help.txt")).find("--force replaces pictures of the same names"),
+              std::string::npos);
+}
+
 // relquill-cli shots --upload, run while the test's image host answers (so not through std::system).
 CliRun cliUploading(const fs::path& folder, const QStringList& arguments) {
     QProcess process;
@@ -200,7 +236,8 @@ TEST_F(ModuleShots, TheCommandLineUploadsAndPrintsTheBbcode) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "[img]http://127.0.0.1/i/0.png[/img]\n[img]http://127.0.0.1/i/1.png[/img]\n");
 
-    const CliRun refused = cliUploading(path(""), {"Фильм.mkv", "--count", "2", "--upload", "wrong.sxcu"});
+    const CliRun refused =
+        cliUploading(path(""), {"Фильм.mkv", "--count", "2", "--out", "wrong", "--upload", "wrong.sxcu"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out, "");
     EXPECT_NE(refused.err.find("хост отказал (HTTP 401): no key"), std::string::npos) << refused.err;

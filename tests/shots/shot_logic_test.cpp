@@ -48,16 +48,16 @@ TEST(ShotFileName, NamedAfterTheVideoAndTheMoment) {
     EXPECT_FALSE(momentsShareASecond({0.5, 1.1, 2.0}));
 }
 
-TEST(DisplaySize, StretchedBySampleAspectRatioThenTurned) {
+TEST(DisplaySize, CorrectedBySampleAspectRatioWithoutEnlargingThenTurned) {
     const struct {
         int width, height, sarNum, sarDen, turns;
         PictureSize size;
     } cases[] = {
-        {720, 576, 64, 45, 0, {1024, 576}},  {720, 576, 16, 15, 0, {768, 576}},
-        {1440, 1080, 4, 3, 0, {1920, 1080}}, {720, 480, 8, 9, 0, {640, 480}},
+        {720, 576, 64, 45, 0, {720, 405}},   {720, 576, 16, 15, 0, {720, 540}},
+        {1440, 1080, 4, 3, 0, {1440, 810}},  {720, 480, 8, 9, 0, {640, 480}},
         {1920, 1080, 1, 1, 0, {1920, 1080}}, {1920, 1080, 0, 1, 0, {1920, 1080}},
         {1920, 1080, 1, 0, 0, {1920, 1080}}, {320, 240, 100, 1, 0, {320, 240}},
-        {1920, 1080, 1, 1, 1, {1080, 1920}}, {720, 576, 64, 45, 3, {576, 1024}},
+        {1920, 1080, 1, 1, 1, {1080, 1920}}, {720, 576, 64, 45, 3, {405, 720}},
         {320, 240, 1, 1, 2, {320, 240}},
     };
     for (const auto& c : cases)

@@ -88,7 +88,7 @@ TEST_F(VideoShots, AnamorphicVideoIsStretchedAndRotatedVideoTurned) {
         const char* tag; // metadata set on a copy of the stream
         QSize size;
     } cases[] = {
-        {"pal.mkv", "testsrc=size=720x576:rate=25:duration=1,setsar=64/45", nullptr, {1024, 576}},
+        {"pal.mkv", "testsrc=size=720x576:rate=25:duration=1,setsar=64/45", nullptr, {720, 405}},
         {"wide.mkv", "testsrc=size=720x480:rate=25:duration=1,setsar=8/9", nullptr, {640, 480}},
         {"turned.mp4", "testsrc=size=320x240:rate=25:duration=1", "rotate=90", {240, 320}},
         {"upside.mp4", "testsrc=size=320x240:rate=25:duration=1", "rotate=180", {320, 240}},
@@ -238,6 +238,102 @@ TEST_F(VideoShots, CancelledRunsLeaveNothingBehind) {
     EXPECT_TRUE(taken.files.empty());
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(outFiles(), std::vector<std::string>{});
+}
+
+// Pictures of a run before, and links someone planted where the pictures go: nothing is ever written
+// through a link, and an existing picture is replaced only when asked, as a file of its own.
+TEST_F(VideoShots, PlantedLinksAreNeverWrittenThroughAndPicturesReplacedOnlyWhenAsked) {
+    const fs::path video = path("clip.mkv");
+    ASSERT_TRUE(test::makeVideo(video, "testsrc=size=160x120:rate=25:duration=2"));
+    const ShotsTaken first = take(video, 2);
+    ASSERT_EQ(first.error, "");
+    ASSERT_EQ(first.files.size(), 2u);
+    const fs::path one = first.files[0], two = first.files[1];
+    const std::string pictures[] = {readAll(one), readAll(two)};
+    std::ofstream(path("secret")) << "the member's own";
+
+    const struct {
+        const char* name;
+        bool replace;
+        bool linkAtPicture; // else the picture stays, and only its ".part" name is a planted link
+        const char* error;
+    } cases[] = {
+        {"link at the picture", false, true, "файл уже есть: "},
+        {"link at the picture, replaced", true, true, ""},
+        {"link beside the picture", false, false, "файл уже есть: "},
+        {"link beside the picture, replaced", true, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(path("out"));
+        fs::create_directories(path("out"));
+        if (c.linkAtPicture) {
+            fs::create_symlink(path("secret"), one);
+            fs::create_symlink(path("nowhere"), two);
+        } else {
+            std::ofstream(one, std::ios::binary) << "older";
+            std::ofstream(two, std::ios::binary) << "older";
+        }
+        fs::create_symlink(path("secret"), fs::path(one) += ".part");
+        fs::create_symlink(path("secret"), fs::path(two) += ".part");
+        ShotRequest request{video, path("out"), 2};
+        request.replace = c.replace;
+        const ShotsTaken taken = takeShots(request);
+        EXPECT_EQ(readAll(path("secret")), "the member's own");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path("nowhere"))));
+        EXPECT_EQ(outFiles(), (std::vector<std::string>{"clip 00-00-00.png", "clip 00-00-00.png.part",
+                                                        "clip 00-00-01.png", "clip 00-00-01.png.part"}))
+            << "left over";
+        if (c.replace) {
+            EXPECT_EQ(taken.error, "");
+            EXPECT_EQ(taken.files, (std::vector<fs::path>{one, two}));
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(one)));
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(two)));
+            EXPECT_EQ(readAll(one), pictures[0]);
+            EXPECT_EQ(readAll(two), pictures[1]);
+        } else {
+            EXPECT_TRUE(taken.error.starts_with(c.error)) << taken.error;
+            EXPECT_EQ(taken.existing, one);
+            EXPECT_TRUE(taken.files.empty());
+            EXPECT_EQ(fs::is_symlink(one), c.linkAtPicture);
+        }
+    }
+}
+
+// A run that fails or is stopped removes what it wrote, never the pictures of the same names that were
+// there before, not even when it was to replace them.
+TEST_F(VideoShots, AFailedOrStoppedRunKeepsThePicturesThatWereThere) {
+    const fs::path video = path("film.mkv");
+    ASSERT_TRUE(test::makeVideo(video, "testsrc=size=160x120:rate=25:duration=6"));
+    const ShotsTaken whole = take(video, 6);
+    ASSERT_EQ(whole.files.size(), 6u);
+    const std::vector<std::string> names = outFiles();
+    for (const fs::path& file : whole.files)
+        std::ofstream(file, std::ios::binary) << "older";
+    const std::string bytes = readAll(video);
+    std::ofstream(path("film-cut.mkv"), std::ios::binary) << bytes.substr(0, bytes.size() / 3);
+    const fs::path cutCopy = path("cut/film.mkv"); // the same name, so the same pictures
+    fs::create_directories(cutCopy.parent_path());
+    fs::rename(path("film-cut.mkv"), cutCopy);
+
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "stopped" : "failed");
+        ShotRequest request{stop ? video : cutCopy, path("out"), 6};
+        request.replace = true;
+        std::atomic<bool> cancelled{false};
+        const ShotsTaken taken = takeShots(
+            request,
+            [&](int done, int) {
+                if (stop && done == 3)
+                    cancelled = true;
+            },
+            &cancelled);
+        EXPECT_NE(taken.error, "");
+        EXPECT_EQ(taken.cancelled, stop);
+        EXPECT_EQ(outFiles(), names) << "something was left behind";
+        for (const fs::path& file : whole.files)
+            EXPECT_EQ(readAll(file), "older") << file;
+    }
 }
 
 } // namespace

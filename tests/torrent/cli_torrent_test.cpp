@@ -1,6 +1,7 @@
 // relquill-cli torrent as a member's script runs it: status, messages, and never a partial .torrent.
 #include "bencode_reader.h"
 #include "core/cp1251.h"
+#include "core/file_io.h"
 #include "test_folder.h"
 
 #include <gtest/gtest.h>
@@ -31,14 +32,16 @@ std::string quoted(const std::string& word) {
     return text + "'";
 }
 
-// relquill-cli with a program folder of its own, run in `folder`.
-CliRun cli(const fs::path& root, const fs::path& folder, const std::vector<std::string>& arguments) {
+// relquill-cli with a program folder of its own, run in `folder`, `input` on its standard input.
+CliRun cli(const fs::path& root, const fs::path& folder, const std::vector<std::string>& arguments,
+           const std::string& input = "") {
     std::string command = "cd " + quoted(folder.string()) + " && " + quoted(RELQUILL_CLI) + " --root " +
                           quoted(root.string()) + " torrent";
     for (const std::string& argument : arguments)
         command += " " + quoted(argument);
-    const fs::path out = root / "out.txt", err = root / "err.txt";
-    command += " >" + quoted(out.string()) + " 2>" + quoted(err.string()) + " </dev/null";
+    const fs::path out = root / "out.txt", err = root / "err.txt", in = root / "in.txt";
+    test::writeBytes(in, input);
+    command += " >" + quoted(out.string()) + " 2>" + quoted(err.string()) + " <" + quoted(in.string());
     CliRun run;
     const int status = std::system(command.c_str());
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -142,6 +145,82 @@ TEST_F(CliTest, TheLeaveOutListIsASetting) {
     EXPECT_EQ(std::count(paths.begin(), paths.end(), "Thumbs.db"), 1);
     EXPECT_EQ(std::count(paths.begin(), paths.end(), "Субтитры/рус.srt"), 0);
     EXPECT_NE(run.err.find("left out: Субтитры/рус.srt (on the leave-out list)"), std::string::npos)
+        << run.err;
+}
+
+// An address in the arguments is seen by every user of the computer (ps); standard input and a file
+// are not.
+TEST_F(CliTest, TheAnnounceAddressComesFromStandardInputOrAFile) {
+    test::writeBytes(work.file("announce.txt"), std::string("  ") + kSecret + " \r\nsecond line\n");
+    test::writeBytes(work.file("blank.txt"), "\n\nhttp://t.example/a\n");
+    const std::string folder = release.folder.string();
+    const struct {
+        std::vector<std::string> arguments;
+        std::string input;
+        int status;
+        std::string message; // on failure
+    } cases[] = {
+        {{folder, "--announce", "-"}, std::string(kSecret) + "\n", 0, ""},
+        {{folder, "--announce", "-"}, kSecret, 0, ""},
+        {{"--announce-file", "announce.txt", folder}, "", 0, ""},
+        {{folder, "--announce", "-"}, "", 1, "на стандартном входе нет адреса анонса"},
+        {{folder, "--announce", "-"}, "ftp://t.example/SECRETKEY\n", 1, "http://, https:// or udp://"},
+        {{folder, "--announce-file", "blank.txt"}, "", 1, "в файле blank.txt нет адреса анонса"},
+        {{folder, "--announce-file", "нет.txt"}, "", 1, "нет.txt: no such file"},
+        {{folder, "--announce-file", "."}, "", 1, "not a regular file"},
+        {{folder, "--announce-file"}, "", 2, "usage"},
+        {{folder, "--announce", "-", "--announce-file", "announce.txt"}, "", 2, "usage"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.back() + " " + c.message);
+        const CliRun run = cli(root.path(), work.path(), c.arguments, c.input);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.err.find("SECRETKEY"), std::string::npos) << "the announce address was shown";
+        if (c.status != 0) {
+            EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+            EXPECT_FALSE(fs::exists(work.file("Фильм (2008).torrent")));
+            continue;
+        }
+        const test::Bencoded torrent = test::decodeBencode(test::readAll(work.file("Фильм (2008).torrent")));
+        EXPECT_EQ(torrent.at("announce").text, kSecret);
+        fs::remove(work.file("Фильм (2008).torrent"));
+    }
+}
+
+// Names from a shared folder reach the terminal with their control characters escaped: none can
+// rewrite the screen, the window title or the result line.
+TEST_F(CliTest, NamesFromASharedFolderArePrintedEscaped) {
+    const fs::path shared = work.file("Раздача");
+    test::writeBytes(shared / "фильм.mkv", "data");
+    test::writeBytes(shared / ".\x1b]0;pwned\x07", "junk");
+    fs::create_symlink(shared / "фильм.mkv", shared / "ссылка\x1b[2J");
+    const CliRun made = cli(root.path(), work.path(), {"Раздача", "-o", "out\x1b[1A\xc2\x9b.torrent"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_NE(made.err.find("left out: .\\x1b]0;pwned\\x07 (on the leave-out list)"), std::string::npos)
+        << made.err;
+    EXPECT_NE(made.err.find("left out: ссылка\\x1b[2J (symbolic link)"), std::string::npos) << made.err;
+    EXPECT_NE(made.out.find("  out\\x1b[1A\\u009b.torrent\n"), std::string::npos) << made.out;
+    EXPECT_TRUE(fs::exists(work.file("out\x1b[1A\xc2\x9b.torrent")));
+
+    test::writeBytes(shared / "\x1b[31mкрасный\n.mkv", "data");
+    const CliRun refused = cli(root.path(), work.path(), {"Раздача", "--force"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("\\x1b[31mкрасный\\n.mkv: в имени перевод строки"), std::string::npos)
+        << refused.err;
+    for (const CliRun& run : {made, refused})
+        EXPECT_EQ((run.err + run.out).find_first_of("\x1b\x07"), std::string::npos) << run.err << run.out;
+    EXPECT_FALSE(fs::exists(work.file("Раздача.torrent")));
+}
+
+TEST_F(CliTest, SparseFilesAreSaidBeforeTheyAreHashed) {
+    const fs::path image = work.file("Образ") / "диск.img";
+    test::writeBytes(image, test::patterned(4096, 7));
+    fs::resize_file(image, 40 * 1024 * 1024);
+    if (allocatedBytes(image).value_or(0) > 20 * 1024 * 1024)
+        GTEST_SKIP() << "this file system keeps no sparse files";
+    const CliRun run = cli(root.path(), work.path(), {"Образ"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("разреженный файл: диск.img — хешируется 40 MB, на диске "), std::string::npos)
         << run.err;
 }
 

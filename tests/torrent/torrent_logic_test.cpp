@@ -1,4 +1,5 @@
 #include "core/cp1251.h"
+#include "core/file_io.h"
 #include "test_folder.h"
 #include "torrent/announce_address.h"
 #include "torrent/hashing_progress.h"
@@ -158,6 +159,103 @@ TEST(TorrentContent, NothingToShareIsAnErrorNamingThePath) {
     EXPECT_EQ(single.name, "один.mkv");
     ASSERT_EQ(single.files.size(), 1u);
     EXPECT_EQ(single.files[0].path, "");
+}
+
+// A name another program would split, show as something else or not read at all never goes into the
+// torrent as it is: the walk stops, naming the file as a terminal can show it.
+TEST(TorrentContent, NamesWithLineBreaksControlsOrStrayBytesAreRefusedNamingThem) {
+    test::TempFolder temp;
+    namespace fs = std::filesystem;
+    const struct {
+        std::string file; // written under the dropped path
+        std::string dropped;
+        std::string shown;
+        std::string reason;
+    } cases[] = {
+        {"Раздача/серия\n1.mkv", "Раздача", "серия\\n1.mkv", "перевод строки"},
+        {"Сезон\r1/e01.mkv", "Сезон\r1", "Сезон\\r1: в имени перевод строки", "перевод строки"},
+        {"Раздача 2/Сезон\r1/e01.mkv", "Раздача 2", "Сезон\\r1/e01.mkv", "перевод строки"},
+        {"Раздача 3/bad\xff\xfe.mkv", "Раздача 3", "bad\\xff\\xfe.mkv", "не в UTF-8"},
+        {"Раздача 4/\x1b[31mкрасный.mkv", "Раздача 4", "\\x1b[31mкрасный.mkv", "управляющий символ"},
+        {"Раздача 5/табуляция\t.srt", "Раздача 5", "табуляция\\t.srt", "управляющий символ"},
+        {"Раздача 6/c1\xc2\x9b.srt", "Раздача 6", "c1\\u009b.srt", "управляющий символ"},
+        {"один\n.mkv", "один\n.mkv", "один\\n.mkv", "перевод строки"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        test::writeBytes(temp.path() / fs::path(c.file), "data");
+        if (c.file.find('/') != std::string::npos)
+            test::writeBytes(temp.path() / fs::path(c.dropped) / "ok.mkv", "data");
+        const TorrentContent content = findTorrentContent(temp.path() / fs::path(c.dropped));
+        EXPECT_NE(content.error.find(c.shown), std::string::npos) << content.error;
+        EXPECT_NE(content.error.find(c.reason), std::string::npos) << content.error;
+        EXPECT_EQ(content.error.find_first_of("\r\n\x1b\xff"), std::string::npos) << content.error;
+    }
+    // What stays out of the torrent anyway may be called anything.
+    test::writeBytes(temp.file("Чистая") / "фильм.mkv", "data");
+    test::writeBytes(temp.file("Чистая") / ".скрытый\n\x1b", "junk");
+    fs::create_symlink(temp.file("Чистая") / "фильм.mkv", temp.file("Чистая") / "ссылка\xff");
+    const TorrentContent clean = findTorrentContent(temp.file("Чистая"));
+    EXPECT_EQ(clean.error, "");
+    EXPECT_EQ(clean.leftOut.size(), 2u);
+    for (const char* good : {"Фильм (2008)/Субтитры/рус.srt", "海洋 ½ 🎬 Amélie", "C:\\path", "\xef\xbf\xbd"})
+        EXPECT_EQ(torrentNameProblem(good), "") << good;
+}
+
+// Every entry counts, those left out too; a folder beyond the limit is refused, never shared in part.
+TEST(TorrentContent, AFolderWithMoreEntriesThanTheLimitIsRefused) {
+    test::ReleaseFolder release; // 5 files and a folder shared, 10 entries left out
+    const struct {
+        std::size_t limit;
+        bool refused;
+    } cases[] = {{16, false}, {15, true}, {3, true}};
+    for (const auto& c : cases) {
+        const TorrentContent content = findTorrentContent(release.folder, kDefaultLeaveOut, c.limit);
+        if (!c.refused) {
+            EXPECT_EQ(content.error, "") << c.limit;
+            continue;
+        }
+        EXPECT_NE(
+            content.error.find("Фильм (2008): в папке больше " + std::to_string(c.limit) + " файлов и папок"),
+            std::string::npos)
+            << content.error;
+    }
+}
+
+// A file far larger than the space it takes reads mostly zeros: each is said with both sizes, and
+// more holes than a hashing should ever read are refused, naming the worst.
+TEST(TorrentContent, SparseFilesAreSaidAndTooManyHolesAreRefused) {
+    test::TempFolder temp;
+    namespace fs = std::filesystem;
+    const auto sparse = [](const fs::path& file, std::uint64_t size) {
+        test::writeBytes(file, test::patterned(4096, 5));
+        fs::resize_file(file, size);
+    };
+    sparse(temp.file("Образ") / "диск.img", 40 * kMiB);
+    sparse(temp.file("Образ") / "Сезон/мелкий.mkv", 3 * kMiB); // too small to matter
+    test::writeBytes(temp.file("Образ") / "readme.txt", test::patterned(100 * 1024, 6));
+    if (allocatedBytes(temp.file("Образ") / "диск.img").value_or(40 * kMiB) > 20 * kMiB)
+        GTEST_SKIP() << "this file system keeps no sparse files";
+
+    TorrentContent content = findTorrentContent(temp.file("Образ"));
+    ASSERT_EQ(content.error, "");
+    ASSERT_EQ(content.sparse.size(), 1u);
+    EXPECT_EQ(content.sparse[0].path, "диск.img");
+    EXPECT_EQ(content.sparse[0].size, 40 * kMiB);
+    EXPECT_LT(content.sparse[0].allocated, 1 * kMiB);
+    EXPECT_EQ(content.files.size(), 3u);
+
+    sparse(temp.file("Образ") / "Сезон" / "огромный.mkv", kSparseHoleLimit);
+    content = findTorrentContent(temp.file("Образ"));
+    EXPECT_NE(content.error.find("Сезон/огромный.mkv: разреженный файл — 16 GB по размеру"),
+              std::string::npos)
+        << content.error;
+    EXPECT_NE(content.error.find("(и ещё таких файлов: 1)"), std::string::npos) << content.error;
+
+    sparse(temp.file("вложение.bin"), 1024 * 1024 * kMiB); // a single file of 1 TB
+    content = findTorrentContent(temp.file("вложение.bin"));
+    EXPECT_NE(content.error.find("вложение.bin: разреженный файл — 1 TB по размеру"), std::string::npos)
+        << content.error;
 }
 
 TEST(AnnounceAddress, HttpHttpsOrUdpWithSomethingAfterAndNoBlanks) {
