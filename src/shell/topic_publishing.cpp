@@ -5,24 +5,22 @@
 #include "forum/forum_scheme.h"
 #include "forum/forum_session.h"
 #include "forum/posting_request.h"
+#include "media/media_format.h"
 #include "platform/file_dialogs.h"
 #include "platform/message_boxes.h"
 #include "platform/shell_opener.h"
 #include "post/publish_bar.h"
 
 #include <QFileInfo>
-#include <QLocale>
 
 namespace relquill {
 
 namespace {
 
 const QString kCaption = QStringLiteral("relquill");
-// The board takes attachments up to a size; a larger .torrent is refused before the forum is asked.
-constexpr qint64 kMostTorrentBytes = qint64(2) * 1024 * 1024;
 
 QString sizeText(qint64 bytes) {
-    return QLocale(QLocale::Russian).formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+    return QString::fromStdString(formatMediaSize(static_cast<std::uint64_t>(bytes)));
 }
 
 } // namespace
@@ -60,7 +58,8 @@ void TopicPublishing::attach(PublishBar& bar) {
     m_bar = &bar;
     connect(&bar, &PublishBar::publishRequested, this, &TopicPublishing::publish);
     connect(&bar, &PublishBar::stopRequested, &m_publisher, &TopicPublisher::stop);
-    connect(&bar, &PublishBar::topicOpened, this, [this](const QString& address) { m_shell.openUrl(address); });
+    connect(&bar, &PublishBar::topicOpened, this,
+            [this](const QString& address) { m_shell.openUrl(address); });
 }
 
 void TopicPublishing::publish(bool draft) {
@@ -80,9 +79,10 @@ void TopicPublishing::publish(bool draft) {
                           kCaption, MessageBoxes::Icon::Question))
         return;
     if (!draft && m_lostFor == source->title &&
-        !m_boxes.askYesNo(QStringLiteral("Ответ форума на прошлую публикацию этого релиза потерян: тема могла "
-                                         "быть создана. Проверьте свои темы на форуме.\n\nОпубликовать ещё раз?"),
-                          kCaption, MessageBoxes::Icon::Question))
+        !m_boxes.askYesNo(
+            QStringLiteral("Ответ форума на прошлую публикацию этого релиза потерян: тема могла "
+                           "быть создана. Проверьте свои темы на форуме.\n\nОпубликовать ещё раз?"),
+            kCaption, MessageBoxes::Icon::Question))
         return;
     if (!confirm(*source, torrentPath, torrent ? qint64(torrent->bytes.size()) : -1))
         return;
@@ -123,23 +123,26 @@ std::optional<PublishingSource> TopicPublishing::checkedSource() {
 
 // The release's own .torrent, or one the member picks; `refused` when there is one the forum will not
 // take, or the member stopped.
-std::optional<Attachment> TopicPublishing::torrentOf(const PublishingSource& source, QString& path, bool& refused) {
+std::optional<Attachment> TopicPublishing::torrentOf(const PublishingSource& source, QString& path,
+                                                     bool& refused) {
     path = source.torrentPath;
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         path.clear();
-        if (m_boxes.askYesNo(QStringLiteral("У релиза нет торрента. Выбрать файл .torrent, чтобы приложить его?"),
-                             kCaption, MessageBoxes::Icon::Question))
-            path = m_dialogs.openFile(QStringLiteral("Торрент релиза"), {}, QStringLiteral("Торрент (*.torrent)"));
+        if (m_boxes.askYesNo(
+                QStringLiteral("У релиза нет торрента. Выбрать файл .torrent, чтобы приложить его?"),
+                kCaption, MessageBoxes::Icon::Question))
+            path = m_dialogs.openFile(QStringLiteral("Торрент релиза"), {},
+                                      QStringLiteral("Торрент (*.torrent)"));
         if (path.isEmpty())
             return std::nullopt;
     }
     const std::filesystem::path file = pathFromUtf8(path.toStdString());
-    const FileRead read = readFile(file, kMostTorrentBytes + 1);
-    if (!read.ok() || read.bytes.size() > std::size_t(kMostTorrentBytes)) {
+    const FileRead read = readFile(file, kMostAttachmentBytes + 1);
+    if (!read.ok() || read.bytes.size() > kMostAttachmentBytes) {
         refused = true;
         m_boxes.inform(read.failure == ReadFailure::TooLarge || read.ok()
                            ? QStringLiteral("%1: торрент больше %2 — форум такой не примет.")
-                                 .arg(path, sizeText(kMostTorrentBytes))
+                                 .arg(path, sizeText(kMostAttachmentBytes))
                            : QString::fromStdString(readFailureMessage(file, read.failure)),
                        QStringLiteral("Error"), MessageBoxes::Icon::Error);
         return std::nullopt;
@@ -147,13 +150,16 @@ std::optional<Attachment> TopicPublishing::torrentOf(const PublishingSource& sou
     return Attachment{pathToUtf8(file.filename()), read.bytes};
 }
 
-bool TopicPublishing::confirm(const PublishingSource& source, const QString& torrentPath, qint64 torrentBytes) {
-    const QString torrent = torrentBytes < 0 ? QStringLiteral("не приложен!")
-                                             : QStringLiteral("%1 (%2)").arg(QFileInfo(torrentPath).fileName(),
-                                                                             sizeText(torrentBytes));
-    return m_boxes.askYesNo(QStringLiteral("Опубликовать на форуме?\n\nРаздел: %1\nЗаголовок: %2\nТоррент: %3")
-                                .arg(source.section, source.title, torrent),
-                            kCaption, MessageBoxes::Icon::Question);
+bool TopicPublishing::confirm(const PublishingSource& source, const QString& torrentPath,
+                              qint64 torrentBytes) {
+    const QString torrent =
+        torrentBytes < 0
+            ? QStringLiteral("не приложен!")
+            : QStringLiteral("%1 (%2)").arg(QFileInfo(torrentPath).fileName(), sizeText(torrentBytes));
+    return m_boxes.askYesNo(
+        QStringLiteral("Опубликовать на форуме?\n\nРаздел: %1\nЗаголовок: %2\nТоррент: %3")
+            .arg(source.section, source.title, torrent),
+        kCaption, MessageBoxes::Icon::Question);
 }
 
 void TopicPublishing::start() {
@@ -180,12 +186,13 @@ void TopicPublishing::published(const QString& address) {
 void TopicPublishing::answerLost() {
     m_lostFor = m_topic.subject;
     ended(QStringLiteral("Ответ форума потерян: тема могла быть создана."));
-    const std::string ownTopics = forumAddressForBrowser(
-        "http://" + m_values.text("host") + "/search.php?search_id=egosearch", m_values.text("host"),
-        forumUsesHttps(m_values));
-    if (m_boxes.askYesNo(QStringLiteral("Ответ форума потерян: тема могла быть создана. Не публикуйте её снова, "
-                                        "пока не проверите.\n\nОткрыть ваши темы на форуме?"),
-                         kCaption, MessageBoxes::Icon::Question))
+    const std::string ownTopics =
+        forumAddressForBrowser("http://" + m_values.text("host") + "/search.php?search_id=egosearch",
+                               m_values.text("host"), forumUsesHttps(m_values));
+    if (m_boxes.askYesNo(
+            QStringLiteral("Ответ форума потерян: тема могла быть создана. Не публикуйте её снова, "
+                           "пока не проверите.\n\nОткрыть ваши темы на форуме?"),
+            kCaption, MessageBoxes::Icon::Question))
         m_shell.openUrl(QString::fromStdString(ownTopics));
 }
 
@@ -197,12 +204,15 @@ void TopicPublishing::sessionEnded() {
     }
     m_loggedInAgain = true;
     ended(QStringLiteral("вход на форум…"));
+    // Only the end of this log-in counts, whichever way it goes.
     auto* once = new QObject(this);
-    connect(&m_session, &ForumSession::loggedIn, once, [this, once] {
+    connect(&m_session, &ForumSession::logInSucceeded, once, [this, once] {
+        m_session.disconnect(once);
         once->deleteLater();
         start();
     });
-    connect(&m_session, &ForumSession::pollFailed, once, [this, once] {
+    connect(&m_session, &ForumSession::logInFailed, once, [this, once] {
+        m_session.disconnect(once);
         once->deleteLater();
         ended(QStringLiteral("Войти на форум не удалось: тема не создана."));
     });

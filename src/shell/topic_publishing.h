@@ -23,8 +23,8 @@ struct PublishingSource {
     QString newTopicAddress; // the section's URL: only its forum number is used
     QString title;           // the topic's title and text as the Post window holds them
     QString text;
-    QString torrentPath;  // the .torrent the release keeps ("" for none)
-    QString topicAddress; // the topic it was published as ("" for none)
+    QString torrentPath;         // the .torrent the release keeps ("" for none)
+    QString topicAddress;        // the topic it was published as ("" for none)
     bool expectsTorrent = false; // the section fills fields from the release's torrent
 };
 
@@ -43,8 +43,9 @@ public:
         std::function<void(const QString& topicAddress)> recordTopic;
     };
 
-    TopicPublishing(TopicPublisher& publisher, ForumSession& session, NamedValues& values, MessageBoxes& boxes,
-                    FileDialogs& dialogs, ShellOpener& shell, Hooks hooks, QObject* parent = nullptr);
+    TopicPublishing(TopicPublisher& publisher, ForumSession& session, NamedValues& values,
+                    MessageBoxes& boxes, FileDialogs& dialogs, ShellOpener& shell, Hooks hooks,
+                    QObject* parent = nullptr);
 
     // Connects a Post window's publishing bar (the one there is).
     void attach(PublishBar& bar);
