@@ -9,6 +9,7 @@
 #include "forum/login_fields.h"
 #include "forum/posting_request.h"
 #include "forum/topic_publisher.h"
+#include "media/media_format.h"
 #include "platform/message_boxes.h"
 
 #include <QCoreApplication>
@@ -94,12 +95,12 @@ std::string utf8(const QString& text) {
 
 Attachment readTorrent(const std::string& name) {
     const std::filesystem::path path = pathFromUtf8(name);
-    const FileRead read = readFile(path, kMostTorrentBytes + 1);
+    const FileRead read = readFile(path, kMostAttachmentBytes + 1);
     if (read.failure == ReadFailure::Missing)
         throw CliFailure{"нет такого файла: " + name};
-    if (read.failure == ReadFailure::TooLarge || read.bytes.size() > kMostTorrentBytes)
-        throw CliFailure{name + ": торрент больше " + std::to_string(kMostTorrentBytes / 1024) +
-                         " КиБ — форум такой не примет"};
+    if (read.failure == ReadFailure::TooLarge || read.bytes.size() > kMostAttachmentBytes)
+        throw CliFailure{name + ": торрент больше " + formatMediaSize(kMostAttachmentBytes) +
+                         " — форум такой не примет"};
     if (!read.ok())
         throw CliFailure{readFailureMessage(path, read.failure)};
     return {pathToUtf8(path.filename()), read.bytes};

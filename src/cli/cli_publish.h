@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -30,9 +29,6 @@ struct PublishHooks {
     // Tests point the forum's host and port at their own server (set after config.ini is read).
     std::function<void(NamedValues&)> connectTo;
 };
-
-// The board takes attachments up to a size; a larger .torrent is refused before the forum is asked.
-inline constexpr std::size_t kMostTorrentBytes = std::size_t(2) * 1024 * 1024;
 
 // relquill-cli publish FILE.rql TEMPLATE [--torrent FILE.torrent] [--draft] [--again] [--user NAME]
 // [--password-stdin]: logs in as the window does, publishes the release's topic with its .torrent and

@@ -2,6 +2,7 @@
 
 #include "forum/posting_page.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,9 @@ struct MultipartPart {
 // The body, with names, file names and text values in the page's charset; a file's bytes as they are.
 std::string multipartBody(const std::vector<MultipartPart>& parts, std::string_view boundary,
                           std::string_view charset);
+
+// The board takes attachments up to a size; a larger .torrent is refused before the forum is asked.
+inline constexpr std::size_t kMostAttachmentBytes = std::size_t(2) * 1024 * 1024;
 
 struct Attachment {
     std::string fileName; // UTF-8

@@ -2,6 +2,7 @@
 #include "cli/cli_failure.h"
 #include "cli/cli_publish.h"
 #include "core/named_values.h"
+#include "forum/posting_request.h"
 #include "support/test_forum/posting_board.h"
 #include "support/test_forum/test_forum.h"
 
@@ -106,7 +107,7 @@ TEST_F(PublishCommandTest, RefusalsBeforeTheForumIsAsked) {
         {{"a.rql", "t"}, "published", 1, "релиз уже опубликован: http://x/viewtopic.php?f=12&t=1"},
         {{"a.rql", "t"}, "untitled", 1, "у релиза пустой заголовок темы"},
         {{"a.rql", "t"}, "no forum", 1, "у раздела нет адреса новой темы"},
-        {{"a.rql", "t"}, "big torrent", 1, torrentPath() + ": торрент больше 2048 КиБ"},
+        {{"a.rql", "t"}, "big torrent", 1, torrentPath() + ": торрент больше 2 MB"},
         {{"a.rql", "t", "--torrent", "/nonexistent.torrent"},
          "",
          1,
@@ -122,7 +123,7 @@ TEST_F(PublishCommandTest, RefusalsBeforeTheForumIsAsked) {
         if (c.release == "no forum")
             release.newTopicAddress = "http://x/posting.php?mode=post";
         if (c.release == "big torrent")
-            std::ofstream(torrentPath(), std::ios::binary) << std::string(kMostTorrentBytes + 1, 'x');
+            std::ofstream(torrentPath(), std::ios::binary) << std::string(kMostAttachmentBytes + 1, 'x');
         const Run run = publish(c.words);
         EXPECT_EQ(run.status, c.status) << c.release << " " << run.failure;
         EXPECT_TRUE(run.failure.starts_with(c.failure)) << run.failure;
