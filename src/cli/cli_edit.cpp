@@ -76,4 +76,13 @@ void changeRelease(const std::filesystem::path& programFolder, const std::string
         [&](const std::string& id) { return readReleaseValue(file, id); }, readReleaseExtras(file));
 }
 
+void recordReleaseTopic(const std::filesystem::path& programFolder, const std::string& section,
+                        const std::filesystem::path& file, const std::string& topicAddress) {
+    ReleaseExtras extras = readReleaseExtras(file);
+    extras.topicAddress = topicAddress;
+    writeWith(
+        programFolder, section, file, {}, [&](const std::string& id) { return readReleaseValue(file, id); },
+        extras);
+}
+
 } // namespace relquill

@@ -27,4 +27,9 @@ void makeRelease(const std::filesystem::path& programFolder, const std::string& 
 void changeRelease(const std::filesystem::path& programFolder, const std::string& section,
                    const std::filesystem::path& file, const std::vector<FieldAssignment>& assignments);
 
+// Keeps the address of the topic the release was published as in its file; its values and the rest of
+// it stay as they are.
+void recordReleaseTopic(const std::filesystem::path& programFolder, const std::string& section,
+                        const std::filesystem::path& file, const std::string& topicAddress);
+
 } // namespace relquill

@@ -227,9 +227,15 @@ PublishHooks publishHooks(const Options& options) {
         published.title = expanded.title;
         published.post = expanded.postText;
         published.newTopicAddress = release.loaded().section.newTopicAddress;
+        const ReleaseExtras extras = readReleaseExtras(pathFromUtf8(file));
+        published.torrent = extras.torrentPath;
+        published.topic = extras.topicAddress;
         return published;
     };
-    hooks.recordTopic = [](const std::string&, const std::string&) {};
+    hooks.recordTopic = [&options](const std::string& file, const std::string& topic) {
+        const std::filesystem::path path = pathFromUtf8(file);
+        recordReleaseTopic(options.root, sectionOf(options.root, readReleaseSection(path)), path, topic);
+    };
     hooks.savedPassword = [&options](const std::string& user) {
         return readDesktopSecret(options.executableFolder, user).value_or(std::string());
     };

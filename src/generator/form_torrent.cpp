@@ -170,6 +170,7 @@ void FormTorrent::finish(const TorrentJobResult& result) {
         fail(QStringLiteral("%1: не удалось записать (нет места или доступа).").arg(m_making.output));
         return;
     }
+    m_form.recordTorrent(m_making.output); // kept with the release, for publishing
     const QString filled = m_form.applyFills(
         torrentFills(m_form.fieldDefinitions(), result.content, result.made.infoHash), kCaption);
     QString text = QStringLiteral("Торрент сохранён: %1").arg(m_making.output) + filled;

@@ -11,6 +11,7 @@
 #include "post/post_keyboard.h"
 #include "post/post_placement.h"
 #include "post/post_window_texts.h"
+#include "post/publish_bar.h"
 #include "post/template_expansion.h"
 #include "widgets/desktop_look.h"
 #include "widgets/editor_text.h"
@@ -133,6 +134,8 @@ PostWindow::PostWindow(NamedValues& named, Clipboard& clipboard, ShellOpener& sh
     m_problems->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_problems->setVisible(false);
     layout->addWidget(m_problems);
+    m_publishBar = new PublishBar(this);
+    layout->addWidget(m_publishBar);
     connect(m_highlighter, &BbcodeHighlighter::checked, this, &PostWindow::countProblems);
     usePostKeyboard(*this);
     fitPostWindowToSmallScreens(*this);

@@ -22,6 +22,7 @@ class ReleaseValues;
 class MessageBoxes;
 class ShellOpener;
 class BbcodeHighlighter;
+class PublishBar;
 
 // The generated post: the topic title in a one-line box, the post text in an editor, and a tag
 // toolbar that wraps the selection in BBCode tags, copies the post, opens the section's new-topic page
@@ -41,6 +42,8 @@ public:
     QLineEdit* titleBox() const { return m_title; }
     QPlainTextEdit* editor() const { return m_editor; }
     QPushButton* button(const QString& caption) const;
+    // "опубликовать", "сохранить черновик" and what a publication is doing, under the editor.
+    PublishBar& publishBar() const { return *m_publishBar; }
     // Colours the editor's BBCode and marks its problems (the tag table of the program folder).
     BbcodeHighlighter& highlighter() const { return *m_highlighter; }
 
@@ -109,6 +112,7 @@ private:
     QPlainTextEdit* m_editor = nullptr;
     BbcodeHighlighter* m_highlighter = nullptr;
     QLabel* m_problems = nullptr;
+    PublishBar* m_publishBar = nullptr;
     int m_problemShown = -1; // the problem F8 jumped to last
     QTimer m_editPause;
     bool m_restored = false;

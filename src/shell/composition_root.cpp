@@ -6,6 +6,7 @@
 #include "core/recovery_record.h"
 #include "forum/forum_session.h"
 #include "forum/login_window.h"
+#include "forum/topic_publisher.h"
 #include "generator/release_file_opener.h"
 #include "generator/release_form.h"
 #include "generator/section_chooser.h"
@@ -20,6 +21,7 @@
 #include "platform/shell_opener.h"
 #include "post/post_window.h"
 #include "post/preview_window.h"
+#include "post/publish_bar.h"
 #include "relquill/build_config.h"
 #include "shell/exit_question.h"
 #include "shell/main_window.h"
@@ -28,6 +30,7 @@
 #include "shell/recovery_keeper.h"
 #include "shell/shell_resources.h"
 #include "shell/single_instance_relay.h"
+#include "shell/topic_publishing.h"
 #include "shell/window_places.h"
 #include "torrent/torrent_support.h"
 #include "widgets/desktop_look.h"
@@ -39,6 +42,7 @@
 #include <QDir>
 #include <QPushButton>
 
+#include <algorithm>
 #include <utility>
 
 namespace relquill {
@@ -99,7 +103,8 @@ void CompositionRoot::build(const QString& relayFolder) {
     m_login = std::make_unique<LoginWindow>(m_values); // 1
     // 2. the exit question is a message box of the main window's (MainWindow::askToExit)
     m_session = std::make_unique<ForumSession>(m_values, m_platform.messageBoxes, *m_login); // 3
-    m_popup = std::make_unique<NewMessagePopup>(m_values, m_platform.sound);                 // 4
+    buildPublishing();
+    m_popup = std::make_unique<NewMessagePopup>(m_values, m_platform.sound); // 4
     m_notice = std::make_unique<NewMessageNotice>(m_values, *m_popup, m_platform.notifier, m_platform.sound);
     // 5. the title text is the main window's (MainWindow::setTitleFromVersion)
     m_chooser = new SectionChooser(m_programFolder); // 6
@@ -134,6 +139,47 @@ void CompositionRoot::build(const QString& relayFolder) {
     m_recoveryFolder =
         std::make_unique<RecoveryFolder>(QDir(m_programFolder).filePath(QStringLiteral("recovery")));
     m_recovery = std::make_unique<RecoveryKeeper>(*m_recoveryFolder);
+}
+
+// "опубликовать" of the Post window publishes its post as a topic of the release it was generated
+// from, with that release's .torrent, and records the topic with the release.
+void CompositionRoot::buildPublishing() {
+    m_publisher = std::make_unique<TopicPublisher>(m_values);
+    TopicPublishing::Hooks hooks;
+    hooks.source = [this]() -> std::optional<PublishingSource> {
+        if (!m_post || !m_postForm)
+            return std::nullopt;
+        const ReleaseForm& form = *m_postForm;
+        PublishingSource source;
+        source.section = QString::fromStdString(form.section().name);
+        source.newTopicAddress = QString::fromStdString(form.section().newTopicAddress);
+        source.title = m_post->titleText();
+        source.text = m_post->postText();
+        source.torrentPath = QString::fromStdString(form.extras().torrentPath);
+        source.topicAddress = QString::fromStdString(form.extras().topicAddress);
+        const auto& fields = form.fieldDefinitions();
+        source.expectsTorrent = std::any_of(fields.begin(), fields.end(), [](const FieldDefinition& field) {
+            return !field.torrent.empty();
+        });
+        source.release = m_postForm.data();
+        return source;
+    };
+    // The topic goes into the release at once: into its file too when nothing else there waits to be
+    // saved, else with the rest of its changes (and meanwhile into its recovery record).
+    hooks.recordTopic = [](QObject* release, const QString& topic) {
+        auto* form = qobject_cast<ReleaseForm*>(release);
+        if (!form)
+            return;
+        const bool onlyTheTopic = !form->isModified() && !form->releaseFilePath().isEmpty();
+        ReleaseExtras extras = form->extras();
+        extras.topicAddress = topic.toStdString();
+        form->setExtras(extras);
+        if (onlyTheTopic)
+            form->saveNow();
+    };
+    m_publishing =
+        std::make_unique<TopicPublishing>(*m_publisher, *m_session, m_values, m_platform.messageBoxes,
+                                          m_platform.fileDialogs, m_forumOpener, std::move(hooks));
 }
 
 void CompositionRoot::connectAll() {
@@ -333,6 +379,7 @@ PostWindow& CompositionRoot::ensurePostWindow() {
         QObject::connect(m_post.get(), &PostWindow::postEdited, m_preview.get(), &PreviewWindow::follow);
         QObject::connect(m_post.get(), &PostWindow::changed, m_post.get(), [this] { postChanged(); });
         m_recovery->watchPost(m_post.get());
+        m_publishing->attach(m_post->publishBar());
         m_programKeys->cover(*m_post);
         keepOnScreen(*m_post, [this]() -> const QWidget* { return m_currentForm; });
         rememberedPlace(*m_post, readWindowPlace(m_settings.configPath(), "post"));

@@ -33,6 +33,8 @@ class RecoveryKeeper;
 class ProgramShortcuts;
 class ReleaseFileOpener;
 class ReleaseForm;
+class TopicPublisher;
+class TopicPublishing;
 class SectionChooser;
 class SingleInstanceRelay;
 class TorrentSupport;
@@ -103,6 +105,7 @@ private:
     bool askBeforeExit();
     void restore(const RecoveryRecord& record);
     void passwordArrived();
+    void buildPublishing();
     void startProgram();
 
     Platform& m_platform;
@@ -116,6 +119,9 @@ private:
     // The rest in build order.
     std::unique_ptr<LoginWindow> m_login;
     std::unique_ptr<ForumSession> m_session;
+    // Publishing the post as a topic: a connection of its own, with the session's id.
+    std::unique_ptr<TopicPublisher> m_publisher;
+    std::unique_ptr<TopicPublishing> m_publishing;
     std::unique_ptr<NewMessagePopup> m_popup;
     std::unique_ptr<NewMessageNotice> m_notice;
     NewMessageCheck m_newMessageCheck;

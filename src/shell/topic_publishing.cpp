@@ -100,6 +100,7 @@ void TopicPublishing::publish(bool draft) {
     m_topic.torrent = torrent;
     m_topic.draft = draft;
     m_loggedInAgain = false;
+    m_release = source->release;
     start();
 }
 
@@ -179,8 +180,8 @@ void TopicPublishing::published(const QString& address) {
         m_bar->showTopic(address);
     if (m_lostFor == m_topic.subject)
         m_lostFor.clear();
-    if (m_hooks.recordTopic)
-        m_hooks.recordTopic(address);
+    if (m_hooks.recordTopic && m_release)
+        m_hooks.recordTopic(m_release, address);
 }
 
 void TopicPublishing::answerLost() {

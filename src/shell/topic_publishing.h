@@ -3,6 +3,7 @@
 #include "forum/topic_publisher.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -26,6 +27,7 @@ struct PublishingSource {
     QString torrentPath;         // the .torrent the release keeps ("" for none)
     QString topicAddress;        // the topic it was published as ("" for none)
     bool expectsTorrent = false; // the section fills fields from the release's torrent
+    QPointer<QObject> release;   // whom the topic is recorded with
 };
 
 // "опубликовать" and "сохранить черновик" of the Post window: checks what will be published and asks
@@ -39,8 +41,8 @@ public:
     struct Hooks {
         // The release the Post window's post was generated from; nothing when there is none.
         std::function<std::optional<PublishingSource>()> source;
-        // The topic made for that release.
-        std::function<void(const QString& topicAddress)> recordTopic;
+        // The topic made for that release (when it is still there).
+        std::function<void(QObject* release, const QString& topicAddress)> recordTopic;
     };
 
     TopicPublishing(TopicPublisher& publisher, ForumSession& session, NamedValues& values,
@@ -68,7 +70,8 @@ private:
     FileDialogs& m_dialogs;
     ShellOpener& m_shell;
     Hooks m_hooks;
-    PublishBar* m_bar = nullptr;
+    QPointer<PublishBar> m_bar;
+    QPointer<QObject> m_release;   // of the publication under way
     TopicPublisher::Topic m_topic; // the publication under way
     bool m_loggedInAgain = false;  // once per publication
     QString m_lostFor;             // the title whose last answer was lost

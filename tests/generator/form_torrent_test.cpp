@@ -196,6 +196,7 @@ TEST_F(FormTorrentTest, StoppedMakingLeavesNoTorrent) {
 TEST_F(FormTorrentTest, AClosedFormStopsItsTorrentAndALateResultFillsNothing) {
     saveRelease();
     emit form->mediaDrop()->dropped(text(content.folder));
+    ASSERT_TRUE(form->saveNow()); // the release keeps the media dropped: saved, nothing waits to be
     for (const bool givenUp : {false, true}) {
         SCOPED_TRACE(givenUp ? "changes given up" : "closed");
         form->show();

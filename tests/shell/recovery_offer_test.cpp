@@ -113,7 +113,7 @@ TEST_F(RecoveryOfferTest, ARecordsReleaseFileIsKeptOnlyWhenItIsAReleaseOfItsSect
     const auto write = [this](const QString& name, const std::string& section) {
         QFile file(path(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::fromStdString(serializeRelease(section, {{"title", "before"}})));
+        file.write(QByteArray::fromStdString(serializeRelease(section, {{"title", "before"}}).value()));
     };
     write(QStringLiteral("good.rql"), "Films");
     write(QStringLiteral("music.rql"), "Music");

@@ -52,6 +52,7 @@ protected:
         source->title = QStringLiteral("Фильм (2024)");
         source->text = QStringLiteral("[b]Фильм[/b]");
         source->torrentPath = torrent();
+        source->release = &release;
         publishing.attach(bar);
         bar.show();
     }
@@ -74,6 +75,7 @@ protected:
     bool ageForms = true;
     std::optional<PublishingSource> source = PublishingSource{};
     QStringList recorded;
+    QObject release;
     TopicPublishing publishing{
         publisher,
         session,
@@ -81,7 +83,7 @@ protected:
         boxes,
         dialogs,
         shell,
-        {[this] { return source; }, [this](const QString& topic) { recorded << topic; }}};
+        {[this] { return source; }, [this](QObject*, const QString& topic) { recorded << topic; }}};
     PublishBar bar;
 };
 
