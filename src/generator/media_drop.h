@@ -29,6 +29,8 @@ public:
     void watch(QWidget* root);
     // Starts reading a file or folder, as a drop of it does.
     void read(const QString& path);
+    // The reading under way (if any) is not answered: its window no longer wants it.
+    void forget() { ++m_ticket; }
     // The file or folder dropped last.
     const QString& lastPath() const { return m_lastPath; }
 

@@ -2,6 +2,7 @@
 // and the jobs that stop when the form closes.
 #include "generator/field_panel.h"
 #include "generator/form_torrent.h"
+#include "generator/media_drop.h"
 #include "generator/release_form.h"
 #include "generator/shot_fill.h"
 #include "generator/shot_panel.h"
@@ -26,6 +27,7 @@ void ReleaseForm::fillShots(const QString& bbcode) {
 
 // A closed form, or one whose changes were given up, has nothing running that could fill it later.
 void ReleaseForm::stopJobs() {
+    m_media->forget();
     m_shots->stop();
     m_torrent->cancel();
 }

@@ -170,6 +170,20 @@ TEST_F(MediaDropTest, FilledFieldsAreReplacedOnlyAfterYes) {
     EXPECT_EQ(form->mediaStatus().toStdString(), "MediaInfo: Мой фильм 2.mkv — поля не изменились");
 }
 
+// A form closed while its drop is read is not filled by the reading afterwards, nor asks anything.
+TEST_F(MediaDropTest, AClosedFormIsNotFilledByAReadingStillUnderWay) {
+    form->show();
+    QSignalSpy finished(form->mediaDrop(), &MediaDrop::finished);
+    form->mediaDrop()->read(QString::fromStdString((s_root / "Мой фильм 2.mkv").string()));
+    boxes.setNextSaveAnswer(MessageBoxes::SaveAnswer::Discard);
+    form->close();
+    // The clip is read in well under a second (the other tests here wait for the same reading).
+    EXPECT_FALSE(finished.wait(5000));
+    EXPECT_EQ(value(1), QString());
+    EXPECT_EQ(value(6), QString());
+    EXPECT_LE(boxes.shown.size(), 1u) << "at most the question whether to save";
+}
+
 TEST_F(MediaDropTest, AFolderIsItsLargestClipAndTheSumOfItsFiles) {
     ASSERT_TRUE(drop(s_root / "Сезон 1"));
     EXPECT_TRUE(form->mediaStatus().startsWith(QStringLiteral("MediaInfo: Сезон 1/e02.mp4 — заполнено: ")))
