@@ -7,6 +7,8 @@
 
 #include <QHostAddress>
 
+#include <utility>
+
 namespace relquill {
 
 ForumTransport::ForumTransport(NamedValues& values, QObject* parent)
@@ -67,9 +69,13 @@ void ForumTransport::send(const QByteArray& request) {
     m_failure = Failure::None;
     ++m_outstanding;
     if (connected()) {
+        // The forum may have closed this kept-alive connection as idle just now; a GET changes nothing
+        // there, so it may go again, once, on a fresh connection should nothing come back.
+        m_resendable = request.startsWith("GET ") ? request : QByteArray();
         writeRequest(request);
         return;
     }
+    m_resendable.clear();
     m_waiting.append(request);
     if (!connecting())
         connectToForum();
@@ -239,9 +245,19 @@ void ForumTransport::peerClosed() {
     const bool latestUnderway = m_outstanding == 1;
     const QByteArray rest = latestUnderway ? m_received : QByteArray();
     const bool waiting = m_outstanding > 0;
+    // Not a byte of any answer came: the connection was closed before the request was read. A GET
+    // goes once more on a fresh connection; a POST never does (the forum may have acted on it).
+    const QByteArray resend =
+        waiting && m_received.isEmpty() ? std::exchange(m_resendable, {}) : QByteArray();
     stopConnecting();
     if (!waiting)
         return;
+    if (!resend.isEmpty()) {
+        m_outstanding = 1;
+        m_waiting.append(resend);
+        connectToForum();
+        return;
+    }
     m_outstanding = 0;
     if (rest.isEmpty())
         reportNothing(Failure::NoAnswer);
@@ -252,6 +268,7 @@ void ForumTransport::peerClosed() {
 void ForumTransport::close() {
     ++m_serial;
     m_outstanding = 0;
+    m_resendable.clear();
     stopConnecting();
 }
 

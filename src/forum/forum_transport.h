@@ -28,7 +28,10 @@ class NamedValues;
 // An answer is reported, exactly as its bytes came, as soon as its HTTP framing shows it complete
 // (Content-Length, the last chunk, or the forum closing the connection). One still incomplete
 // kAnswerWaitMs after its request was written is reported as it stands, and the connection is ended,
-// so its late rest cannot pass for the answer to the next request. A request sent before the answer
+// so its late rest cannot pass for the answer to the next request. A GET written on a kept-alive
+// connection that the forum closes before a byte of any answer came (it timed the connection out as
+// idle just as the GET went out) is sent once more on a fresh connection; any other request, a POST
+// above all, is never sent twice. A request sent before the answer
 // to the previous one has come supersedes it: that answer is read past and never reported. Every
 // `send` ends in exactly one `reply` (empty when nothing came) or one `secureConnectionFailed`, unless
 // a later `send` or `close` comes first.
@@ -115,6 +118,7 @@ private:
     quint16 m_peerPort = 0;
     QList<QSslError> m_sslErrors;
     QByteArrayList m_waiting; // asked for while the connection is being made
+    QByteArray m_resendable;  // the latest request, a GET written on a kept-alive connection
     int m_outstanding = 0;    // requests on this connection whose answers have not been read yet
     quint64 m_serial = 0;     // moves on with every send and close: an older report is not delivered
     QByteArray m_received;    // answers not read to their end yet

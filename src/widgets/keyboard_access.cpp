@@ -2,8 +2,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QShortcut>
 #include <QTextEdit>
 
@@ -37,9 +39,17 @@ protected:
     }
 
 private:
+    // A focused button that runs a command is pressed; a check box or a radio button is a choice that
+    // Space changes, so Return on it goes to the default button, as in a dialog.
+    static bool runsACommand(const QAbstractButton* button) {
+        return !qobject_cast<const QCheckBox*>(button) && !qobject_cast<const QRadioButton*>(button);
+    }
+
     bool pressDefault() {
         auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
-        QAbstractButton* button = focused && focused->window() == &m_window ? focused : m_keys.defaultButton;
+        QAbstractButton* button = focused && focused->window() == &m_window && runsACommand(focused)
+                                      ? focused
+                                      : m_keys.defaultButton;
         if (!button || !button->isEnabled())
             return false;
         button->click();

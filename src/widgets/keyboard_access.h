@@ -11,7 +11,8 @@ namespace relquill {
 // What the keyboard does in a window beyond its controls' own keys.
 struct WindowKeys {
     // Return and Enter that no control took press this button (when it is enabled); on a focused
-    // button they press that button instead, as in a dialog.
+    // push or tool button they press that button instead, as in a dialog (a focused check box or radio
+    // button stays as it is).
     QAbstractButton* defaultButton = nullptr;
     // Esc that no control took closes the window (most windows only hide when closed).
     bool closeOnEscape = false;

@@ -54,8 +54,21 @@ QMargins frameMargins(const QWidget& window) {
             classic.width() / 2};
 }
 
-QRect availableArea(const QWidget& window) {
-    QScreen* screen = QGuiApplication::screenAt(window.frameGeometry().center());
+// The available area of the screen that holds the middle of `place`, else of the screen it overlaps
+// most; of the window's own screen when it is on none (the screens have changed since).
+QRect availableArea(const QRect& place, const QWidget& window) {
+    QScreen* screen = QGuiApplication::screenAt(place.center());
+    if (!screen) {
+        qint64 most = 0;
+        for (QScreen* each : QGuiApplication::screens()) {
+            const QRect overlap = each->geometry().intersected(place);
+            const qint64 shared = qint64(overlap.width()) * overlap.height();
+            if (!overlap.isEmpty() && shared > most) {
+                most = shared;
+                screen = each;
+            }
+        }
+    }
     if (!screen)
         screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
@@ -93,16 +106,22 @@ protected:
     }
 
 private:
+    // The area comes from the screen where the window is going (its remembered place, its anchor's
+    // screen), not from the one it happens to be on before it moves.
     void place() {
-        const QRect area = availableArea(m_window);
-        if (area.isEmpty() || (m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        if (m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
             return; // the desktop sizes those itself
         const QMargins margins = frameMargins(m_window);
         QRect frame = m_window.geometry().marginsAdded(margins);
+        const QWidget* anchor = m_firstShow && m_anchor && !m_remembered.isValid() ? m_anchor() : nullptr;
+        if (anchor && !anchor->isVisible())
+            anchor = nullptr;
         if (m_remembered.isValid())
             frame = m_remembered;
-        else if (const QWidget* anchor = m_firstShow && m_anchor ? m_anchor() : nullptr;
-                 anchor && anchor->isVisible())
+        const QRect area = availableArea(anchor ? anchor->frameGeometry() : frame, m_window);
+        if (area.isEmpty())
+            return;
+        if (anchor)
             frame = besideOf(frame.size(), anchor->frameGeometry(), area);
         m_remembered = {};
         m_firstShow = false;
@@ -123,8 +142,8 @@ private:
 
     // The real frame, where it turned out taller or wider than the guess, moved back into the area.
     void refit() {
-        const QRect area = availableArea(m_window);
         const QRect frame = m_window.frameGeometry();
+        const QRect area = availableArea(frame, m_window);
         if (area.isEmpty() || area.contains(frame) ||
             (m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
             return;

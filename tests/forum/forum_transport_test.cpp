@@ -194,6 +194,52 @@ TEST_F(TransportTest, ReconnectsAfterThePeerClosedAnIdleConnection) {
     EXPECT_EQ(forum.connectionCount(), 2);
 }
 
+// The forum closes a kept-alive connection as idle just as the next request goes out: a GET goes
+// once more on a fresh connection and its answer is the reply; a POST is never sent twice, and a GET
+// that the fresh connection loses too ends in an empty reply.
+TEST_F(TransportTest, AGetLostToAnIdleCloseGoesOnceMoreOnAFreshConnection) {
+    const QByteArray post = "POST /posting.php?mode=post&f=361 HTTP/1.1\r\nContent-Length: 3\r\n\r\nx=1";
+    const struct {
+        const char* name;
+        QByteArray request;
+        bool dropsEveryRequest; // the forum closes every connection as a request comes in
+        bool answered;
+        int connections;
+    } cases[] = {
+        {"GET", kRequest, false, true, 2},
+        {"POST", post, false, false, 1},
+        {"GET lost again", kRequest, true, false, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestForum forum;
+        ASSERT_TRUE(forum.listen());
+        ForumTransport transport(values); // sets the built-in forum, replaced here
+        values.set("port", forum.port());
+        values.set("host", "127.0.0.1");
+        values.set("https", "0");
+        QSignalSpy replies(&transport, &ForumTransport::reply);
+        transport.send(kRequest);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return replies.count() == 1; }, 4000));
+        if (c.dropsEveryRequest) {
+            forum.setFault(TestForum::Fault::Silent);
+            QObject::connect(&forum, &TestForum::requestReceived, &forum, &TestForum::closeConnections,
+                             Qt::QueuedConnection);
+        }
+        forum.closeConnections();
+        transport.send(c.request); // before the transport has heard of the close
+        ASSERT_TRUE(QTest::qWaitFor([&] { return replies.count() == 2; }, 4000));
+        const QByteArray answer = replies.at(1).at(0).toByteArray();
+        EXPECT_EQ(answer, c.answered ? TestForum::httpResponse(forum.logInPage()) : QByteArray());
+        EXPECT_EQ(transport.lastFailure(),
+                  c.answered ? ForumTransport::Failure::None : ForumTransport::Failure::NoAnswer);
+        EXPECT_EQ(forum.connectionCount(), c.connections);
+        const auto sent = std::count_if(forum.requests().cbegin(), forum.requests().cend(),
+                                        [&](const TestForum::Request& r) { return r.bytes == c.request; });
+        EXPECT_EQ(sent, c.request == post ? 0 : 2) << "the first GET and the one sent again";
+    }
+}
+
 TEST_F(TransportTest, ANetworkThatIsNotThereGivesAnEmptyReplyAndNoConnection) {
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));

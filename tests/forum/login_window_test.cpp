@@ -9,6 +9,7 @@
 #include "support/fake_platform.h"
 #include "support/test_forum/test_forum.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QFontMetrics>
@@ -400,6 +401,16 @@ TEST_F(LoginWindowTest, TheAutomaticLogInBoxSetsAutoconnectAtOnce) {
     QTest::mouseClick(window.autoLogInBox(), Qt::LeftButton);
     EXPECT_EQ(values.text("autoconnect"), "0");
     EXPECT_TRUE(config().isEmpty()); // stored only when the program ends
+
+    // Return on the focused box logs in, as anywhere in the window, and leaves the box as it is.
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QSignalSpy loggingIn(window.logInButton(), &QPushButton::clicked);
+    window.autoLogInBox()->setFocus();
+    QTest::keyClick(window.autoLogInBox(), Qt::Key_Return);
+    EXPECT_FALSE(window.autoLogInBox()->isChecked());
+    EXPECT_EQ(values.text("autoconnect"), "0");
+    EXPECT_EQ(loggingIn.count(), 1);
 }
 
 TEST_F(LoginWindowTest, ClosingOnlyHidesAndShowingAgainKeepsTheTexts) {

@@ -1,6 +1,7 @@
 // The Release form's "торрент…" against the real torrent module: the made torrent is read back with
 // the tests' own bencode reader and every piece checked against the files.
 #include "../torrent/bencode_reader.h"
+#include "../torrent/file_gate.h"
 #include "../torrent/test_folder.h"
 #include "form_fixture.h"
 
@@ -179,11 +180,15 @@ TEST_F(FormTorrentTest, StoppedMakingLeavesNoTorrent) {
     saveRelease();
     emit form->mediaDrop()->dropped(text(content.folder));
     QSignalSpy status(form->torrent(), &FormTorrent::status);
+    // The hashing waits at one of the files until "стоп" is clicked, so it cannot end first.
+    test::FileGate gate(content.folder / "Субтитры" / "рус.srt");
     QTest::mouseClick(form->torrentBar()->makeButton(), Qt::LeftButton);
     ASSERT_TRUE(form->torrent()->isMaking());
     EXPECT_TRUE(form->torrentBar()->cancelButton()->isVisible());
     EXPECT_FALSE(form->torrentBar()->makeButton()->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.someoneWaits(); }, 30000));
     QTest::mouseClick(form->torrentBar()->cancelButton(), Qt::LeftButton);
+    gate.open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form->torrent()->isMaking(); }, 30000));
     EXPECT_EQ(status.last().at(0).toString(), QStringLiteral("Торрент не сделан: остановлен"));
     EXPECT_FALSE(fs::exists(torrentFile()));

@@ -1,24 +1,31 @@
 #pragma once
 
+#include "support/private_bus_config.h"
+
 #include <QByteArray>
 #include <QDBusConnection>
 #include <QDBusVirtualObject>
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <utility>
 
 namespace relquill::test {
 
-// A session bus of a test's own (its own dbus-daemon), made the process's session bus for as long as it
-// lives, where a service of the test's making owns the Secret Service's name: a keyring that answers
-// late, or never.
+// A session bus of a test's own (its own dbus-daemon and configuration, so no keyring installed on the
+// machine can be started on it), made the process's session bus for as long as it lives, where a
+// service of the test's making owns the Secret Service's name: a keyring that answers late, or never.
 class PrivateSecretBus {
 public:
     explicit PrivateSecretBus(QString connectionName)
         : m_name(std::move(connectionName)) {
-        m_daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
+        const QString config = writePrivateBusConfig(m_config.path());
+        if (config.isEmpty())
+            return;
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--config-file=") + config, "--nofork", "--print-address=1"});
         if (!m_daemon.waitForStarted() || !m_daemon.waitForReadyRead(20000))
             return;
         m_address = m_daemon.readLine().trimmed();
@@ -56,6 +63,7 @@ public:
 
 private:
     QString m_name;
+    QTemporaryDir m_config;
     QProcess m_daemon;
     QByteArray m_address;
     QByteArray m_saved;

@@ -1,6 +1,7 @@
 // Torrents made by relquill, read back and every piece checked by the tests' own bencode reader and
 // SHA-1 (not by the library that made them).
 #include "bencode_reader.h"
+#include "file_gate.h"
 #include "test_folder.h"
 #include "torrent/piece_hasher.h"
 #include "torrent/torrent_maker.h"
@@ -96,7 +97,7 @@ TEST(TorrentMaker, AFileThatChangesWhileItIsHashedFailsNamingIt) {
              fs::remove(file);
              fs::create_symlink("/etc/hostname", file);
          },
-         ""},
+         "symbolic link"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -134,16 +135,47 @@ TEST(TorrentMaker, AnUnreadableFileFailsNamingIt) {
     EXPECT_NE(made.error.find("Обложка.jpg: Permission denied"), std::string::npos) << made.error;
 }
 
+// Stopped while the hashing is held at a gate, before the first piece is done: the hashing goes no
+// further, and neither a torrent nor an error comes out.
 TEST(TorrentMaker, CancellingStopsWithoutATorrent) {
     test::TempFolder temp;
-    test::writeBytes(temp.file("big.bin"), test::patterned(8 * 1024 * 1024, 5));
-    const TorrentContent content = findTorrentContent(temp.file("big.bin"));
+    const fs::path big = temp.file("big.bin");
+    test::writeBytes(big, test::patterned(8 * 1024 * 1024, 5));
+    const TorrentContent content = findTorrentContent(big);
+    // Called about ten times a second while the work runs: stops it once a reader waits at the gate.
+    const auto stopAtTheGate = [](test::FileGate& gate, std::atomic<bool>& cancelled) {
+        return [&gate, &cancelled](std::uint64_t, std::uint64_t) {
+            if (!cancelled && gate.someoneWaits()) {
+                cancelled = true;
+                gate.open();
+            }
+        };
+    };
+
+    PieceHasher hasher(content.files, 16 * 1024, 1);
+    std::atomic<bool> hasherCancelled{false};
+    {
+        test::FileGate gate(big);
+        EXPECT_FALSE(hasher.run(stopAtTheGate(gate, hasherCancelled), &hasherCancelled));
+    }
+    EXPECT_TRUE(hasherCancelled);
+    EXPECT_TRUE(hasher.wasCancelled());
+    EXPECT_EQ(hasher.error(), "");
+    EXPECT_TRUE(hasher.hashes().back() == PieceHasher::Sha1{}) << "the last piece was hashed all the same";
+
     TorrentOptions options;
     options.pieceSize = 16 * 1024;
-    std::atomic<bool> cancelled{true};
-    const MadeTorrent made = makeTorrent(content, options, {}, &cancelled);
+    options.threads = 2;
+    std::atomic<bool> cancelled{false};
+    MadeTorrent made;
+    {
+        test::FileGate gate(big);
+        made = makeTorrent(content, options, stopAtTheGate(gate, cancelled), &cancelled);
+    }
+    EXPECT_TRUE(cancelled);
     EXPECT_TRUE(made.cancelled);
     EXPECT_TRUE(made.bytes.empty());
+    EXPECT_EQ(made.error, "");
 }
 
 TEST(PieceHasher, ReportsProgressFromNothingToEverything) {

@@ -50,8 +50,20 @@ TEST(QtShellOpener, AnAddressNoProgramTakesIsNamedInAMessage) {
     ASSERT_EQ(boxes.shown.size(), 2u);
     EXPECT_TRUE(boxes.shown[1].text.contains(QStringLiteral("/nonexistent/help.chm")));
 
-    QtShellOpener silent; // a caller without message boxes keeps the old silence
+    // A caller without message boxes keeps the old silence: no window of any kind comes up (one that
+    // did would be closed here and named).
+    QString shownBySilent;
+    QObject watch;
+    QTimer::singleShot(0, &watch, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            shownBySilent = box->metaObject()->className();
+            box->close();
+        }
+    });
+    QtShellOpener silent;
     silent.openUrl(address);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shownBySilent.isEmpty()) << shownBySilent.toStdString();
 }
 
 TEST(QtMessageBoxes, AMessageIsPlainSelectableText) {

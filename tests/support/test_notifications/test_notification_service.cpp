@@ -1,7 +1,8 @@
 #include "support/test_notifications/test_notification_service.h"
 
+#include "support/private_bus_config.h"
+
 #include <QDBusMessage>
-#include <QFile>
 
 #include <utility>
 
@@ -13,27 +14,11 @@ const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 } // namespace
 
 PrivateBus::PrivateBus(const QStringList& activatable) {
-    QStringList arguments{QStringLiteral("--session"), QStringLiteral("--nofork"),
-                          QStringLiteral("--nopidfile"), QStringLiteral("--print-address")};
-    if (!activatable.isEmpty()) {
-        // The session bus's own rules, plus a folder of service files of the test's.
-        QFile config(m_config.filePath(QStringLiteral("session.conf")));
-        if (!config.open(QIODevice::WriteOnly))
-            return;
-        config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-                     "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n<busconfig>\n"
-                     "<include>/usr/share/dbus-1/session.conf</include>\n<servicedir>" +
-                     m_config.path().toUtf8() + "</servicedir>\n</busconfig>\n");
-        config.close();
-        for (const QString& name : activatable) {
-            QFile service(m_config.filePath(name + QStringLiteral(".service")));
-            if (!service.open(QIODevice::WriteOnly))
-                return;
-            service.write("[D-BUS Service]\nName=" + name.toUtf8() + "\nExec=/bin/false\n");
-        }
-        arguments.replaceInStrings(QStringLiteral("--session"),
-                                   QStringLiteral("--config-file=") + config.fileName());
-    }
+    const QString config = writePrivateBusConfig(m_config.path(), activatable);
+    if (config.isEmpty())
+        return;
+    const QStringList arguments{QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                                QStringLiteral("--nopidfile"), QStringLiteral("--print-address")};
     m_daemon.start(QStringLiteral("dbus-daemon"), arguments);
     if (!m_daemon.waitForStarted(5000))
         return;

@@ -14,11 +14,12 @@
 
 namespace relquill::test {
 
-// A D-Bus daemon of the test's own, so that nothing on the desktop's session bus is touched.
+// A D-Bus daemon of the test's own, so that nothing on the desktop's session bus is touched, with a
+// configuration of its own (writePrivateBusConfig): what the machine has installed is not seen on it.
 class PrivateBus {
 public:
     // `activatable`: service names the bus can start on demand (from service files that start
-    // nothing that works), as a desktop's session bus knows its installed services.
+    // nothing that works), as a desktop's session bus knows its installed services; no others.
     explicit PrivateBus(const QStringList& activatable = {});
     ~PrivateBus();
     bool isRunning() const { return !m_address.isEmpty(); }
