@@ -142,6 +142,15 @@ QString LoginWindow::password() const {
     return m_userName->text() == m_keptFor ? m_keptPassword : QString();
 }
 
+void LoginWindow::setVisible(bool visible) {
+    const bool shownAlready = visible && isVisible();
+    QWidget::setVisible(visible);
+    if (shownAlready) {
+        raise();
+        activateWindow();
+    }
+}
+
 void LoginWindow::showEvent(QShowEvent* event) {
     // "сохранить пароль" is wider than its box in a fallback font. Fitted when the window first shows,
     // not at start: measuring loads fonts that a window never opened has no need of.

@@ -159,6 +159,12 @@ TEST_F(LoginWindowTest, OpensWithTheKeyboardInTheFirstBoxToFill) {
         ASSERT_TRUE(QTest::qWaitForWindowActive(&caseWindow));
         EXPECT_EQ(QApplication::focusWidget(),
                   c.nameBox ? caseWindow.userNameField() : caseWindow.passwordField());
+
+        // Asked for while open behind the other window: it comes forward with the keyboard.
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        caseWindow.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&caseWindow));
     }
 }
 
