@@ -113,13 +113,13 @@ void QtShellOpener::openWith(const QString& opener, const QString& argument, con
     auto* run = new QProcess(m_running.get());
     run->setProcessChannelMode(QProcess::ForwardedChannels); // its complaints stay in the log
     run->setStandardInputFile(QProcess::nullDevice());
-    QObject::connect(
-        run, &QProcess::finished, run, [this, run, shown](int code, QProcess::ExitStatus status) {
-            const QString address = shown; // `run`, and this copy of it, may go while the box is open
-            run->deleteLater();
-            if (status != QProcess::NormalExit || code != 0)
-                tellFailure(address);
-        });
+    QObject::connect(run, &QProcess::finished, run,
+                     [this, run, shown](int code, QProcess::ExitStatus status) {
+                         const QString address = shown; // the captured one goes with `run`
+                         run->deleteLater();
+                         if (status != QProcess::NormalExit || code != 0)
+                             tellFailure(address);
+                     });
     QObject::connect(run, &QProcess::errorOccurred, run, [this, run, shown](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return; // a crash ends in finished() as well
