@@ -40,10 +40,11 @@ LoginWindow::LoginWindow(NamedValues& values, QWidget* parent)
     m_autoLogIn->setToolTip(QString::fromUtf8("автоматически подключаться при запуске программы"));
     m_logIn->setGeometry(55, 105, 70, 20);
 
+    // Reading order: the name, the password, the boxes below them, then the button.
     setTabOrder(m_userName, m_password);
-    setTabOrder(m_password, m_logIn);
-    setTabOrder(m_logIn, m_save);
+    setTabOrder(m_password, m_save);
     setTabOrder(m_save, m_autoLogIn);
+    setTabOrder(m_autoLogIn, m_logIn);
     useWindowKeys(*this, {.defaultButton = m_logIn, .closeOnEscape = true});
 
     connect(m_logIn, &QPushButton::clicked, this, &LoginWindow::logInNow);
@@ -141,6 +142,15 @@ QString LoginWindow::password() const {
     return m_userName->text() == m_keptFor ? m_keptPassword : QString();
 }
 
+void LoginWindow::setVisible(bool visible) {
+    const bool shownAlready = visible && isVisible();
+    QWidget::setVisible(visible);
+    if (shownAlready) {
+        raise();
+        activateWindow();
+    }
+}
+
 void LoginWindow::showEvent(QShowEvent* event) {
     // "сохранить пароль" is wider than its box in a fallback font. Fitted when the window first shows,
     // not at start: measuring loads fonts that a window never opened has no need of.
@@ -151,6 +161,10 @@ void LoginWindow::showEvent(QShowEvent* event) {
     }
     moveToScreenCentre(this);
     QWidget::showEvent(event);
+    // The window opens to be typed in: it takes the keyboard, the caret in the first box still to
+    // fill (the password when a name is there already).
+    (m_userName->text().isEmpty() ? m_userName : m_password)->setFocus(Qt::OtherFocusReason);
+    activateWindow();
 }
 
 } // namespace relquill

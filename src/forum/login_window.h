@@ -58,6 +58,8 @@ public:
     QCheckBox* saveBox() const { return m_save; }
     QCheckBox* autoLogInBox() const { return m_autoLogIn; }
     QPushButton* logInButton() const { return m_logIn; }
+    // Showing the window while it is open behind another brings it forward with the keyboard.
+    void setVisible(bool visible) override;
 
 signals:
     void logInRequested();

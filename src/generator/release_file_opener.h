@@ -6,13 +6,17 @@
 namespace relquill {
 
 class FileDialogs;
+class NamedValues;
 
 // Opens release files: finds the section a file belongs to and tells whoever builds Release forms,
 // first the section (for a new form), then the file (for that form to load its values from).
 class ReleaseFileOpener : public QObject {
     Q_OBJECT
 public:
-    explicit ReleaseFileOpener(FileDialogs& dialogs, QObject* parent = nullptr);
+    // With `remembered`, the Open dialog starts in the folder of the release last saved or opened
+    // (ReleaseSaver::startFolder), and every file opened counts as such.
+    explicit ReleaseFileOpener(FileDialogs& dialogs, NamedValues* remembered = nullptr,
+                               QObject* parent = nullptr);
 
 public slots:
     // Asks for a file ("Открыть файл") and opens whatever path the member chose; cancel does nothing.
@@ -30,6 +34,7 @@ private:
     void openFile(const QString& path);
 
     FileDialogs& m_dialogs;
+    NamedValues* m_remembered;
 };
 
 } // namespace relquill

@@ -22,7 +22,82 @@ namespace {
 std::filesystem::path toPath(const QString& path) {
     return pathFromUtf8(path.toStdString());
 }
+
+// The named value that holds the folder of the release file last saved or opened in this run.
+constexpr const char* kLastFolder = "releasefolder";
+// Bytes of a suggested name before its ending: file systems take 255.
+constexpr qsizetype kNameBytes = 200;
+
+// The section's title mask with each "%identifier%" given its field's value, in one walk.
+QString filledTitle(const ReleaseValues& release, NamedValues& named) {
+    const std::vector<std::string> identifiers = release.fieldIdentifiers();
+    const std::string mask = release.titleMask();
+    std::string title;
+    std::size_t at = 0;
+    while (at < mask.size()) {
+        const std::size_t open = mask.find('%', at);
+        const std::size_t close = open == std::string::npos ? open : mask.find('%', open + 1);
+        if (close == std::string::npos) {
+            title += mask.substr(at);
+            break;
+        }
+        title += mask.substr(at, open - at);
+        const std::string name = mask.substr(open + 1, close - open - 1);
+        std::size_t i = 0;
+        while (i < identifiers.size() && identifiers[i] != name)
+            ++i;
+        if (i == identifiers.size()) {
+            title += '%'; // a lone percent sign: the next one may open a placeholder
+            at = open + 1;
+            continue;
+        }
+        named.set("index", static_cast<long long>(i));
+        title += release.fieldValue();
+        at = close + 1;
+    }
+    return QString::fromStdString(title);
+}
 } // namespace
+
+QString ReleaseSaver::fileNameFromTitle(const QString& title) {
+    QString name;
+    name.reserve(title.size());
+    for (const QChar c : title) {
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            name += QLatin1Char(' ');
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7F || QStringLiteral("/\\:*?\"<>|").contains(c))
+            name += QLatin1Char('_');
+        else
+            name += c;
+    }
+    name = name.simplified();
+    qsizetype bytes = 0;
+    qsizetype kept = 0;
+    while (kept < name.size()) {
+        const qsizetype step = name[kept].isHighSurrogate() && kept + 1 < name.size() ? 2 : 1;
+        const qsizetype size = name.mid(kept, step).toUtf8().size();
+        if (bytes + size > kNameBytes)
+            break;
+        bytes += size;
+        kept += step;
+    }
+    name.truncate(kept);
+    // Names starting or ending with a dot or a space are hidden or trimmed by some desktops.
+    while (!name.isEmpty() && (name.front() == QLatin1Char('.') || name.front() == QLatin1Char(' ')))
+        name.remove(0, 1);
+    while (!name.isEmpty() && (name.back() == QLatin1Char('.') || name.back() == QLatin1Char(' ')))
+        name.chop(1);
+    return name;
+}
+
+QString ReleaseSaver::startFolder(const NamedValues& named) {
+    const QString last = QString::fromStdString(named.text(kLastFolder));
+    return !last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::currentPath();
+}
+
+void ReleaseSaver::rememberFolderOf(NamedValues& named, const QString& file) {
+    named.set(kLastFolder, QFileInfo(file).absolutePath().toStdString());
+}
 
 ReleaseSaver::ReleaseSaver(NamedValues& namedValues, FileDialogs& dialogs, MessageBoxes& boxes)
     : m_namedValues(namedValues)
@@ -40,8 +115,13 @@ QString ReleaseSaver::withReleaseEnding(const QString& path) {
     return path + QStringLiteral(".rql");
 }
 
-QString ReleaseSaver::askPath(const QString& knownFile) {
-    const QString start = knownFile.isEmpty() ? QDir::currentPath() : knownFile;
+QString ReleaseSaver::askPath(const QString& knownFile, const QString& suggestedName) {
+    QString start = knownFile;
+    if (start.isEmpty()) {
+        start = startFolder(m_namedValues);
+        if (!suggestedName.isEmpty())
+            start = QDir(start).filePath(suggestedName + QStringLiteral(".rql"));
+    }
     for (;;) {
         const QString path =
             withReleaseEnding(m_dialogs.saveFile(QStringLiteral("Сохранить как"), start, fileTypes()));
@@ -65,7 +145,12 @@ QString ReleaseSaver::save(const ReleaseValues& release, const QString& knownFil
 
 QString ReleaseSaver::saveAs(const ReleaseValues& release, const QString& knownFile,
                              const ReleaseExtras& extras) {
-    const QString path = askPath(knownFile);
+    QString suggested;
+    if (knownFile.isEmpty()) // a new release is named after its title
+        suggested = fileNameFromTitle(extras.postEdited && !extras.postTitle.empty()
+                                          ? QString::fromStdString(extras.postTitle)
+                                          : filledTitle(release, m_namedValues));
+    const QString path = askPath(knownFile, suggested);
     if (path.isEmpty())
         return {};
     return write(release, extras, path);
@@ -87,6 +172,7 @@ QString ReleaseSaver::write(const ReleaseValues& release, const ReleaseExtras& e
                        QStringLiteral("relquill"), MessageBoxes::Icon::Error);
     if (!written)
         return {};
+    rememberFolderOf(m_namedValues, path);
     return path;
 }
 

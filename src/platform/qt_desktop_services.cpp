@@ -10,6 +10,7 @@
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
@@ -86,10 +87,59 @@ void QtShellOpener::openDocument(const QString& path) {
     open(QUrl::fromLocalFile(absolute), QDir::toNativeSeparators(absolute));
 }
 
+QtShellOpener::QtShellOpener(MessageBoxes* boxes)
+    : m_boxes(boxes)
+    , m_running(std::make_unique<QObject>()) {}
+
+QtShellOpener::~QtShellOpener() = default;
+
 void QtShellOpener::open(const QUrl& url, const QString& shown) {
-    if (QDesktopServices::openUrl(url) || !m_boxes)
+#if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
+    // xdg-open tells by its exit status whether a program took the address; Qt's own opener only
+    // starts it, and a desktop without a browser would fail in silence.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!opener.isEmpty()) {
+        openWith(opener, url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded), shown);
         return;
-    m_boxes->inform(openFailureText(shown), QStringLiteral("relquill"), MessageBoxes::Icon::Error);
+    }
+#endif
+    if (!QDesktopServices::openUrl(url))
+        tellFailure(shown);
+}
+
+void QtShellOpener::openWith(const QString& opener, const QString& argument, const QString& shown) {
+    // Runs beside the window: xdg-open may wait for a browser it started until that closes. One
+    // still running when the program ends is stopped, the browser it started stays.
+    auto* run = new QProcess(m_running.get());
+    run->setProcessChannelMode(QProcess::ForwardedChannels); // its complaints stay in the log
+    run->setStandardInputFile(QProcess::nullDevice());
+    QObject::connect(run, &QProcess::finished, run,
+                     [this, run, shown](int code, QProcess::ExitStatus status) {
+                         const QString address = shown; // the captured one goes with `run`
+                         run->deleteLater();
+                         if (status != QProcess::NormalExit || code != 0)
+                             tellFailure(address);
+                     });
+    QObject::connect(run, &QProcess::errorOccurred, run, [this, run, shown](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return; // a crash ends in finished() as well
+        const QString address = shown;
+        run->deleteLater();
+        tellFailure(address);
+    });
+    run->start(opener, {argument});
+}
+
+int QtShellOpener::runningOpeners() const {
+    int running = 0;
+    for (const QProcess* run : m_running->findChildren<QProcess*>(Qt::FindDirectChildrenOnly))
+        running += run->state() != QProcess::NotRunning ? 1 : 0;
+    return running;
+}
+
+void QtShellOpener::tellFailure(const QString& shown) {
+    if (m_boxes)
+        m_boxes->inform(openFailureText(shown), QStringLiteral("relquill"), MessageBoxes::Icon::Error);
 }
 
 void QtShellOpener::askCanOpenDocument(const QString& path, QObject* context,

@@ -50,6 +50,7 @@ void AboutWindow::showWindow() {
     moveToScreenCentre(this);
     show();
     raise();
+    activateWindow(); // also when shown already, behind another window: Esc closes it at once
 }
 
 void AboutWindow::mousePressEvent(QMouseEvent* event) {

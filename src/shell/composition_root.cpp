@@ -128,7 +128,7 @@ void CompositionRoot::build(const QString& relayFolder) {
     // Beside the Post window, where the member last had it.
     keepOnScreen(*m_preview, [this]() -> const QWidget* { return m_post.get(); });
     rememberedPlace(*m_preview, readWindowPlace(m_settings.configPath(), "preview"));
-    m_opener = std::make_unique<ReleaseFileOpener>(m_platform.fileDialogs); // 15
+    m_opener = std::make_unique<ReleaseFileOpener>(m_platform.fileDialogs, &m_values); // 15
     // The forms' torrents: the announce address in the secret store, the torrent module on first use.
     m_torrent = std::make_unique<TorrentSupport>(m_platform.secretStore, m_platform.messageBoxes);
     m_relay = std::make_unique<SingleInstanceRelay>(

@@ -24,8 +24,10 @@ MainMenu::MainMenu(QWidget* parent)
 
     m_items.resize(kItemCount);
     m_items[Options] = addMenu(m_options);
-    // "настройки" is a place for settings that have no window yet: choosing it does nothing.
+    // "настройки" keeps its place for settings that have no window yet; until one exists it is not
+    // shown, so the member never meets an item that does nothing.
     m_items[Settings] = m_options->addAction(QStringLiteral("настройки"));
+    m_items[Settings]->setVisible(false);
     m_items[UnloadAllForms] = m_options->addAction(QStringLiteral("выгрузить все формы"));
     m_items[TorrentSettings] = m_options->addAction(QStringLiteral("настройки торрента…"));
     m_items[3] = addSeparator();

@@ -6,7 +6,8 @@
 namespace relquill {
 
 // The popup menu of the "меню" button. Items are known by index, the submenu's brackets taking none:
-// 0 "опции" (submenu holding 1 and 2), 1 "настройки", 2 "выгрузить все формы", 3 separator,
+// 0 "опции" (submenu holding 1 and 2), 1 "настройки" (hidden: nothing to open yet), 2 "выгрузить все
+// формы", 3 separator,
 // 4 "открыть релиз", 5 "правила трекера", 6 separator, 7 "справка", 8 "о программе", 9 separator,
 // 10 "выйти из аккаунта" (enabled only while logged in); 11 "настройки торрента…" (last in the submenu).
 class MainMenu : public QMenu {

@@ -80,6 +80,13 @@ MainWindow::MainWindow(NamedValues& values, MessageBoxes& messageBoxes, ShellOpe
     connect(m_newMessageTimer, &QTimer::timeout, this, &MainWindow::newMessageTick);
     connect(m_pollTimer, &QTimer::timeout, this, &MainWindow::pollTick);
 
+    // "войти" stays grey until the forum first answers; its hint says so meanwhile.
+    QPushButton* login = m_status->loginButton();
+    const auto hintLogin = [login, hint = login->toolTip()](bool available) {
+        login->setToolTip(available ? hint : hint + QStringLiteral(" (ждёт первого ответа форума)"));
+    };
+    hintLogin(login->isEnabled());
+    connect(m_status->forumAvailableLight(), &IndicatorLight::switched, this, hintLogin);
     connect(m_status, &StatusPanel::loginClicked, this, &MainWindow::loginClicked);
     connect(m_status, &StatusPanel::serviceClicked, this, &MainWindow::serviceClicked);
     connect(m_status, &StatusPanel::menuClicked, this, &MainWindow::showMenu);

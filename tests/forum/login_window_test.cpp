@@ -101,9 +101,71 @@ TEST_F(LoginWindowTest, LooksAsDesigned) {
     EXPECT_EQ(window.logInButton()->text(), u("войти"));
     EXPECT_FALSE(window.saveBox()->isChecked());
     EXPECT_FALSE(window.autoLogInBox()->isChecked());
-    // Tab order: user name, password, the button.
-    EXPECT_EQ(window.userNameField()->nextInFocusChain(), window.passwordField());
-    EXPECT_EQ(window.passwordField()->nextInFocusChain(), window.logInButton());
+}
+
+TEST_F(LoginWindowTest, TabWalksInReadingOrder) {
+    start();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QWidget* order[] = {window.userNameField(), window.passwordField(), window.saveBox(),
+                              window.autoLogInBox(),  window.logInButton(),   window.userNameField()};
+    ASSERT_EQ(QApplication::focusWidget(), order[0]);
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), order[i]) << "step " << i;
+    }
+}
+
+TEST_F(LoginWindowTest, OpensWithTheKeyboardInTheFirstBoxToFill) {
+    struct Case {
+        QByteArray config;
+        bool nameBox; // else the password box
+    };
+    const Case cases[] = {
+        {{}, true},
+        {"[net]\r\nusername=bob\r\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config.constData());
+        QTemporaryDir caseDir;
+        const QString path = caseDir.filePath(QStringLiteral("config.ini"));
+        if (!c.config.isEmpty()) {
+            ASSERT_FALSE(test::writeTestFile(path, c.config).isEmpty());
+        }
+        FakeSecretStore caseSecrets;
+        NamedValues caseValues;
+        SettingsStore caseSettings(caseValues, caseSecrets, path);
+        LoginWindow caseWindow(caseValues);
+        caseSettings.loadAtStartUp();
+        caseWindow.fillFromSettings();
+
+        QWidget other; // the window the member was in, with the keyboard
+        QLineEdit* otherBox = new QLineEdit(&other);
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        ASSERT_EQ(QApplication::focusWidget(), otherBox);
+
+        caseWindow.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&caseWindow));
+        EXPECT_EQ(QApplication::focusWidget(),
+                  c.nameBox ? caseWindow.userNameField() : caseWindow.passwordField());
+
+        // Shown again after a close, from the other window: the same.
+        caseWindow.hide();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        caseWindow.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&caseWindow));
+        EXPECT_EQ(QApplication::focusWidget(),
+                  c.nameBox ? caseWindow.userNameField() : caseWindow.passwordField());
+
+        // Asked for while open behind the other window: it comes forward with the keyboard.
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        caseWindow.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&caseWindow));
+    }
 }
 
 TEST_F(LoginWindowTest, FillsOnceFromTheLoadedSettings) {

@@ -1,5 +1,6 @@
 #include "core/file_io.h"
 #include "core/named_values.h"
+#include "core/release_extras.h"
 #include "core/release_values.h"
 #include "generator/release_file.h"
 #include "generator/release_file_opener.h"
@@ -46,10 +47,11 @@ public:
         return m_fields[static_cast<std::size_t>(i)].second;
     }
     std::string templatePath() const override { return {}; }
-    std::string titleMask() const override { return {}; }
+    std::string titleMask() const override { return mask; }
     std::string newTopicAddress() const override { return {}; }
     std::string sectionName() const override { return m_section; }
     mutable int reads = 0;
+    std::string mask; // the section's title mask
 
 private:
     const NamedValues& m_named;
@@ -253,4 +255,87 @@ TEST_F(ReleaseSaverTest, SavedReleasesOpenWithTheSameValues) {
         EXPECT_EQ(readReleaseValue(pathFromUtf8(opened.toStdString()), ids[i]), release.fieldValue())
             << ids[i];
     }
+}
+
+TEST_F(ReleaseSaverTest, TheDialogsStartWhereTheLastReleaseWasSavedOrOpened) {
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath("saved") && QDir(m_dir.path()).mkpath("opened"));
+    ReleaseFileOpener opener(m_platform.fileDialogs, &m_named);
+    auto& calls = m_platform.fileDialogs.calls;
+
+    opener.open(); // nothing saved or opened yet: the current folder
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls.back().folder, QDir::currentPath());
+
+    m_platform.fileDialogs.setNextPath(path("saved/first.rql"));
+    ASSERT_FALSE(m_saver.save(m_release).isEmpty());
+    opener.open();
+    EXPECT_EQ(calls.back().folder, path("saved"));
+    // Another form's new release, with a saver of its own.
+    ReleaseSaver other{m_named, m_platform.fileDialogs, m_platform.messageBoxes};
+    other.save(m_release);
+    EXPECT_EQ(calls.back().folder, path("saved"));
+
+    put(path("opened/old.rql"), "[main]\r\n");
+    opener.openPath(path("opened/old.rql"));
+    other.save(m_release);
+    EXPECT_EQ(calls.back().folder, path("opened"));
+    opener.open();
+    EXPECT_EQ(calls.back().folder, path("opened"));
+
+    // A cancelled dialog and a failed write change nothing; a folder gone since is not offered.
+    m_platform.fileDialogs.setNextPath(path("missing/x.rql"));
+    EXPECT_TRUE(m_saver.save(m_release).isEmpty());
+    opener.open();
+    EXPECT_EQ(calls.back().folder, path("opened"));
+    ASSERT_TRUE(QDir(path("opened")).removeRecursively());
+    opener.open();
+    EXPECT_EQ(calls.back().folder, QDir::currentPath());
+}
+
+TEST_F(ReleaseSaverTest, ANewReleaseIsOfferedANameMadeFromItsTitle) {
+    const QString folder = QDir::currentPath();
+    const QString longName = QString(100, QChar(0x0416)); // 200 bytes of UTF-8
+    struct Case {
+        std::string mask;
+        std::vector<std::pair<std::string, std::string>> fields;
+        std::string editedTitle;
+        QString offered; // "" for the bare folder
+    };
+    const Case cases[] = {
+        {"%name% / %orig% (%year%)",
+         {{"name", "Ёлка"}, {"orig", "Tree: The Movie"}, {"year", "2021"}},
+         "",
+         "Ёлка _ Tree_ The Movie (2021)"},
+        {"100% %name% %gone%", {{"name", "Что?\r\nГде*"}}, "", "100% Что_ Где_ %gone%"},
+        {"..%name%. ", {{"name", "  <скрытый>\t|"}}, "", "_скрытый_ _"},
+        {"%name%",
+         {{"name", "a\x01"
+                   "b\\c\"d"}},
+         "",
+         "a_b_c_d"},
+        {"%name%", {{"name", std::string(101, 'x')}}, "Свой: заголовок", "Свой_ заголовок"},
+        {"%name%", {{"name", longName.toStdString() + "Z"}}, "", longName},
+        {"", {{"name", "Ёлка"}}, "", ""},
+        {"%name%", {{"name", " . "}}, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask + " / " + c.editedTitle);
+        FakeRelease release{m_named, "Фильмы", c.fields};
+        release.mask = c.mask;
+        ReleaseExtras extras;
+        extras.postEdited = !c.editedTitle.empty();
+        extras.postTitle = c.editedTitle;
+        ReleaseSaver saver{m_named, m_platform.fileDialogs, m_platform.messageBoxes}; // nothing saved yet
+        EXPECT_TRUE(saver.save(release, {}, extras).isEmpty()) << "cancelled";
+        ASSERT_FALSE(m_platform.fileDialogs.calls.empty());
+        EXPECT_EQ(m_platform.fileDialogs.calls.back().folder,
+                  c.offered.isEmpty() ? folder : QDir(folder).filePath(c.offered + ".rql"));
+    }
+
+    // "Сохранить как" of a release with a file starts at that file, not at a name from the title.
+    FakeRelease named{m_named, "Фильмы", {{"name", "Ёлка"}}};
+    named.mask = "%name%";
+    put(path("mine.rql"), "old bytes");
+    m_saver.saveAs(named, path("mine.rql"));
+    EXPECT_EQ(m_platform.fileDialogs.calls.back().folder, path("mine.rql"));
 }

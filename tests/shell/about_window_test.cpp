@@ -3,7 +3,9 @@
 #include "relquill/build_config.h"
 #include "shell/about_window.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 namespace relquill::test {
@@ -45,6 +47,22 @@ TEST_F(AboutWindowTest, ShowsNameVersionPictureAndAddress) {
     EXPECT_TRUE(m_about.titleLabel()->alignment() & Qt::AlignHCenter);
     EXPECT_EQ(m_about.picture()->geometry(), QRect(0, 20, 280, 190));
     EXPECT_FALSE(m_about.picture()->pixmap().isNull());
+}
+
+TEST_F(AboutWindowTest, OpensWithTheKeyboardSoEscapeClosesIt) {
+    QWidget other; // the window the member was in, with the keyboard
+    auto* otherBox = new QLineEdit(&other);
+    other.show();
+    for (const char* when : {"first shown", "shown again while open behind another window"}) {
+        SCOPED_TRACE(when);
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        ASSERT_EQ(QApplication::focusWidget(), otherBox);
+        m_about.showWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_about));
+    }
+    QTest::keyClick(QApplication::activeWindow(), Qt::Key_Escape);
+    EXPECT_FALSE(m_about.isVisible());
 }
 
 TEST_F(AboutWindowTest, PictureBackgroundAndFrameOnlyHide) {

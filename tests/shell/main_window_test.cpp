@@ -51,7 +51,12 @@ TEST_F(ShellTest, StartShowsTheWindowAsTheMemberSeesIt) {
         bool enabled;
     };
     const ButtonCase buttons[] = {
-        {status->loginButton(), "войти", {10, 10, 60, 20}, "войти в систему", false},
+        // Grey until the forum first answers, which its hint says.
+        {status->loginButton(),
+         "войти",
+         {10, 10, 60, 20},
+         "войти в систему (ждёт первого ответа форума)",
+         false},
         {status->serviceButton(), "сервис", {75, 10, 60, 20}, "дополнительные сервисы", false},
         {status->menuButton(), "меню", {140, 10, 60, 20}, "", true},
         // A hint names the button's key.

@@ -20,10 +20,11 @@ TEST_F(ShellTest, MenuItemsByIndex) {
         int index;
         QString text; // empty for a separator
         bool inSubmenu;
+        bool shown = true;
     };
     const Case cases[] = {
         {0, "опции", false},
-        {1, "настройки", true},
+        {1, "настройки", true, false}, // nothing to open yet: not offered
         {2, "выгрузить все формы", true},
         {3, "", false},
         {4, "открыть релиз", false},
@@ -44,7 +45,15 @@ TEST_F(ShellTest, MenuItemsByIndex) {
         EXPECT_EQ(action->isSeparator(), c.text.isEmpty());
         EXPECT_EQ(action->text(), c.text);
         EXPECT_EQ((c.inSubmenu ? options : static_cast<QMenu*>(menu))->actions().contains(action), true);
+        EXPECT_EQ(action->isVisible(), c.shown);
     }
+    // The open submenu offers what does something, and the keyboard walks only that.
+    options->popup(QPoint(0, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(options));
+    QTest::keyClick(options, Qt::Key_Down);
+    EXPECT_EQ(options->activeAction(), menu->item(MainMenu::UnloadAllForms));
+    EXPECT_TRUE(options->actionGeometry(menu->item(MainMenu::Settings)).isEmpty());
+    options->hide();
     EXPECT_EQ(menu->actions().size(), 9);
     EXPECT_EQ(options->actions().size(), 3);
     EXPECT_FALSE(menu->item(MainMenu::LogOut)->isEnabled()) << "not logged in";
@@ -198,11 +207,14 @@ TEST_F(ShellTest, AvailabilityLightsAndTheLoginButton) {
     main.switchForumAvailableOn();
     EXPECT_TRUE(status->forumAvailableLight()->isOn());
     EXPECT_TRUE(status->loginButton()->isEnabled());
+    EXPECT_EQ(status->loginButton()->toolTip(), QStringLiteral("войти в систему")) << "nothing to wait for";
     status->loginButton()->click();
     EXPECT_EQ(login.count(), 1);
 
     status->forumAvailableLight()->setOn(false);
     EXPECT_FALSE(status->loginButton()->isEnabled());
+    EXPECT_EQ(status->loginButton()->toolTip(),
+              QStringLiteral("войти в систему (ждёт первого ответа форума)"));
 
     main.enableService();
     status->serviceButton()->click();
