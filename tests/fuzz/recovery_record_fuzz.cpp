@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // The input's parts as the texts of a record, whatever bytes they hold.
-    const auto parts = fuzz::splitParts(input, 8);
+    const auto parts = fuzz::splitParts(input, 10);
     RecoveryRecord made;
     made.kind =
         !parts[0].empty() && (parts[0][0] & 1) ? RecoveryRecord::Kind::Post : RecoveryRecord::Kind::Form;
@@ -30,8 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (made.kind == RecoveryRecord::Kind::Form) {
         made.section = part(1);
         made.releaseFile = part(2);
-        made.templateName = part(3);
-        for (std::size_t i = 4; i + 1 < parts.size(); i += 2)
+        made.extras.templateName = part(3);
+        made.extras.mediaPath = part(4);
+        made.extras.postText = part(5);
+        made.extras.postEdited = !made.extras.postText.empty(); // an edited post is what is kept of it
+        for (std::size_t i = 6; i + 1 < parts.size(); i += 2)
             made.values.emplace_back(part(i), part(i + 1));
     } else {
         made.title = part(1);
