@@ -37,6 +37,8 @@ std::string unsupportedSyntax(std::string_view text) {
                 text.substr(i + 1, close == std::string_view::npos ? 12 : close - i - 1);
             if (inside != "filename")
                 return "{" + std::string(inside) + (close == std::string_view::npos ? "" : "}");
+            if (close == std::string_view::npos)
+                break; // "{filename" left open ends the text as it stands
             i = close;
         }
     }

@@ -207,6 +207,16 @@ std::string repeated(std::string_view text, int times) {
     return out;
 }
 
+// A "{filename" never closed is text as it stands; reading the file ends (it once went round forever).
+TEST(UploaderFile, AFileNameSyntaxLeftOpenIsText) {
+    for (const char* value : {"{filename", "a{filename", "{filename}{filename"}) {
+        const std::string json = std::string(R"({"RequestURL":"http://h/","Arguments":{"a":")") + value +
+                                 R"("},"FileFormName":"f","URL":"{json:url}"})";
+        const UploaderRead read = readCustomUploader(json);
+        EXPECT_TRUE(read.uploader) << json << " → " << read.error;
+    }
+}
+
 TEST(UploaderFile, RefusesReplyTextsWithMoreSyntaxesThanTheBound) {
     const auto file = [](const std::string& key, const std::string& text) {
         const std::string json = R"({"RequestURL":"http://h/","FileFormName":"f")";
