@@ -18,8 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const CustomUploader& uploader = *read.uploader;
     RELQUILL_FUZZ_CHECK(uploader.method == "POST" || uploader.method == "PUT" || uploader.method == "PATCH");
     const std::string_view address = uploader.requestUrl;
-    RELQUILL_FUZZ_CHECK(address.size() > 8 && (equalsNoCase(address.substr(0, 7), "http://") ||
-                                               equalsNoCase(address.substr(0, 8), "https://")));
+    // A scheme and at least one character of a host ("http://h" is an address).
+    RELQUILL_FUZZ_CHECK((address.size() > 7 && equalsNoCase(address.substr(0, 7), "http://")) ||
+                        (address.size() > 8 && equalsNoCase(address.substr(0, 8), "https://")));
     RELQUILL_FUZZ_CHECK(!uploader.url.empty());
     RELQUILL_FUZZ_CHECK(uploader.body == UploadBody::Binary || !uploader.fileFormName.empty());
     for (const std::string* text : {&uploader.url, &uploader.thumbnailUrl, &uploader.errorMessage})
