@@ -1,6 +1,7 @@
 #include "cli/cli_edit.h"
 
 #include "cli/cli_failure.h"
+#include "cli/cli_options.h"
 #include "core/file_io.h"
 #include "generator/release_file.h"
 #include "generator/release_form_model.h"
@@ -17,10 +18,20 @@ std::vector<FieldAssignment> parseAssignments(const std::vector<std::string>& wo
     for (const std::string& word : words) {
         const std::size_t equals = word.find('=');
         if (equals == std::string::npos || equals == 0)
-            throw CliFailure{"not ID=VALUE: " + word};
+            throw CliUsageError{"не ПОЛЕ=ЗНАЧЕНИЕ: " + word};
         assignments.push_back({word.substr(0, equals), word.substr(equals + 1)});
     }
     return assignments;
+}
+
+std::string fieldValueProblem(const FieldDefinition& field, const std::string& value) {
+    const std::string named =
+        "поле «" + (field.name.empty() ? field.identifier : field.name) + "» (" + field.identifier + ")";
+    if (!field.kind)
+        return named + " без типа (Type=): форма не хранит его значение";
+    if (*field.kind != FieldKind::Text && value.find_first_of("\r\n") != std::string::npos)
+        return named + " — одна строка, а в значении перенос строки";
+    return {};
 }
 
 namespace {
@@ -42,9 +53,14 @@ void writeWith(const std::filesystem::path& programFolder, const std::string& se
     });
     for (const FieldAssignment& assignment : assignments) {
         const auto& ids = release.identifiers;
-        if (std::find(ids.begin(), ids.end(), assignment.identifier) == ids.end())
+        const auto id = std::find(ids.begin(), ids.end(), assignment.identifier);
+        if (id == ids.end())
             throw CliFailure{
-                withKnownNames("no field " + assignment.identifier + " in section " + section, ids)};
+                withKnownNames("в разделе " + section + " нет поля " + assignment.identifier, ids)};
+        const std::string problem =
+            fieldValueProblem(release.fields[static_cast<std::size_t>(id - ids.begin())], assignment.value);
+        if (!problem.empty())
+            throw CliFailure{problem};
     }
     std::vector<std::pair<std::string, std::string>> values;
     for (std::size_t i = 0; i < release.identifiers.size(); ++i)
@@ -52,9 +68,9 @@ void writeWith(const std::filesystem::path& programFolder, const std::string& se
     // A value is never saved with a character lost: text that is not UTF-8 is refused, naming it.
     const ReleaseWrite written = writeRelease(file, release.section.name, values, extras);
     if (!written.problem.empty())
-        throw CliFailure{"not saved: " + pathToUtf8(file) + ": " + written.problem};
+        throw CliFailure{"релиз не сохранён: " + pathToUtf8(file) + ": " + written.problem};
     if (!written)
-        throw CliFailure{"cannot write: " + pathToUtf8(file)};
+        throw CliFailure{pathToUtf8(file) + ": не удалось записать (нет места или доступа)"};
 }
 
 } // namespace
@@ -63,7 +79,7 @@ void makeRelease(const std::filesystem::path& programFolder, const std::string& 
                  const std::filesystem::path& file, const std::vector<FieldAssignment>& assignments) {
     std::error_code error;
     if (std::filesystem::exists(file, error))
-        throw CliFailure{"already exists: " + pathToUtf8(file) + " (set changes its values)"};
+        throw CliFailure{"файл " + pathToUtf8(file) + " уже есть (его значения меняет set)"};
     writeWith(programFolder, section, file, assignments, [](const std::string&) { return std::string(); },
               {});
 }
