@@ -3,11 +3,13 @@
 #include "cli/cli_failure.h"
 #include "cli/cli_options.h"
 #include "core/file_io.h"
+#include "generator/field_model.h"
 #include "generator/release_file.h"
 #include "generator/release_form_model.h"
 
 #include <algorithm>
 #include <functional>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -24,13 +26,32 @@ std::vector<FieldAssignment> parseAssignments(const std::vector<std::string>& wo
     return assignments;
 }
 
+namespace {
+
+// How many UTF-16 code units the text takes, as a Qt control counts its characters.
+std::size_t utf16Length(std::string_view utf8) {
+    std::size_t units = 0;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        units += (byte & 0xC0) != 0x80; // a character starts
+        units += byte >= 0xF0;          // and takes a pair of units
+    }
+    return units;
+}
+
+} // namespace
+
 std::string fieldValueProblem(const FieldDefinition& field, const std::string& value) {
     const std::string named =
         "поле «" + (field.name.empty() ? field.identifier : field.name) + "» (" + field.identifier + ")";
     if (!field.kind)
         return named + " без типа (Type=): форма не хранит его значение";
-    if (*field.kind != FieldKind::Text && value.find_first_of("\r\n") != std::string::npos)
+    if (*field.kind == FieldKind::Text)
+        return {};
+    if (value.find_first_of("\r\n") != std::string::npos)
         return named + " — одна строка, а в значении перенос строки";
+    if (utf16Length(value) > static_cast<std::size_t>(kLongestFieldLine))
+        return named + ": значение длиннее " + std::to_string(kLongestFieldLine) + " знаков";
     return {};
 }
 

@@ -18,7 +18,7 @@ struct FieldAssignment {
 std::vector<FieldAssignment> parseAssignments(const std::vector<std::string>& words);
 
 // Why the Release form's field could not hold `value` as it is, or "": a field of no kind keeps no
-// value, and a "word" or "combobox" field is one line.
+// value, and a "word" or "combobox" field is one line of at most kLongestFieldLine characters.
 std::string fieldValueProblem(const FieldDefinition& field, const std::string& value);
 
 // Writes a new release file of `section` (the catalogue's spelling) with the given values and every

@@ -46,6 +46,8 @@ std::filesystem::path videoOf(const std::string& media) {
     const std::filesystem::path video = shotVideo(given);
     if (video.empty())
         throw CliFailure{"в " + media + " нет видео"};
+    // Which of the folder's files it is, as the form's status line says.
+    std::cerr << "relquill-cli: скриншоты: снимаю " << terminalSafe(pathToUtf8(video.filename())) << "…\n";
     return video;
 }
 

@@ -158,6 +158,10 @@ TEST(CliUsage, NewAndSetRefuseValuesTheFormsFieldCannotHold) {
                                     QStringLiteral("notes=строка 1\nстрока 2"), "title=Океан"});
     ASSERT_EQ(made.status, 0) << made.err.toStdString();
     EXPECT_EQ(relquill::readReleaseValue(release.toStdString(), "notes"), "строка 1\r\nстрока 2");
+    // The longest line the form holds is taken whole.
+    const QString longest = QString(19998, QLatin1Char('w')) + QStringLiteral("🎬");
+    ASSERT_EQ(runCli(rooted + QStringList{"set", release, "title=" + longest}).status, 0);
+    EXPECT_EQ(QString::fromStdString(relquill::readReleaseValue(release.toStdString(), "title")), longest);
 
     const QByteArray before = relquill::test::readTestFile(release);
     const QString fresh = dir.filePath(QStringLiteral("новый.rql"));
@@ -170,6 +174,11 @@ TEST(CliUsage, NewAndSetRefuseValuesTheFormsFieldCannotHold) {
         {{"set", release, QStringLiteral("genre=драма\r")},
          QStringLiteral("поле «Жанр» (genre) — одна строка, а в значении перенос строки")},
         {{"set", release, "odd=x"}, QStringLiteral("поле «Странное» (odd) без типа (Type=)")},
+        {{"set", release, "title=" + QString(20001, QLatin1Char('w'))},
+         QStringLiteral("поле «Название» (title): значение длиннее 20000 знаков")},
+        // Characters outside the Basic Multilingual Plane count twice, as the form's control counts them.
+        {{"set", release, "title=" + QString(19999, QLatin1Char('w')) + QStringLiteral("🎬")},
+         QStringLiteral("поле «Название» (title): значение длиннее 20000 знаков")},
         {{"new", QStringLiteral("Фильмы"), fresh, "odd=x"},
          QStringLiteral("поле «Странное» (odd) без типа (Type=)")},
     };

@@ -174,6 +174,7 @@ TEST_F(ModuleShots, TheCommandLineTakesTheLargestVideoOfAReleaseFolder) {
     const CliRun run = cli(path(""), "Релиз --count 2 --out снимки");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "снимки/Фильм 00-00-00.png\nснимки/Фильм 00-00-01.png\n");
+    EXPECT_EQ(run.err, "relquill-cli: скриншоты: снимаю Фильм.mkv…\n");
 }
 
 // --out never replaces a picture without --force, and never writes through a link even with it.
