@@ -73,11 +73,11 @@ int upload(const ShotsTaken& taken, const CustomUploader& uploader, const std::f
 int runShotsCommand(const CliCall& call) {
     const bool uploading = call.has("--upload");
     ShotRequest request;
+    if (call.has("--count"))
+        request.count = shotCount(call.value("--count"));
     request.video = videoOf(call.operands[0]);
     request.folder = pathFromUtf8(call.value("--out", "."));
     request.replace = call.has("--force");
-    if (call.has("--count"))
-        request.count = shotCount(call.value("--count"));
 #ifdef RELQUILL_CLI_UPLOADS
     std::optional<CustomUploader> uploader; // read first: a file that cannot be used costs no screenshots
     std::filesystem::path ownFolder;        // where pictures only uploaded go

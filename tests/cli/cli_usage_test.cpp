@@ -100,6 +100,39 @@ TEST(CliUsage, AUsageErrorNamesWhatIsWrongAndShowsItsCommandsUsage) {
     }
 }
 
+// A command that cannot be done: status 1, nothing on standard output, and one line in Russian naming
+// the cause (and what would have been accepted, where there is a choice).
+TEST(CliUsage, AFailureNamesItsCauseInOneLine) {
+    QTemporaryDir empty;
+    const QString folder = empty.path();
+    const struct {
+        QStringList arguments;
+        QString message;
+    } cases[] = {
+        {{"--root", kRoot, "post", "/nonexistent/x.rql", "example"},
+         QStringLiteral("нет такого файла: /nonexistent/x.rql")},
+        {{"--root", kRoot, "templates", QStringLiteral("Нет такого")},
+         QStringLiteral("нет такого раздела: Нет такого (есть: Фильмы, Музыка)")},
+        {{"--root", folder, "sections"},
+         QStringLiteral("нет каталога разделов: ") + folder + QStringLiteral("/release/conf.ini")},
+        {{"--root", kRoot, "bbcode", folder}, folder + QStringLiteral(": это не файл")},
+        {{"--root", kRoot, "check", "/nonexistent/post.txt"},
+         QStringLiteral("нет такого файла: /nonexistent/post.txt")},
+        {{"--root", kRoot, "new", QStringLiteral("фильмы"), kRelease},
+         QStringLiteral("файл ") + kRelease + QStringLiteral(" уже есть (его значения меняет set)")},
+        {{"--root", kRoot, "fill", kRelease, "/nonexistent/film.mkv"},
+         QStringLiteral("MediaInfo: film.mkv — файл или папка не найдены")},
+        {{"--root", kRoot, "shots", folder}, QStringLiteral("в ") + folder + QStringLiteral(" нет видео")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const CliRun run = runCli(c.arguments);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, QString());
+        EXPECT_EQ(run.err, QStringLiteral("relquill-cli: ") + c.message + '\n');
+    }
+}
+
 // "--" ends the options; "-" is standard input; the tool's options may follow the command.
 TEST(CliUsage, OptionsEndAtTwoDashesAndTheToolsOwnMayFollowTheCommand) {
     const CliRun dashed = runCli({"--root", kRoot, "check", "--", "-x"});
