@@ -1,5 +1,6 @@
 // relquill-cli: the release generator and the preview conversion without a window, giving byte for
-// byte what the windows give for the same release file, template and program folder.
+// byte what the windows give for the same release file, template and program folder. Every command
+// line is read against the table of commands (cli_commands.cpp), which is also what --help shows.
 #include "cli/cli_commands.h"
 #include "cli/cli_edit.h"
 #include "cli/cli_failure.h"
@@ -121,6 +122,7 @@ std::string sectionOf(const std::filesystem::path& root, const std::string& name
     throw Failure{withKnownNames("нет такого раздела: " + name, sections)};
 }
 
+// The release file named on the command line, which must be there.
 std::filesystem::path existingRelease(const std::string& file) {
     const std::filesystem::path path = pathFromUtf8(file);
     std::error_code error;
