@@ -138,19 +138,23 @@ TEST_F(ModuleShots, TheCommandLinePrintsTheFilesItWrote) {
 
 TEST_F(ModuleShots, TheCommandLineFailsWithTheCauseAndUsageErrorsWithStatusTwo) {
     std::ofstream(path("notes.mkv")) << "text";
+    fs::create_directory(path("пусто"));
+    std::ofstream(path("пусто/notes.txt")) << "text";
     const struct {
         const char* arguments;
         int status;
         const char* err;
     } cases[] = {
         {"notes.mkv --out bad", 1, "relquill-cli: не видео или файл повреждён: notes.mkv\n"},
-        {"Фильм.mkv --count 0 --out bad", 1, "relquill-cli: --count 0: not a number from 1 to 50\n"},
-        {"Фильм.mkv --count many --out bad", 1, "relquill-cli: --count many: not a number from 1 to 50\n"},
-        {"Фильм.mkv --count 60 --out bad", 1, "relquill-cli: --count 60: not a number from 1 to 50\n"},
-        {"", 2, "usage"},
-        {"Фильм.mkv --count", 2, "usage"},
-        {"Фильм.mkv --zoom 2", 2, "usage"},
-        {"Фильм.mkv other.mkv", 2, "usage"},
+        {"пусто", 1, "relquill-cli: в пусто нет видео\n"},
+        {"Фильм.mkv --count 0 --out bad", 2,
+         "relquill-cli: --count 0: нужно число от 1 до 50\nиспользование:"},
+        {"Фильм.mkv --count many --out bad", 2, "relquill-cli: --count many: нужно число от 1 до 50\n"},
+        {"Фильм.mkv --count 60 --out bad", 2, "relquill-cli: --count 60: нужно число от 1 до 50\n"},
+        {"", 2, "relquill-cli: не хватает аргумента МЕДИА\nиспользование:"},
+        {"Фильм.mkv --count", 2, "relquill-cli: после --count нужно N\n"},
+        {"Фильм.mkv --zoom 2", 2, "relquill-cli: неизвестный параметр: --zoom\n"},
+        {"Фильм.mkv other.mkv", 2, "relquill-cli: лишний аргумент: other.mkv\n"},
     };
     for (const auto& c : cases) {
         const CliRun run = cli(path(""), c.arguments);
@@ -159,6 +163,18 @@ TEST_F(ModuleShots, TheCommandLineFailsWithTheCauseAndUsageErrorsWithStatusTwo) 
         EXPECT_TRUE(run.err.starts_with(c.err)) << c.arguments << ": " << run.err;
     }
     EXPECT_FALSE(fs::exists(path("bad/notes 00-00-00.png")));
+}
+
+// A release folder gives the screenshots of its largest video, as a folder dropped on the form does.
+TEST_F(ModuleShots, TheCommandLineTakesTheLargestVideoOfAReleaseFolder) {
+    fs::create_directories(path("Релиз/Sample"));
+    fs::copy_file(path("Фильм.mkv"), path("Релиз/Фильм.mkv"));
+    std::ofstream(path("Релиз/Sample/Отрывок.mkv")) << "small";
+    std::ofstream(path("Релиз/Фильм.nfo")) << std::string(1 << 20, 'x'); // larger, but no video
+    const CliRun run = cli(path(""), "Релиз --count 2 --out снимки");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "снимки/Фильм 00-00-00.png\nснимки/Фильм 00-00-01.png\n");
+    EXPECT_EQ(run.err, "relquill-cli: скриншоты: снимаю Фильм.mkv…\n");
 }
 
 // --out never replaces a picture without --force, and never writes through a link even with it.
@@ -175,7 +191,7 @@ TEST_F(ModuleShots, TheCommandLineReplacesPicturesOnlyWithForceAndNeverThroughAL
     const CliRun refused = cli(path(""), "Фильм.mkv --count 2 --out снимки");
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out, "");
-    EXPECT_EQ(refused.err, "relquill-cli: снимки/Фильм 00-00-00.png: exists already (--force replaces it)\n");
+    EXPECT_EQ(refused.err, "relquill-cli: файл снимки/Фильм 00-00-00.png уже есть (--force заменяет его)\n");
     EXPECT_EQ(readAll(first), "older");
 
     const CliRun forced = cli(path(""), "Фильм.mkv --count 2 --out снимки --force");
@@ -193,14 +209,18 @@ TEST_F(ModuleShots, TheCommandLineReplacesPicturesOnlyWithForceAndNeverThroughAL
     const std::string help = "cd " + test::shellQuoted(path("").string()) + " && " +
                              test::shellQuoted(RELQUILL_CLI) + " --help >help.txt";
     ASSERT_EQ(std::system(help.c_str()), 0);
-    EXPECT_NE(readAll(path("help.txt")).find("--force replaces pictures of the same names"),
-              std::string::npos);
+    EXPECT_NE(readAll(path("help.txt")).find("--force заменяет снимки с теми же именами"), std::string::npos);
 }
 
 // relquill-cli shots --upload, run while the test's image host answers (so not through std::system).
 CliRun cliUploading(const fs::path& folder, const QStringList& arguments) {
     QProcess process;
     process.setWorkingDirectory(QString::fromStdString(folder.string()));
+    // The run's own folder goes where the test can see it.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    fs::create_directories(folder / "run");
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString((folder / "run").string()));
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(RELQUILL_CLI), QStringList{QStringLiteral("shots")} + arguments);
     CliRun run;
     if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60000))
@@ -232,9 +252,13 @@ TEST_F(ModuleShots, TheCommandLineUploadsAndPrintsTheBbcode) {
     uploader("wrong.sxcu", "nope");
     std::ofstream(path("evil.sxcu")) << R"({"RequestURL":"file:///etc/passwd","FileFormName":"f","URL":"x"})";
 
+    // Without --out the pictures go to a folder of the run's own, gone after it.
     const CliRun run = cliUploading(path(""), {"Фильм.mkv", "--count", "2", "--upload", "good.sxcu"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "[img]http://127.0.0.1/i/0.png[/img]\n[img]http://127.0.0.1/i/1.png[/img]\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(fs::is_empty(path("run"))) << "the run's folder was left";
+    EXPECT_FALSE(fs::exists(path("Фильм 00-00-00.png"))) << "written where the command ran";
 
     const CliRun refused =
         cliUploading(path(""), {"Фильм.mkv", "--count", "2", "--out", "wrong", "--upload", "wrong.sxcu"});
@@ -242,6 +266,9 @@ TEST_F(ModuleShots, TheCommandLineUploadsAndPrintsTheBbcode) {
     EXPECT_EQ(refused.out, "");
     EXPECT_NE(refused.err.find("хост отказал (HTTP 401): no key"), std::string::npos) << refused.err;
     EXPECT_EQ(refused.err.find("nope"), std::string::npos) << "a header's secret was shown";
+    EXPECT_NE(refused.err.find("relquill-cli: снимки PNG оставлены в папке wrong\n"), std::string::npos)
+        << refused.err;
+    EXPECT_TRUE(fs::exists(path("wrong/Фильм 00-00-01.png")));
 
     const CliRun evil =
         cliUploading(path(""), {"Фильм.mkv", "--count", "2", "--out", "evil", "--upload", "evil.sxcu"});
