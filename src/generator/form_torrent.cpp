@@ -148,12 +148,11 @@ void FormTorrent::start(const Pending& pending, const QString& announce) {
     request.options.announce = announce.toStdString();
     m_making = pending;
     m_cancelled = false;
-    m_job = runThenCallback(
-        [request = std::move(request), module](const JobControl& control) {
-            return makeTorrentJob(request, module, control);
-        },
-        this, [this](const TorrentJobResult& result) { finish(result); },
-        [this](std::uint64_t done, std::uint64_t total) { m_bar.setProgress(done, total); });
+    m_job =
+        runThenCallback([request = std::move(request), module](
+                            const JobControl& control) { return makeTorrentJob(request, module, control); },
+                        this, [this](const TorrentJobResult& result) { finish(result); },
+                        [this](std::uint64_t done, std::uint64_t total) { m_bar.setProgress(done, total); });
     m_bar.setMaking(true);
     emit status(QStringLiteral("Торрент: %1…").arg(QFileInfo(pending.content).fileName()));
 }

@@ -80,7 +80,7 @@ private:
     MessageBoxes& m_boxes;
     std::function<const FieldDefinition*()> m_target;
     QString m_mediaPath;
-    FieldDefinition m_field; // the one being filled
+    FieldDefinition m_field;  // the one being filled
     ModuleShotTaker m_module; // loaded with the first run, on the window thread
     ShotTaker m_taker;        // a test's, instead of the module
     Job m_job;

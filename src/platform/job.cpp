@@ -4,6 +4,7 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <condition_variable>
 #include <mutex>
 
 namespace relquill {
@@ -46,6 +47,8 @@ public:
     QObject* context = nullptr; // null once it is gone
     QMetaObject::Connection watch;
     bool progressPending = false;
+    bool workDone = false;
+    std::condition_variable workEnded;
     std::uint64_t done = 0;
     std::uint64_t total = 0;
 
@@ -85,6 +88,17 @@ const CancelToken& tokenOf(const JobLink& link) {
 
 bool jobRunning(const JobLink& link) {
     return link.running;
+}
+
+void markWorkDone(JobLink& link) {
+    const std::lock_guard lock(link.mutex);
+    link.workDone = true;
+    link.workEnded.notify_all();
+}
+
+void waitForWork(JobLink& link) {
+    std::unique_lock lock(link.mutex);
+    link.workEnded.wait(lock, [&link] { return link.workDone; });
 }
 
 void finishJob(const std::shared_ptr<JobLink>& link, std::function<void()> deliver) {

@@ -54,6 +54,8 @@ const CancelToken& tokenOf(const JobLink& link);
 void finishJob(const std::shared_ptr<JobLink>& link, std::function<void()> deliver);
 void reportProgress(const std::shared_ptr<JobLink>& link, std::uint64_t done, std::uint64_t total);
 bool jobRunning(const JobLink& link);
+void markWorkDone(JobLink& link);
+void waitForWork(JobLink& link);
 
 } // namespace detail
 
@@ -96,6 +98,12 @@ public:
     bool cancelled() const { return m_link && detail::tokenOf(*m_link).cancelled(); }
     // Until its callback has run, on the context's thread.
     bool running() const { return m_link && detail::jobRunning(*m_link); }
+    // Blocks until the work has returned (its callback may still come). Only for an owner about to
+    // destroy something the work uses, once it has made the work stop at once: a window never waits.
+    void waitForWork() const {
+        if (m_link)
+            detail::waitForWork(*m_link);
+    }
 
 private:
     std::shared_ptr<detail::JobLink> m_link;
@@ -110,6 +118,7 @@ Job runThenCallback(Work work, QObject* context, Callback callback, JobProgress 
     std::shared_ptr<detail::JobLink> link = detail::makeJobLink(context, std::move(progress));
     detail::startJob([link, work = std::move(work), callback = std::move(callback)]() mutable {
         auto result = std::make_shared<Result>(work(JobControl(link)));
+        detail::markWorkDone(*link);
         detail::finishJob(link, [callback, result]() mutable { callback(std::move(*result)); });
     });
     return Job(std::move(link));

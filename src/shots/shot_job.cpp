@@ -6,7 +6,8 @@
 namespace relquill {
 
 ShotTaker moduleShotTaker(const LoadedModule<ShotsModule>& module) {
-    return [module](const ShotRequest& request, const ShotProgress& progress, const std::atomic<bool>* cancelled) {
+    return [module](const ShotRequest& request, const ShotProgress& progress,
+                    const std::atomic<bool>* cancelled) {
         return module.run(&ShotsModule::take, request, progress, cancelled);
     };
 }

@@ -12,7 +12,8 @@ namespace relquill {
 class JobControl;
 
 // What takes a run's screenshots, off the window thread: the screenshot module, or a test's stand-in.
-using ShotTaker = std::function<ShotsTaken(const ShotRequest&, const ShotProgress&, const std::atomic<bool>*)>;
+using ShotTaker =
+    std::function<ShotsTaken(const ShotRequest&, const ShotProgress&, const std::atomic<bool>*)>;
 
 // The taker of the screenshot module, loaded on the window thread (ModuleShotTaker::load).
 ShotTaker moduleShotTaker(const LoadedModule<ShotsModule>& module);

@@ -61,8 +61,9 @@ struct HashingStopped {};
 
 // Version 1 and 2 hashes at once (pad files between the files, a hash tree a file): libtorrent's own
 // hashing, on as many threads as there are cores; `cancelled` stops it after the piece under way.
-bool setHybridHashes(lt::create_torrent& torrent, const TorrentContent& content, const TorrentOptions& options,
-                     const TorrentProgress& progress, const std::atomic<bool>* cancelled, MadeTorrent& made) {
+bool setHybridHashes(lt::create_torrent& torrent, const TorrentContent& content,
+                     const TorrentOptions& options, const TorrentProgress& progress,
+                     const std::atomic<bool>* cancelled, MadeTorrent& made) {
     const auto stopped = [cancelled] { return cancelled && cancelled->load(); };
     if (stopped()) {
         made.cancelled = true;

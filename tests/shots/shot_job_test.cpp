@@ -1,9 +1,9 @@
 // Screenshots as the window takes them (on a thread, through the module loaded on first use) and as
 // relquill-cli takes them.
 #include "hosting/test_image_host.h"
+#include "platform/job.h"
 #include "shot_videos.h"
 #include "shots/module_shot_taker.h"
-#include "platform/job.h"
 #include "shots/shot_job.h"
 
 #include <QProcess>
