@@ -65,10 +65,7 @@ void FormTorrent::make() {
 void FormTorrent::cancel() {
     ++m_run; // an answer still on its way about the announce address starts nothing
     m_awaitingAnnounce.reset();
-    if (isMaking()) {
-        m_cancelled = true; // a result already on its way is dropped too
-        m_job.cancel();
-    }
+    m_job.cancel(); // a result already on its way counts as stopped too
 }
 
 QString FormTorrent::contentPath() {
@@ -147,7 +144,6 @@ void FormTorrent::start(const Pending& pending, const QString& announce) {
     request.limits = sectionPieceLimits(folder / pathFromUtf8(kCatalogueFile), m_form.sectionName());
     request.options.announce = announce.toStdString();
     m_making = pending;
-    m_cancelled = false;
     m_job =
         runThenCallback([request = std::move(request), module](
                             const JobControl& control) { return makeTorrentJob(request, module, control); },
@@ -159,7 +155,7 @@ void FormTorrent::start(const Pending& pending, const QString& announce) {
 
 void FormTorrent::finish(const TorrentJobResult& result) {
     m_bar.setMaking(false);
-    if (result.made.cancelled || m_cancelled) {
+    if (result.made.cancelled || m_job.cancelled()) {
         emit status(QStringLiteral("Торрент не сделан: остановлен"));
         return;
     }

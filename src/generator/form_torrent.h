@@ -67,7 +67,6 @@ private:
     QString m_dropped;
     Job m_job; // a form that goes cancels its making and waits for nothing
     Pending m_making;
-    bool m_cancelled = false;
     int m_run = 0; // counts "торрент…" and its cancels: an answer for an older run is dropped
     std::unique_ptr<Pending> m_awaitingAnnounce; // the member is typing the address in the settings
 };
