@@ -118,6 +118,33 @@ TEST(Job, AContextThatGoesCancelsItsJobAndGetsNothingBack) {
     EXPECT_FALSE(called);
 }
 
+// Work that does not look at its token (a library call under way) holds no one: the context goes at
+// once, and the work's late result goes nowhere.
+TEST(Job, NothingWaitsForWorkThatIgnoresItsCancel) {
+    auto context = std::make_unique<QObject>();
+    std::atomic<bool> started{false};
+    std::atomic<bool> released{false};
+    std::atomic<bool> returned{false};
+    bool called = false;
+    const Job job = runThenCallback(
+        [&](const JobControl&) {
+            started = true;
+            while (!released)
+                std::this_thread::sleep_for(1ms);
+            returned = true;
+            return 0;
+        },
+        context.get(), [&](int) { called = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.load(); }, 30000));
+    context.reset(); // a wait here would never end: the work is released only below
+    EXPECT_TRUE(job.cancelled());
+    released = true;
+    job.waitForWork();
+    EXPECT_TRUE(returned);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(called);
+}
+
 // A long-lived context (an uploader reads every reply on a job) keeps no trace of the jobs it had.
 TEST(Job, ManyJobsForOneContextEachReportOnceAndLeaveNoWatchOnIt) {
     struct Context : QObject {
