@@ -46,10 +46,6 @@ ShotPanel::ShotPanel(const NamedValues& values, FileDialogs& dialogs, MessageBox
     , m_add(new QPushButton(QStringLiteral("загрузчик…"), this))
     , m_progress(new QProgressBar(this))
     , m_stop(new QPushButton(QStringLiteral("стоп"), this)) {
-    auto taker = std::make_shared<ModuleShotTaker>();
-    setTaker(
-        [taker](const ShotRequest& request, const ShotProgress& progress,
-                const std::atomic<bool>* cancelled) { return taker->take(request, progress, cancelled); });
     m_take->setToolTip(QStringLiteral("Снять скриншоты с перетащенного видео и загрузить их на хостинг"));
     m_uploaders->setToolTip(QStringLiteral("Загрузчик картинок (файл .sxcu хостинга)"));
     m_progress->setRange(0, 100);
@@ -78,11 +74,11 @@ ShotPanel::ShotPanel(const NamedValues& values, FileDialogs& dialogs, MessageBox
 }
 
 ShotPanel::~ShotPanel() {
-    // Nothing may come back into a panel that is going.
+    // Nothing may come back into a panel that is going, and nothing here waits for the run: it stops
+    // at its next frame and removes its folder itself.
     m_uploader->disconnect(this);
-    m_job->disconnect(this);
     m_uploader.reset();
-    m_job.reset(); // the run stops at its next frame; whatever it wrote goes with its folder
+    m_job.cancel();
     removeShotFolder(m_folder);
 }
 
@@ -93,13 +89,6 @@ std::filesystem::path ShotPanel::programFolder() const {
 void ShotPanel::showEvent(QShowEvent* event) {
     fillUploaderList();
     QWidget::showEvent(event);
-}
-
-void ShotPanel::setTaker(ShotJob::Taker taker) {
-    m_job = std::make_unique<ShotJob>(std::move(taker));
-    connect(m_job.get(), &ShotJob::progressed, this,
-            [this](int done, int total) { m_progress->setValue(total > 0 ? done * 50 / total : 0); });
-    connect(m_job.get(), &ShotJob::finished, this, &ShotPanel::shotsTaken);
 }
 
 void ShotPanel::setUploadTimeout(int milliseconds) {
@@ -123,7 +112,7 @@ void ShotPanel::moveToEndOfFocusChain() {
 }
 
 bool ShotPanel::running() const {
-    return m_job->running() || m_uploader->running();
+    return m_job.running() || m_uploader->running();
 }
 
 void ShotPanel::fillUploaderList() {
@@ -183,7 +172,15 @@ void ShotPanel::start() {
     m_take->setEnabled(false);
     m_stop->setEnabled(true);
     m_progress->setValue(0);
-    m_job->start(request);
+    // The module is loaded here, on the window thread, as the torrent module is; the run takes its
+    // interface along.
+    const ShotTaker taker = m_taker ? m_taker : moduleShotTaker(m_module.load());
+    m_job = runThenCallback(
+        [taker, request](const JobControl& control) { return takeShotsJob(taker, request, control); }, this,
+        [this](const ShotsTaken& taken) { shotsTaken(taken); },
+        [this](std::uint64_t done, std::uint64_t total) {
+            m_progress->setValue(total > 0 ? static_cast<int>(done * 50 / total) : 0);
+        });
     emit told(
         QStringLiteral("Скриншоты: снимаю %1…").arg(QString::fromStdString(pathToUtf8(video.filename()))));
 }
@@ -192,7 +189,7 @@ void ShotPanel::stop() {
     if (!running())
         return;
     m_stopping = true; // a result already on its way counts as stopped too
-    m_job->cancel();
+    m_job.cancel();
     m_uploader->cancel();
 }
 

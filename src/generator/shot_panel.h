@@ -1,6 +1,8 @@
 #pragma once
 
 #include "generator/shot_fill.h"
+#include "platform/job.h"
+#include "shots/module_shot_taker.h"
 #include "shots/shot_job.h"
 
 #include <QString>
@@ -37,8 +39,8 @@ public:
     ~ShotPanel() override;
 
     void setMediaPath(const QString& path) { m_mediaPath = path; }
-    // Tests take screenshots and upload without waiting long.
-    void setTaker(ShotJob::Taker taker);
+    // Tests take screenshots (the screenshot module otherwise) and upload without waiting long.
+    void setTaker(ShotTaker taker) { m_taker = std::move(taker); }
     void setUploadTimeout(int milliseconds);
 
     // Puts the strip's controls last in the window's Tab order, where they are read (under the fields).
@@ -78,8 +80,10 @@ private:
     MessageBoxes& m_boxes;
     std::function<const FieldDefinition*()> m_target;
     QString m_mediaPath;
-    FieldDefinition m_field; // the one being filled
-    std::unique_ptr<ShotJob> m_job;
+    FieldDefinition m_field;  // the one being filled
+    ModuleShotTaker m_module; // loaded with the first run, on the window thread
+    ShotTaker m_taker;        // a test's, instead of the module
+    Job m_job;
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<ImageUploader> m_uploader;
     std::filesystem::path m_folder; // the run's own, while it is under way

@@ -1,6 +1,7 @@
 // Screenshots as the window takes them (on a thread, through the module loaded on first use) and as
 // relquill-cli takes them.
 #include "hosting/test_image_host.h"
+#include "platform/job.h"
 #include "shot_videos.h"
 #include "shots/module_shot_taker.h"
 #include "shots/shot_job.h"
@@ -9,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -24,45 +27,45 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(ShotJob, ReportsProgressOnTheWindowThreadAndCancelsARunUnderWay) {
-    std::atomic<bool> started{false};
-    ShotJob job(
-        [&](const ShotRequest& request, const ShotProgress& progress, const std::atomic<bool>* cancelled) {
-            progress(0, request.count);
+// A run that is stopped, or whose window goes, removes what it wrote: nothing waits for it to do so.
+TEST(ShotJob, AStoppedRunOrOneWhoseWindowGoesRemovesItsFolder) {
+    for (const bool windowGoes : {false, true}) {
+        SCOPED_TRACE(windowGoes ? "the window goes" : "stopped");
+        QTemporaryDir temp;
+        const fs::path folder = fs::path(temp.path().toStdString()) / "run";
+        fs::create_directory(folder);
+        std::atomic<bool> started{false};
+        const ShotTaker taker = [&](const ShotRequest& request, const ShotProgress& progress,
+                                    const std::atomic<bool>* cancelled) {
+            std::ofstream(request.folder / "Фильм 00-00-00.png") << "picture";
+            progress(1, request.count);
             started = true;
             while (!*cancelled)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             ShotsTaken taken;
             taken.cancelled = true;
-            taken.error = "отменено";
             return taken;
-        });
-    QSignalSpy progressed(&job, &ShotJob::progressed);
-    QSignalSpy finished(&job, &ShotJob::finished);
-    EXPECT_TRUE(job.start({"video.mkv", "out", 4}));
-    EXPECT_TRUE(job.running());
-    EXPECT_FALSE(job.start({"other.mkv", "out", 4})) << "one run at a time";
-    ASSERT_TRUE(progressed.wait(5000));
-    EXPECT_EQ(progressed.at(0).at(0).toInt(), 0);
-    EXPECT_EQ(progressed.at(0).at(1).toInt(), 4);
-    job.cancel();
-    ASSERT_TRUE(finished.wait(5000));
-    EXPECT_TRUE(finished.at(0).at(0).value<ShotsTaken>().cancelled);
-    EXPECT_FALSE(job.running());
-}
-
-TEST(ShotJob, ADestroyedJobStopsItsRun) {
-    std::atomic<bool> stopped{false};
-    {
-        ShotJob job([&](const ShotRequest&, const ShotProgress&, const std::atomic<bool>* cancelled) {
-            while (!*cancelled)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            stopped = true;
-            return ShotsTaken{};
-        });
-        job.start({"video.mkv", "out", 4});
+        };
+        auto window = std::make_unique<QObject>();
+        std::optional<ShotsTaken> taken;
+        std::uint64_t done = 0;
+        const Job job = runThenCallback(
+            [taker, folder](const JobControl& control) {
+                return takeShotsJob(taker, {"video.mkv", folder, 4}, control);
+            },
+            window.get(), [&](const ShotsTaken& result) { taken = result; },
+            [&](std::uint64_t progress, std::uint64_t) { done = progress; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return started.load(); }, 30000));
+        if (windowGoes) {
+            window.reset();
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return done == 1; }, 30000));
+            job.cancel();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return taken.has_value(); }, 30000));
+            EXPECT_TRUE(taken->cancelled);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(folder); }, 30000));
     }
-    EXPECT_TRUE(stopped);
 }
 
 struct ModuleShots : ::testing::Test {
@@ -76,20 +79,29 @@ struct ModuleShots : ::testing::Test {
     QTemporaryDir temp;
 };
 
-TEST_F(ModuleShots, TheJobTakesThemThroughTheModule) {
-    ModuleShotTaker taker({QStringLiteral(RELQUILL_SHOTS_MODULE)});
-    ShotJob job([&](const ShotRequest& request, const ShotProgress& progress,
-                    const std::atomic<bool>* cancelled) { return taker.take(request, progress, cancelled); });
-    QSignalSpy progressed(&job, &ShotJob::progressed);
-    QSignalSpy finished(&job, &ShotJob::finished);
-    job.start({path("Фильм.mkv"), path("out"), 3});
-    ASSERT_TRUE(finished.wait(30000));
-    const ShotsTaken taken = finished.at(0).at(0).value<ShotsTaken>();
-    EXPECT_EQ(taken.error, "");
-    ASSERT_EQ(taken.files.size(), 3u);
-    EXPECT_EQ(taken.files[0].filename().string(), "Фильм 00-00-00.400.png");
-    EXPECT_EQ(progressed.size(), 4);
-    EXPECT_EQ(progressed.last().at(0).toInt(), 3);
+// Loaded on the window thread, as the window does before a run: the module's objects belong to a
+// thread that lasts.
+TEST_F(ModuleShots, TheJobTakesThemThroughTheModuleLoadedOnTheWindowThread) {
+    ModuleShotTaker module({QStringLiteral(RELQUILL_SHOTS_MODULE)});
+    const LoadedModule<ShotsModule> loaded = module.load();
+    ASSERT_NE(loaded.module, nullptr) << module.error().toStdString();
+    EXPECT_EQ(dynamic_cast<QObject*>(loaded.module)->thread(), QThread::currentThread());
+    QObject window;
+    std::optional<ShotsTaken> taken;
+    std::uint64_t done = 0;
+    runThenCallback(
+        [taker = moduleShotTaker(loaded), request = ShotRequest{path("Фильм.mkv"), path("out"), 3}](
+            const JobControl& control) { return takeShotsJob(taker, request, control); },
+        &window, [&](const ShotsTaken& result) { taken = result; },
+        [&](std::uint64_t progress, std::uint64_t total) {
+            EXPECT_EQ(total, 3u);
+            done = progress;
+        });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return taken.has_value(); }, 30000));
+    EXPECT_EQ(taken->error, "");
+    ASSERT_EQ(taken->files.size(), 3u);
+    EXPECT_EQ(taken->files[0].filename().string(), "Фильм 00-00-00.400.png");
+    EXPECT_EQ(done, 3u);
 }
 
 TEST_F(ModuleShots, AMissingModuleIsAMessageNotACrash) {
