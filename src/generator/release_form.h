@@ -30,6 +30,7 @@ class MessageBoxes;
 class ReleaseSaver;
 class ShotPanel;
 class ShellOpener;
+class StatusLine;
 class TorrentBar;
 class TorrentSupport;
 class ValuePicker;
@@ -112,6 +113,8 @@ public:
     // Dropped media files and folders fill the fields that have Media= in the field definitions.
     MediaDrop* mediaDrop() const { return m_media; }
     QString mediaStatus() const;
+    // The status bar's line: the author line, or the last message (elided in the middle when long).
+    StatusLine* statusLine() const { return m_statusLine; }
     // Screenshots of the media last dropped, uploaded into the field with Shots=.
     ShotPanel* shotPanel() const { return m_shots; }
     // "торрент…" makes the release's torrent of the latest drop, with what every form shares.
@@ -147,6 +150,7 @@ private:
     bool keepsEveryCharacter();
     bool settleSaved(const QString& path);
     void noteExtras(const ReleaseExtras& extras);
+    ReleaseExtras keptExtras() const;
     void applyExtras();
     void showTitle();
     void fillFromMedia(const MediaReading& reading);
@@ -180,8 +184,9 @@ private:
     QSplitter* m_splitter;
     QListWidget* m_fieldList;
     QWidget* m_panelArea;
-    QLabel* m_status;
+    QString m_authorLine;
     QStatusBar* m_statusBar = nullptr;
+    StatusLine* m_statusLine = nullptr; // the same bar
     MediaDrop* m_media;
     ShotPanel* m_shots;
     TorrentBar* m_torrentBar;

@@ -6,15 +6,18 @@
 #include "hosting/uploader_shelf.h"
 #include "platform/file_dialogs.h"
 #include "platform/message_boxes.h"
+#include "platform/shell_opener.h"
 #include "shots/module_shot_taker.h"
 #include "shots/shot_folder.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QNetworkAccessManager>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
 
 #include <utility>
 
@@ -32,20 +35,24 @@ QString stoppedText() {
 
 } // namespace
 
-ShotPanel::ShotPanel(const NamedValues& values, FileDialogs& dialogs, MessageBoxes& boxes,
-                     std::function<const FieldDefinition*()> target, QWidget* parent)
+ShotPanel::ShotPanel(const NamedValues& values, FileDialogs& dialogs, MessageBoxes& boxes, ShellOpener& shell,
+                     std::function<const FieldDefinition*()> target, std::function<QString()> releaseFile,
+                     QWidget* parent)
     : QWidget(parent)
     , m_values(values)
     , m_dialogs(dialogs)
     , m_boxes(boxes)
+    , m_shell(shell)
     , m_target(std::move(target))
+    , m_releaseFile(std::move(releaseFile))
     , m_network(std::make_unique<QNetworkAccessManager>())
     , m_uploader(std::make_unique<ImageUploader>(*m_network))
     , m_take(new QPushButton(QStringLiteral("скриншоты"), this))
     , m_uploaders(new QComboBox(this))
     , m_add(new QPushButton(QStringLiteral("загрузчик…"), this))
     , m_progress(new QProgressBar(this))
-    , m_stop(new QPushButton(QStringLiteral("стоп"), this)) {
+    , m_stop(new QPushButton(QStringLiteral("стоп"), this))
+    , m_openFolder(new QPushButton(QStringLiteral("папка"), this)) {
     auto taker = std::make_shared<ModuleShotTaker>();
     setTaker(
         [taker](const ShotRequest& request, const ShotProgress& progress,
@@ -57,6 +64,7 @@ ShotPanel::ShotPanel(const NamedValues& values, FileDialogs& dialogs, MessageBox
     m_progress->setTextVisible(false);
     m_progress->setMaximumHeight(14);
     m_stop->setEnabled(false);
+    m_openFolder->setVisible(false); // until pictures are kept here
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(m_take);
@@ -64,10 +72,15 @@ ShotPanel::ShotPanel(const NamedValues& values, FileDialogs& dialogs, MessageBox
     layout->addWidget(m_add);
     layout->addWidget(m_progress, 1);
     layout->addWidget(m_stop);
+    layout->addWidget(m_openFolder);
 
     connect(m_take, &QPushButton::clicked, this, &ShotPanel::start);
     connect(m_stop, &QPushButton::clicked, this, &ShotPanel::stop);
     connect(m_add, &QPushButton::clicked, this, &ShotPanel::addUploader);
+    connect(m_openFolder, &QPushButton::clicked, this, [this] {
+        if (!m_kept.isEmpty())
+            m_shell.openDocument(m_kept);
+    });
     connect(m_uploaders, &QComboBox::activated, this, [this](int index) {
         UploaderShelf(programFolder()).choose(m_uploaders->itemText(index).toStdString());
     });
@@ -116,7 +129,8 @@ void ShotPanel::moveToEndOfFocusChain() {
     if (!last)
         return;
     QWidget* previous = last;
-    for (QWidget* control : std::initializer_list<QWidget*>{m_take, m_uploaders, m_add, m_stop}) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{m_take, m_uploaders, m_add, m_stop, m_openFolder}) {
         setTabOrder(previous, control);
         previous = control;
     }
@@ -151,13 +165,18 @@ void ShotPanel::start() {
     if (running())
         return;
     const FieldDefinition* field = m_target ? m_target() : nullptr;
+    // No uploader file at all: the pictures are kept here. One that cannot be read is named instead.
+    const UploaderShelf shelf(programFolder());
+    const bool keeping = shelf.names().empty();
     QString problem;
     if (!field)
         problem = QStringLiteral("В разделе нет поля для скриншотов (Shots=).");
     else if (m_mediaPath.isEmpty())
         problem = QStringLiteral("Сначала перетащите на форму видео релиза.");
-    else if (const UploaderRead read = UploaderShelf(programFolder()).chosenUploader(); !read.uploader)
-        problem = QString::fromStdString(read.error);
+    else if (!keeping) {
+        if (const UploaderRead read = shelf.chosenUploader(); !read.uploader)
+            problem = QString::fromStdString(read.error);
+    }
     const std::filesystem::path video = shotVideo(pathFromUtf8(m_mediaPath.toStdString()));
     if (problem.isEmpty() && video.empty())
         problem = QStringLiteral("В %1 нет видео.").arg(m_mediaPath);
@@ -166,7 +185,14 @@ void ShotPanel::start() {
         return;
     }
     // A folder of the run's own: a shared one could hold someone else's links where the pictures go.
-    m_folder = makeShotFolder();
+    const std::filesystem::path keptParent = keeping ? keptFolderParent() : std::filesystem::path();
+    m_folder = keeping ? makeKeptFolder(keptParent, video) : makeShotFolder();
+    if (m_folder.empty() && keeping) {
+        m_boxes.inform(QStringLiteral("Не создать папку для скриншотов в %1.")
+                           .arg(QDir::toNativeSeparators(QString::fromStdString(pathToUtf8(keptParent)))),
+                       caption(), MessageBoxes::Icon::Error);
+        return;
+    }
     if (m_folder.empty()) {
         m_boxes.inform(QStringLiteral("Не создать папку для скриншотов (ни в $XDG_RUNTIME_DIR, ни в %1).")
                            .arg(QDir::tempPath()),
@@ -175,11 +201,12 @@ void ShotPanel::start() {
     }
     m_field = *field;
     m_stopping = false;
+    m_keeping = keeping;
     ShotRequest request;
     request.video = video;
     request.folder = m_folder;
     request.count = field->shots;
-    request.privateFiles = true;
+    request.privateFiles = !keeping; // kept pictures are the member's like any other
     m_take->setEnabled(false);
     m_stop->setEnabled(true);
     m_progress->setValue(0);
@@ -197,6 +224,17 @@ void ShotPanel::stop() {
 }
 
 void ShotPanel::shotsTaken(const ShotsTaken& taken) {
+    if (m_keeping && (m_stopping || !taken.error.empty() || taken.files.empty())) {
+        std::error_code ignored;
+        std::filesystem::remove(std::exchange(m_folder, {}), ignored); // only while the run left it empty
+        finish(QStringLiteral("Скриншоты: ") +
+               (m_stopping ? stoppedText() : QString::fromStdString(taken.error)));
+        return;
+    }
+    if (m_keeping) {
+        keep(taken);
+        return;
+    }
     if (m_stopping || !taken.error.empty() || taken.files.empty()) {
         removeShotFolder(std::exchange(m_folder, {}));
         finish(QStringLiteral("Скриншоты: ") +
@@ -242,6 +280,58 @@ void ShotPanel::finish(const QString& text) {
     m_stop->setEnabled(false);
     m_progress->setValue(0);
     emit told(text);
+}
+
+} // namespace relquill
+
+namespace relquill {
+
+// Pictures kept without an uploader go beside the release file, or into the member's pictures folder
+// while the release has no file.
+std::filesystem::path ShotPanel::keptFolderParent() const {
+    const QString release = m_releaseFile ? m_releaseFile() : QString();
+    QString base = release.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
+                                     : QFileInfo(release).absolutePath();
+    if (base.isEmpty())
+        base = QDir::homePath();
+    return pathFromUtf8(base.toStdString());
+}
+
+// "<video> — скриншоты" in `parent`; " (2)", " (3)" … when that name is taken: a new folder each run,
+// so no picture of an earlier run is replaced.
+std::filesystem::path ShotPanel::makeKeptFolder(const std::filesystem::path& parent,
+                                                const std::filesystem::path& video) {
+    std::error_code error;
+    std::filesystem::create_directories(parent, error);
+    const std::string name = pathToUtf8(video.stem()) + " — скриншоты";
+    for (int number = 1; number < 1000; ++number) {
+        const std::filesystem::path folder =
+            parent / pathFromUtf8(number == 1 ? name : name + " (" + std::to_string(number) + ")");
+        if (std::filesystem::create_directory(folder, error))
+            return folder;
+        if (error)
+            return {};
+    }
+    return {};
+}
+
+void ShotPanel::keep(const ShotsTaken& taken) {
+    m_kept = QString::fromStdString(pathToUtf8(std::exchange(m_folder, {})));
+    m_openFolder->setToolTip(QStringLiteral("Открыть папку %1").arg(QDir::toNativeSeparators(m_kept)));
+    m_openFolder->setVisible(true);
+    const QString where = QDir::toNativeSeparators(m_kept);
+    finish(QStringLiteral("Скриншоты: %1 сохранено в %2").arg(taken.files.size()).arg(where));
+    QStringList names;
+    for (const std::filesystem::path& file : taken.files)
+        names << QDir::toNativeSeparators(QString::fromStdString(pathToUtf8(file)));
+    if (m_boxes.askYesNo(QStringLiteral("Загрузчика картинок нет, поэтому скриншоты (%1) не загружены, а "
+                                        "сохранены в папке\n%2\n(кнопка «папка» откроет её).\n\n"
+                                        "Вписать имена их файлов в поле «%3»?")
+                             .arg(taken.files.size())
+                             .arg(where, QString::fromStdString(m_field.name)),
+                         caption(), MessageBoxes::Icon::Question))
+        emit shotsReady(
+            names.join(m_field.kind == FieldKind::Text ? QStringLiteral("\r\n") : QStringLiteral(" ")));
 }
 
 } // namespace relquill
