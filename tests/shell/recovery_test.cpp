@@ -394,9 +394,14 @@ TEST_F(RecoveryProgramTest, ARestoredPostOpensBesideItsForm) {
     ASSERT_NE(post, nullptr);
     ASSERT_TRUE(post->isVisible());
     const QRect area = form.screen()->availableGeometry();
-    if (!area.contains(besideOf(post->frameGeometry().size(), form.frameGeometry(), area)))
+    if (besideOf(post->frameGeometry().size(), form.frameGeometry(), area).intersects(form.frameGeometry()))
         GTEST_SKIP() << "the screen cannot hold the form and the post side by side";
-    EXPECT_FALSE(post->frameGeometry().intersects(form.frameGeometry()));
+    EXPECT_FALSE(post->frameGeometry().intersects(form.frameGeometry()))
+        << "area " << area.width() << "x" << area.height() << " form " << form.frameGeometry().x() << ","
+        << form.frameGeometry().y() << " " << form.frameGeometry().width() << "x"
+        << form.frameGeometry().height() << " post " << post->frameGeometry().x() << ","
+        << post->frameGeometry().y() << " " << post->frameGeometry().width() << "x"
+        << post->frameGeometry().height();
     m_root->recoveryKeeper().endCleanly();
 }
 
