@@ -12,12 +12,10 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QNetworkAccessManager>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStandardPaths>
 
 #include <utility>
 
@@ -184,7 +182,8 @@ void ShotPanel::start() {
         m_boxes.inform(problem, caption(), MessageBoxes::Icon::Information);
         return;
     }
-    // A folder of the run's own: a shared one could hold someone else's links where the pictures go.
+    // A folder of the run's own: a shared one could hold someone else's links where the pictures go;
+    // kept pictures get a new one too, so no earlier picture is replaced.
     const std::filesystem::path keptParent = keeping ? keptFolderParent() : std::filesystem::path();
     m_folder = keeping ? makeKeptFolder(keptParent, video) : makeShotFolder();
     if (m_folder.empty() && keeping) {
@@ -280,58 +279,6 @@ void ShotPanel::finish(const QString& text) {
     m_stop->setEnabled(false);
     m_progress->setValue(0);
     emit told(text);
-}
-
-} // namespace relquill
-
-namespace relquill {
-
-// Pictures kept without an uploader go beside the release file, or into the member's pictures folder
-// while the release has no file.
-std::filesystem::path ShotPanel::keptFolderParent() const {
-    const QString release = m_releaseFile ? m_releaseFile() : QString();
-    QString base = release.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
-                                     : QFileInfo(release).absolutePath();
-    if (base.isEmpty())
-        base = QDir::homePath();
-    return pathFromUtf8(base.toStdString());
-}
-
-// "<video> — скриншоты" in `parent`; " (2)", " (3)" … when that name is taken: a new folder each run,
-// so no picture of an earlier run is replaced.
-std::filesystem::path ShotPanel::makeKeptFolder(const std::filesystem::path& parent,
-                                                const std::filesystem::path& video) {
-    std::error_code error;
-    std::filesystem::create_directories(parent, error);
-    const std::string name = pathToUtf8(video.stem()) + " — скриншоты";
-    for (int number = 1; number < 1000; ++number) {
-        const std::filesystem::path folder =
-            parent / pathFromUtf8(number == 1 ? name : name + " (" + std::to_string(number) + ")");
-        if (std::filesystem::create_directory(folder, error))
-            return folder;
-        if (error)
-            return {};
-    }
-    return {};
-}
-
-void ShotPanel::keep(const ShotsTaken& taken) {
-    m_kept = QString::fromStdString(pathToUtf8(std::exchange(m_folder, {})));
-    m_openFolder->setToolTip(QStringLiteral("Открыть папку %1").arg(QDir::toNativeSeparators(m_kept)));
-    m_openFolder->setVisible(true);
-    const QString where = QDir::toNativeSeparators(m_kept);
-    finish(QStringLiteral("Скриншоты: %1 сохранено в %2").arg(taken.files.size()).arg(where));
-    QStringList names;
-    for (const std::filesystem::path& file : taken.files)
-        names << QDir::toNativeSeparators(QString::fromStdString(pathToUtf8(file)));
-    if (m_boxes.askYesNo(QStringLiteral("Загрузчика картинок нет, поэтому скриншоты (%1) не загружены, а "
-                                        "сохранены в папке\n%2\n(кнопка «папка» откроет её).\n\n"
-                                        "Вписать имена их файлов в поле «%3»?")
-                             .arg(taken.files.size())
-                             .arg(where, QString::fromStdString(m_field.name)),
-                         caption(), MessageBoxes::Icon::Question))
-        emit shotsReady(
-            names.join(m_field.kind == FieldKind::Text ? QStringLiteral("\r\n") : QStringLiteral(" ")));
 }
 
 } // namespace relquill
