@@ -44,12 +44,18 @@ void giveFormSize(ReleaseForm& form, const QString& size) {
     const int height = sides[1].toInt(&high);
     if (!wide || !high || width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide)
         return;
-    QSize wanted(width, height);
-    if (const QScreen* screen = form.screen()) {
-        const QSize frame = form.frameGeometry().size() - form.geometry().size();
-        wanted = wanted.boundedTo(screen->availableGeometry().size() - frame);
+    const QScreen* screen = form.screen();
+    if (!screen) {
+        form.resize(QSize(width, height).expandedTo(form.minimumSize()));
+        return;
     }
-    form.resize(wanted.expandedTo(form.minimumSize()));
+    const QRect area = screen->availableGeometry();
+    const QSize frame = form.frameGeometry().size() - form.geometry().size();
+    form.resize(QSize(width, height).boundedTo(area.size() - frame).expandedTo(form.minimumSize()));
+    // A form grown where it stands may now reach past the screen's edge: it moves back onto it.
+    const QRect placed = fittedInto(form.frameGeometry(), area);
+    if (placed.topLeft() != form.frameGeometry().topLeft())
+        form.move(placed.topLeft());
 }
 
 } // namespace relquill

@@ -319,6 +319,7 @@ TEST_F(ReleaseFormChangesTest, AReopenedReleaseHasItsFormsSizeAgain) {
                     other->size().height() <= c.expected.height())
             << other->size().width() << "x" << other->size().height();
         EXPECT_GE(other->size().width(), std::min(c.expected.width(), usual.width()));
+        EXPECT_TRUE(other->screen()->availableGeometry().contains(other->frameGeometry()));
         if (std::string(c.name) != "larger than the screen") {
             EXPECT_EQ(other->size(), c.expected);
         }
