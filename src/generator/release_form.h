@@ -77,7 +77,8 @@ public:
     // The rest of the release, saved and loaded with its file and kept in its recovery record: the
     // template picked, the post as edited in the Post window, the media dropped last, the .torrent
     // made, the uploaded screenshots, the published topic. Any change but the template's makes the
-    // form modified.
+    // form modified. The form's own size goes into the file and the record besides (formSize), and
+    // comes back from them, but is no part of extras(): sizing the form is no change to save.
     const ReleaseExtras& extras() const { return m_extras; }
     // Takes all of it over: picks the template, gives the media back to the screenshot strip and
     // "торрент…" (when it is still there); announced as a change when anything differs.
