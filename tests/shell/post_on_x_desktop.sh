@@ -19,14 +19,13 @@ pids+=($!)
 window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
 both_shown() { [ -n "$(window '«Фильмы»')" ] && [ -n "$(window 'Код для вставки')" ]; }
 await both_shown || await both_shown || fail "the Release form and the Post window did not both show"
-# The desktop may still move the windows once it has framed them.
-sleep 1
 
-# A window's frame as "left top right bottom" (the window manager's frame extents included).
+# A window's frame as "left top right bottom" (the window manager's frame extents included); fails
+# while the window manager has not framed it yet.
 frame() {
     local left right top bottom info x y width height
-    read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-    [ -n "${bottom:-}" ] || fail "openbox gave window $1 no frame extents"
+    read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed 's/.*= //; s/,//g')
+    [[ "${bottom:-}" =~ ^[0-9]+$ ]] || return 1
     info=$(xwininfo -id "$1")
     x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
     y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
@@ -34,10 +33,18 @@ frame() {
     height=$(sed -n 's/.*Height: *//p' <<<"$info")
     echo "$((x - left)) $((y - top)) $((x + width + right)) $((y + height + bottom))"
 }
-read -r fl ft fr fb < <(frame "$(window '«Фильмы»')")
-read -r pl pt pr pb < <(frame "$(window 'Код для вставки')")
-echo "the form's frame: $fl,$ft to $fr,$fb; the Post window's: $pl,$pt to $pr,$pb"
-if [ "$pl" -lt "$fr" ] && [ "$fl" -lt "$pr" ] && [ "$pt" -lt "$fb" ] && [ "$ft" -lt "$pb" ]; then
+# Apart once both are framed and placed (a loaded desktop may take a while to frame a window).
+apart() {
+    local form post
+    form=$(frame "$(window '«Фильмы»')") && post=$(frame "$(window 'Код для вставки')") || return 1
+    read -r fl ft fr fb <<<"$form"
+    read -r pl pt pr pb <<<"$post"
+    ! { [ "$pl" -lt "$fr" ] && [ "$fl" -lt "$pr" ] && [ "$pt" -lt "$fb" ] && [ "$ft" -lt "$pb" ]; }
+}
+fl='' ft='' fr='' fb='' pl='' pt='' pr='' pb=''
+if ! await apart && ! await apart; then
+    echo "the form's frame: $fl,$ft to $fr,$fb; the Post window's: $pl,$pt to $pr,$pb"
     fail "the Post window covers the Release form"
 fi
+echo "the form's frame: $fl,$ft to $fr,$fb; the Post window's: $pl,$pt to $pr,$pb"
 echo "the Post window is beside the form"
