@@ -75,6 +75,7 @@ private:
     void setControlText(const QString& text);
     void setLineText(const QString& text);
     void showCutNote(bool cut);
+    void showFromTheStart();
 
     FieldDefinition m_field;
     QString m_listPath;

@@ -26,7 +26,8 @@ FormTorrent::FormTorrent(ReleaseForm& form, NamedValues& values, FileDialogs& di
     , m_dialogs(dialogs)
     , m_boxes(boxes)
     , m_bar(bar) {
-    connect(&bar, &TorrentBar::makeClicked, this, &FormTorrent::make);
+    connect(&bar, &TorrentBar::makeClicked, this, [this] { make(); });
+    connect(&bar, &TorrentBar::makeOf, this, &FormTorrent::make);
     connect(&bar, &TorrentBar::cancelClicked, this, &FormTorrent::cancel);
 }
 
@@ -45,7 +46,12 @@ void FormTorrent::setSupport(TorrentSupport* support) {
     });
 }
 
-void FormTorrent::make() {
+void FormTorrent::setDropped(const QString& path) {
+    m_dropped = path;
+    m_bar.offerChoice(path);
+}
+
+void FormTorrent::make(const QString& chosen) {
     if (isMaking())
         return;
     ++m_run;
@@ -54,12 +60,10 @@ void FormTorrent::make() {
         fail(QStringLiteral("Торренты в этой сборке недоступны."));
         return;
     }
-    const QString content = contentPath();
-    if (content.isEmpty())
-        return;
-    const QString output = outputPath(content);
-    if (!output.isEmpty())
-        withAnnounce({content, output});
+    const QString content =
+        !chosen.isEmpty() && QFileInfo::exists(chosen) ? QDir::cleanPath(chosen) : contentPath();
+    if (!content.isEmpty())
+        withAnnounce({content, {}});
 }
 
 void FormTorrent::cancel() {
@@ -126,8 +130,14 @@ void FormTorrent::withAnnounce(const Pending& pending) {
             alive->m_support->showSettings();
             return;
         }
-        alive->start(pending, announce);
+        alive->withOutput(pending, announce);
     });
+}
+
+void FormTorrent::withOutput(Pending pending, const QString& announce) {
+    pending.output = outputPath(pending.content);
+    if (!pending.output.isEmpty())
+        start(pending, announce);
 }
 
 void FormTorrent::start(const Pending& pending, const QString& announce) {

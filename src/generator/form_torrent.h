@@ -33,10 +33,11 @@ public:
     // The announce address and the torrent module; without it the button says torrents are not there.
     void setSupport(TorrentSupport* support);
     // The file or folder the member dropped on the form last.
-    void setDropped(const QString& path) { m_dropped = path; }
+    void setDropped(const QString& path);
 
-    // "торрент…".
-    void make();
+    // "торрент…": of `content` when the member chose it, else of the drop (or a folder the member
+    // picks). The announce address is settled first, then where the torrent goes.
+    void make(const QString& content = {});
     // The bar's "остановить", and a form that closes: nothing is written or filled, even when the
     // torrent is already made and its result on its way; a question still to come is not asked.
     void cancel();
@@ -54,6 +55,7 @@ private:
     QString contentPath();
     QString outputPath(const QString& content);
     void withAnnounce(const Pending& pending);
+    void withOutput(Pending pending, const QString& announce);
     void start(const Pending& pending, const QString& announce);
     void finish(const TorrentJobResult& result);
     void fail(const QString& reason);
