@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The first preview after a Release form opens, against a bare page load in the same engine.
 
-    python3 bench/first_preview.py BUILD-DIR [--runs 7] [--click-after 2000] [--scale 2] [--module FILE]
+    python3 bench/first_preview.py BUILD-DIR [--runs 7] [--click-after 2000] [--scale 2] [--module FILE]...
 
 BUILD-DIR is a Release build with -DRELQUILL_BUILD_BENCH=ON. Under one Xvfb (1280x800, the scale
 factor given), each run starts three processes in turn, each with a runtime folder of its own:
@@ -13,8 +13,8 @@ factor given), each run starts three processes in turn, each with a runtime fold
   click.
 
 and prints the medians, in ms from the click, of "загрузка…" painted (loading), the page loaded (page)
-and a second preview after the window was closed (again). --module runs the prepared and cold cases
-with another build of the web engine module (to hold two versions against each other).
+and a second preview after the window was closed (again). --module (repeatable) runs the prepared and
+cold cases with other builds of the web engine module, to hold versions against each other.
 """
 
 import argparse
@@ -45,17 +45,19 @@ def main():
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--click-after", type=int, default=2000)
     parser.add_argument("--scale", default="2")
-    parser.add_argument("--module")
+    parser.add_argument("--module", action="append")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     data = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
-    module = os.path.abspath(args.module) if args.module else os.path.join(build, "app", "relquill-webengine.so")
+    modules = [os.path.abspath(m) for m in args.module or [os.path.join(build, "app", "relquill-webengine.so")]]
     click = ["--click-after", str(args.click_after)]
-    cases = {
-        "prepared": [os.path.join(build, "bench", "bench_first_preview"), module, data] + click,
-        "cold": [os.path.join(build, "bench", "bench_first_preview"), module, data, "--cold"] + click,
-        "bare": [os.path.join(build, "bench", "bench_bare_page"), data] + click,
-    }
+    preview = os.path.join(build, "bench", "bench_first_preview")
+    cases = {}
+    for module in modules:
+        name = "" if len(modules) == 1 else f" ({os.path.basename(module)})"
+        cases["prepared" + name] = [preview, module, data] + click
+        cases["cold" + name] = [preview, module, data, "--cold"] + click
+    cases["bare"] = [os.path.join(build, "bench", "bench_bare_page"), data] + click
     read_end, write_end = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten",
                              "tcp"], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
