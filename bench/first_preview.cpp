@@ -6,9 +6,9 @@
 //
 // MODULE is relquill-webengine.so, DATA-FOLDER the program's data (its preview folder is read). With
 // --cold nothing is prepared: everything happens after the click. Prints, in milliseconds from the
-// click: "loading" (the window first paints "загрузка…"), "page" (the page has loaded); then "again",
-// a second preview of another post in the same window after it was closed. bench/first_preview.py runs
-// it against bench_bare_page.
+// click: "loading" (the window first paints "загрузка…"), "page" (the page has loaded and replaces
+// "загрузка…"); then "again", a second preview of another post in the same window after it was closed.
+// bench/first_preview.py runs it against bench_bare_page.
 #include "bench/first_preview_post.h"
 #include "platform/message_boxes.h"
 #include "platform/module_html_view.h"
