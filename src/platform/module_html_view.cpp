@@ -56,8 +56,8 @@ public:
             view->scrollToEnd();
     }
     // Two steps, each from the event loop once the windows on screen have been drawn: the module (a
-    // fifth of a second), then the engine and the view (a second or more). A module that will not load
-    // is told about at the first page, not now.
+    // fifth of a second), then the engine, the view and an empty page (a second or more). A module that
+    // will not load is told about at the first page, not now.
     void prepare() override {
         if (std::exchange(m_preparing, true) || m_tried)
             return;

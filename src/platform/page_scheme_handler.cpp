@@ -36,7 +36,10 @@ void registerPageScheme() {
     if (QWebEngineUrlScheme::schemeByName(kPageScheme).name() == kPageScheme)
         return;
     QWebEngineUrlScheme scheme(QByteArray{kPageScheme});
-    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    // With a host, the pages of a view have one origin, and each new page is shown by the page process
+    // of the one before: without, every page was an origin of its own and got a new process (a fifth
+    // of a second or more).
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     // Local like file://, so that its pages may show file:// pictures (which the view then limits to the
     // base folder). Page script, which could read them, never runs.
     scheme.setFlags(QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::LocalAccessAllowed);
@@ -46,6 +49,7 @@ void registerPageScheme() {
 QUrl pageAddress(int generation) {
     QUrl url;
     url.setScheme(QString::fromLatin1(kPageScheme));
+    url.setHost(QStringLiteral("page"));
     url.setPath(QStringLiteral("/%1/%2").arg(generation).arg(QLatin1String(kPageName)));
     return url;
 }

@@ -15,7 +15,8 @@ inline constexpr char kPageScheme[] = "relquill-page";
 // Registers the page scheme with WebEngine; must run before the first web profile is made.
 void registerPageScheme();
 
-// The address of page number `generation`; relative addresses in it resolve below "/<generation>/".
+// The address of page number `generation` (relquill-page://page/<generation>/index.htm); relative
+// addresses in it resolve below "/<generation>/".
 QUrl pageAddress(int generation);
 
 // True for a local file (absolute, or relative to `baseFolder`) that a page may show: a picture or a style

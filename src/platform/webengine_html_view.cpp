@@ -5,6 +5,7 @@
 #include "platform/shell_opener.h"
 
 #include <QTimer>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -152,8 +153,18 @@ void WebEngineHtmlView::ensureView() {
     });
     m_view->setPage(m_page);
     m_view->setContextMenuPolicy(Qt::NoContextMenu); // its entries would navigate or open windows
-    QObject::connect(m_page, &QWebEnginePage::loadStarted, m_view, [this] { m_loading = true; });
-    QObject::connect(m_page, &QWebEnginePage::loadFinished, m_view, [this] { loadFinished(); });
+    QObject::connect(m_page, &QWebEnginePage::loadingChanged, m_view,
+                     [this](const QWebEngineLoadingInfo& info) {
+                         if (!m_warmUp.isEmpty() && info.url() == m_warmUp) {
+                             if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+                                 m_warmUp.clear();
+                             return; // nobody waits for the warm-up page
+                         }
+                         if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+                             m_loading = true;
+                         else
+                             loadFinished();
+                     });
     QObject::connect(m_page, &QWebEnginePage::renderProcessTerminated, m_view,
                      [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
                          if (status != QWebEnginePage::NormalTerminationStatus)
@@ -247,8 +258,19 @@ void WebEngineHtmlView::loadFinished() {
     pageReady();
 }
 
+// Besides the engine, the page's own machinery is made now: the first load makes the page's web
+// contents (a fifth of a second or more on the window thread), so an empty page is loaded ahead. Its
+// end is nobody's page: a page set meanwhile replaces it.
 void WebEngineHtmlView::prepare() {
+    const bool first = !m_view;
     ensureView();
+    if (!first || m_generation != 0)
+        return;
+    ++m_generation;
+    m_warmUp = pageAddress(m_generation);
+    m_handler->setPage(QByteArray(), QString(), m_generation);
+    m_page->expect(m_warmUp);
+    m_view->setUrl(m_warmUp);
 }
 
 } // namespace relquill

@@ -42,7 +42,8 @@ public:
     void updatePage(const QString& html, const QString& baseFolder) override;
     void showBlank() override;
     void scrollToEnd() override;
-    // Starts the engine and builds the view (the slow part of a first page, a second or more).
+    // Starts the engine, builds the view and loads an empty page into it (the slow part of a first page,
+    // a second or more).
     void prepare() override;
 
     // The web view, null before first use (for tests).
@@ -65,6 +66,7 @@ private:
     int m_generation = 0;
     bool m_loading = false;
     QString m_afterLoad; // application-world script run when the page being loaded is ready
+    QUrl m_warmUp;       // the empty page that prepare loads, until it has loaded
 };
 
 } // namespace relquill

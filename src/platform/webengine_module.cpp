@@ -16,8 +16,10 @@ public:
     WebEngineModule() {
         registerHtmlViewScheme(); // before any web profile exists
         // The engine draws through OpenGL contexts that share with one made before its first view.
-        // The program does not make that one at start, which would load the OpenGL stack into a
-        // program that may never show a page: the engine's own initialisation makes it now.
+        // Qt's ways of making it at start would load OpenGL (or the engine) into a program that may
+        // never show a page, so the engine's own initialisation makes it now, late. Qt logs that this
+        // is deprecated; it is sound while no window has made an OpenGL context before, which holds in
+        // this program (docs/architecture.md, "The web engine").
         QtWebEngineQuick::initialize();
     }
 

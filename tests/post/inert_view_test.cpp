@@ -247,9 +247,9 @@ TEST_F(InertViewTest, ThePageSchemeNeverServesSettingsReleasesOrAnythingOutside)
 TEST_F(InertViewTest, LinksOpenWebAddressesInTheBrowserAndNothingElse) {
     WebEngineHtmlView real(&shell);
     QSignalSpy finished(real.widget(), SIGNAL(loadFinished(bool)));
-    const QStringList ignored{"file:///etc/passwd",         "config.ini",
-                              "mailto:a@b.example",         "javascript:1",
-                              "relquill-page:/1/index.htm", "ftp://127.0.0.1/x"};
+    const QStringList ignored{"file:///etc/passwd",      "config.ini",
+                              "mailto:a@b.example",      "javascript:1",
+                              pageAddress(1).toString(), "ftp://127.0.0.1/x"};
     QString html;
     for (int i = 0; i < ignored.size(); ++i)
         html += QStringLiteral("<a id=\"i%1\" href=\"%2\">x</a>").arg(i).arg(ignored[i]);
