@@ -158,7 +158,9 @@ bool IniDocument::writeString(std::string_view section, std::string_view key, st
         else
             m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(found->lastLine + 1), line);
     } else {
-        m_lines.push_back(utf8ToCp1251("[" + std::string(trimBlanks(section)) + "]"));
+        std::string header = "[";
+        header.append(trimBlanks(section)).append("]");
+        m_lines.push_back(utf8ToCp1251(header));
         m_lines.push_back(line);
     }
     reindex();

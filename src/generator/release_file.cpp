@@ -52,7 +52,11 @@ std::string extrasLines(const ReleaseExtras& extras) {
         if (!(extras.*key.text).empty())
             addExtra(out, key.key, extras.*key.text);
     }
-    return out.empty() ? out : "[" + std::string(kExtrasSection) + "]\r\n" + out;
+    if (out.empty())
+        return out;
+    std::string section = "[";
+    section.append(kExtrasSection).append("]\r\n").append(out);
+    return section;
 }
 
 std::optional<std::string> lossless(std::string_view text, const std::string& where, std::string* problem) {

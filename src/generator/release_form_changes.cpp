@@ -28,6 +28,10 @@ std::vector<QString> ReleaseForm::currentValues() const {
     return values;
 }
 
+namespace {
+const QString kSavedNote = QStringLiteral("Сохранено: ");
+} // namespace
+
 void ReleaseForm::markUnmodified() {
     m_unmodifiedValues = currentValues();
     m_unmodifiedExtras = m_extras;
@@ -40,8 +44,12 @@ void ReleaseForm::showTitle() {
     QString title = m_caption;
     if (!m_releaseFilePath.isEmpty())
         title = QFileInfo(m_releaseFilePath).fileName() + QStringLiteral(" — ") + m_caption;
-    if (isModified())
+    if (isModified()) {
         title.prepend(QLatin1Char('*'));
+        // "Сохранено" no longer holds once something changed after the save.
+        if (m_statusBar && m_statusBar->currentMessage().startsWith(kSavedNote))
+            m_statusBar->clearMessage();
+    }
     setWindowTitle(title);
 }
 
@@ -158,7 +166,7 @@ bool ReleaseForm::settleSaved(const QString& path) {
         return false;
     m_releaseFilePath = path;
     markUnmodified();
-    m_statusBar->showMessage(QStringLiteral("Сохранено: %1").arg(QFileInfo(path).fileName()));
+    m_statusBar->showMessage(kSavedNote + QFileInfo(path).fileName());
     emit settled();
     return true;
 }

@@ -99,7 +99,7 @@ MediaSource findMediaSource(const std::filesystem::path& dropped, const std::ato
         source.failure = MediaFailure::FolderWithoutMedia;
         return source;
     }
-    source.name += "/" + pathToUtf8(source.file.lexically_relative(path));
+    source.name.append("/").append(pathToUtf8(source.file.lexically_relative(path)));
     return source;
 }
 

@@ -148,6 +148,7 @@ TEST_F(ReleaseFormChangesTest, SavingGoesToTheFormsFileAndSaysSo) {
 
     relquill::test::typeInto(form->panel(0)->edit(), QStringLiteral("2"));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("*first.rql — Фильм"));
+    EXPECT_EQ(form->mediaStatus(), QString()) << "saved no longer holds";
     QApplication::setActiveWindow(form.get());
     QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(dialogs.calls.size(), 1u) << "no dialog for the form's own file";
