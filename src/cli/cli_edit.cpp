@@ -54,7 +54,7 @@ void writeWith(const std::filesystem::path& programFolder, const std::string& se
     if (!written.problem.empty())
         throw CliFailure{"not saved: " + pathToUtf8(file) + ": " + written.problem};
     if (!written)
-        throw CliFailure{"cannot write: " + pathToUtf8(file)};
+        throw CliFailure{"cannot write: " + pathToUtf8(file) + ": " + written.failure};
 }
 
 } // namespace

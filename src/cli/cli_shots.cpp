@@ -55,16 +55,16 @@ int runShotsCommand(const std::vector<std::string>& arguments) {
     if (!given)
         return kUsageError;
     ShotRequest request;
-    request.video = pathOf(given->media);
-    request.folder = pathOf(given->out);
+    request.video = pathFromUtf8(given->media);
+    request.folder = pathFromUtf8(given->out);
     request.replace = given->force;
     if (!given->count.empty()) {
         const bool digits =
             given->count.size() <= 3 && given->count.find_first_not_of("0123456789") == std::string::npos;
         request.count = digits ? std::stoi(given->count) : 0;
         if (request.count < 1 || request.count > kMostShots) {
-            std::cerr << "relquill-cli: --count " << terminalSafe(given->count) << ": not a number from 1 to " << kMostShots
-                      << '\n';
+            std::cerr << "relquill-cli: --count " << terminalSafe(given->count) << ": not a number from 1 to "
+                      << kMostShots << '\n';
             return kFailed;
         }
     }
@@ -72,7 +72,7 @@ int runShotsCommand(const std::vector<std::string>& arguments) {
     std::optional<CustomUploader> uploader; // read first: a file that cannot be used costs no screenshots
     if (!given->upload.empty()) {
         std::string problem;
-        uploader = readUploaderFile(pathOf(given->upload), problem);
+        uploader = readUploaderFile(pathFromUtf8(given->upload), problem);
         if (!uploader) {
             std::cerr << "relquill-cli: " << terminalSafe(problem) << '\n';
             return kFailed;
@@ -81,7 +81,8 @@ int runShotsCommand(const std::vector<std::string>& arguments) {
 #endif
     const ShotsTaken taken = takeShots(request);
     if (!taken.existing.empty()) {
-        std::cerr << "relquill-cli: " << terminalSafe(utf8Of(taken.existing)) << ": exists already (--force replaces it)\n";
+        std::cerr << "relquill-cli: " << terminalSafe(pathToUtf8(taken.existing))
+                  << ": exists already (--force replaces it)\n";
         return kFailed;
     }
     if (!taken.error.empty()) {
@@ -103,7 +104,7 @@ int runShotsCommand(const std::vector<std::string>& arguments) {
 #endif
     }
     for (const std::filesystem::path& file : taken.files)
-        std::cout << terminalSafe(utf8Of(file)) << '\n';
+        std::cout << terminalSafe(pathToUtf8(file)) << '\n';
     return 0;
 }
 

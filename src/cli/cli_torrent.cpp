@@ -177,7 +177,7 @@ int runTorrentCommand(const std::filesystem::path& root, const std::vector<std::
     const TorrentContent content =
         findTorrentContent(pathFromUtf8(given->path), configuredLeaveOut(root / "config.ini"));
     if (!content.error.empty())
-        return failed(content.error);
+        return failed(torrentFailureText(content.error));
     const std::filesystem::path output =
         pathFromUtf8(given->output.empty() ? content.name + ".torrent" : given->output);
     std::error_code error;
@@ -209,9 +209,9 @@ int runTorrentCommand(const std::filesystem::path& root, const std::vector<std::
     const MadeTorrent made =
         makeTorrent(content, options, isTerminal(stderr) ? terminalProgress() : TorrentProgress{});
     if (!made.error.empty())
-        return failed(made.error);
-    if (!writeFileAtomically(output, made.bytes))
-        return failed(pathToUtf8(output) + ": cannot be written (no room or no access)");
+        return failed(torrentFailureText(made.error));
+    if (std::string why; !writeFileAtomically(output, made.bytes, &why))
+        return failed(pathToUtf8(output) + ": не удалось записать (" + why + ")");
     std::cout << made.infoHash << "  " << terminalSafe(pathToUtf8(output)) << '\n';
     return 0;
 }

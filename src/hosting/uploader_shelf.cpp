@@ -63,8 +63,10 @@ std::string UploaderShelf::keep(const std::filesystem::path& file) {
         name += ".sxcu";
     std::error_code error;
     std::filesystem::create_directories(folder(), error);
-    if (!writeFileAtomically(folder() / name, read.bytes, NewFileAccess::OwnerOnly)) // it may hold a key
-        return "не записать " + pathToUtf8(folder() / name);
+    std::string why;
+    if (!writeFileAtomically(folder() / name, read.bytes, NewFileAccess::OwnerOnly,
+                             &why)) // it may hold a key
+        return "не записать " + pathToUtf8(folder() / name) + ": " + why;
     choose(pathToUtf8(name));
     return {};
 }

@@ -14,7 +14,8 @@ MadeTorrent ModuleTorrentMaker::make(const TorrentContent& content, const Torren
     if (TorrentModule* module = m_module.moduleOrWarnOnce("no torrents"))
         return module->make(content, options, progress, cancelled);
     MadeTorrent failed;
-    failed.error = "торренты недоступны: " + m_module.error().toStdString();
+    failed.error.cause = TorrentFailure::Cause::Unavailable;
+    failed.error.detail = m_module.error().toStdString();
     return failed;
 }
 

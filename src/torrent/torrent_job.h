@@ -28,7 +28,7 @@ struct TorrentJobRequest {
 struct TorrentJobResult {
     TorrentContent content; // what the torrent holds; its error when there was nothing to share
     MadeTorrent made;       // error() says why not
-    std::string error() const { return content.error.empty() ? made.error : content.error; }
+    TorrentFailure error() const { return content.error.empty() ? made.error : content.error; }
 };
 
 // One torrent made on a thread of its own: the walk of the folder and the hashing, so the window never

@@ -84,7 +84,7 @@ void checkWalk(const std::vector<std::string_view>& parts, const std::vector<std
         fuzz::writeFile(file / storable(name), name);
     }
     const TorrentContent content = findTorrentContent(folder, leaveOut, 8);
-    RELQUILL_FUZZ_CHECK(terminalClean(content.error));
+    RELQUILL_FUZZ_CHECK(terminalClean(torrentFailureText(content.error)));
     if (!content.error.empty())
         return;
     std::uint64_t total = 0;

@@ -79,11 +79,13 @@ TEST_F(CliTest, BadInputFailsNamingTheReasonAndLeavesNoTorrent) {
         int status;
         std::string message;
     } cases[] = {
-        {{"нет такого"}, 1, "нет такого: no such file or folder"},
-        {{"пустая"}, 1, "пустая: the folder holds no file to share"},
+        {{"нет такого"}, 1, "нет такого: нет такого файла или папки"},
+        {{"пустая"}, 1, "пустая: в папке нет файлов для раздачи"},
         {{folder, "-o", "было.torrent"}, 1, "было.torrent: exists already (--force replaces it)"},
         {{folder, "-o", "."}, 1, "is a folder"},
-        {{folder, "-o", "нет/папки/x.torrent", "--announce", kSecret}, 1, "cannot be written"},
+        {{folder, "-o", "нет/папки/x.torrent", "--announce", kSecret},
+         1,
+         "нет/папки/x.torrent: не удалось записать (нет такого файла или папки)"},
         {{folder, "--piece-size", "100", "--announce", kSecret}, 1, "not a power of two"},
         {{folder, "--section", "фильмы", "--piece-size", "512"}, 1, "the section allows 1024 to 2048 KiB"},
         {{folder, "--section", "Нет такого"}, 1, "no such section: Нет такого"},
