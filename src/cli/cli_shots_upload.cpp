@@ -3,6 +3,7 @@
 #include "core/file_io.h"
 #include "generator/shot_fill.h"
 #include "hosting/image_uploader.h"
+#include "hosting/uploader_file.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -3,6 +3,7 @@
 #include "core/case_fold.h"
 #include "core/file_io.h"
 #include "core/ini_file.h"
+#include "hosting/uploader_file.h"
 
 #include <algorithm>
 #include <system_error>
