@@ -6,7 +6,7 @@
 #include "forum/forum_page.h"
 #include "post/bbcode_check.h"
 #include "post/bbcode_tags.h"
-#include "post/placeholder_substitution.h"
+#include "core/placeholder_substitution.h"
 #include "post/tag_table.h"
 #include "post/template_expansion.h"
 

@@ -1,6 +1,6 @@
 // Placeholder substitution over large templates: the time must grow with the template and the values,
 // never with their product.
-#include "post/placeholder_substitution.h"
+#include "core/placeholder_substitution.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,6 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$PWD/build-release
 options=(-DRELQUILL_BUILD_TESTS=OFF -DRELQUILL_BUILD_BENCH=OFF)
+# CI holds the member's build to the test build's standard: no warning passes.
+[[ ${RELQUILL_CI:-} == 1 ]] && options+=(-DRELQUILL_WERROR=ON)
 source scripts/compiler-cache.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${options[@]}"
 cmake --build "$build" -j "$(nproc)"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "generator/field_definition.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,12 +14,17 @@ struct FieldAssignment {
     std::string value;
 };
 
-// Throws CliFailure for a word without "=" or with nothing before it.
+// Throws CliUsageError for a word without "=" or with nothing before it.
 std::vector<FieldAssignment> parseAssignments(const std::vector<std::string>& words);
+
+// Why the Release form's field could not hold `value` as it is, or "": a field of no kind keeps no
+// value, and a "word" or "combobox" field is one line of at most kLongestFieldLine characters.
+std::string fieldValueProblem(const FieldDefinition& field, const std::string& value);
 
 // Writes a new release file of `section` (the catalogue's spelling) with the given values and every
 // other field empty, each value going through its field's value rules as the Release form's fields do.
-// Refuses to replace an existing file. Throws CliFailure naming the section's fields for an unknown ID.
+// Refuses to replace an existing file. Throws CliFailure naming the section's fields for an unknown ID,
+// and for a value its field cannot hold in the form (see fieldValueProblem).
 void makeRelease(const std::filesystem::path& programFolder, const std::string& section,
                  const std::filesystem::path& file, const std::vector<FieldAssignment>& assignments);
 

@@ -8,7 +8,7 @@ std::string withKnownNames(const std::string& message, const std::vector<std::st
     std::string listed;
     for (const std::string& name : known)
         listed += (listed.empty() ? "" : ", ") + name;
-    return message + " (known: " + (listed.empty() ? std::string("none") : listed) + ")";
+    return message + (listed.empty() ? std::string(" (нет ни одного)") : " (есть: " + listed + ")");
 }
 
 namespace {
@@ -28,7 +28,24 @@ std::string templateNamed(const std::vector<std::string>& names, const std::stri
     if (matches.size() == 1)
         return matches.front();
     throw CliFailure{withKnownNames(
-        (matches.empty() ? "no such template: " : "more than one template is called ") + wanted, names)};
+        (matches.empty() ? "нет такого шаблона: " : "шаблонов с таким именем несколько: ") + wanted, names)};
+}
+
+std::string readProblem(const std::string& file, ReadFailure failure) {
+    const std::string name = file == "-" ? "стандартный вход" : file;
+    switch (failure) {
+    case ReadFailure::None:
+        break;
+    case ReadFailure::Missing:
+        return "нет такого файла: " + name;
+    case ReadFailure::NotAFile:
+        return name + ": это не файл";
+    case ReadFailure::TooLarge:
+        return name + ": слишком большой файл";
+    case ReadFailure::Unreadable:
+        return name + ": не удалось прочитать (нет доступа или ошибка чтения)";
+    }
+    return {};
 }
 
 } // namespace relquill

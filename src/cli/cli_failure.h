@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/file_io.h"
+
 #include <string>
 #include <vector>
 
@@ -11,12 +13,15 @@ struct CliFailure {
 };
 
 // `message` followed by the names that would have been accepted, so a typo can be put right at once:
-// "no such section: X (known: A, B)"; "(known: none)" when there is nothing to choose from.
+// "нет такого раздела: X (есть: A, B)"; "(нет ни одного)" when there is nothing to choose from.
 std::string withKnownNames(const std::string& message, const std::vector<std::string>& known);
 
 // A template of `names` (the files of a section's tpl/ folder) by its full name or by its name without
 // its ending ("стандартный" for "стандартный.txt"); a full name wins over a shorter one. Throws
 // CliFailure listing the templates when none or more than one matches.
 std::string templateNamed(const std::vector<std::string>& names, const std::string& wanted);
+
+// Why a file given on the command line (FILE, or "-" for standard input) cannot be read.
+std::string readProblem(const std::string& file, ReadFailure failure);
 
 } // namespace relquill

@@ -10,56 +10,17 @@
 #include "forum/posting_request.h"
 #include "forum/topic_publisher.h"
 #include "media/media_format.h"
+#include "platform/command_loop.h"
 #include "platform/message_boxes.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QTimer>
 
 #include <iostream>
-#include <memory>
 #include <optional>
 
 namespace relquill {
 
 namespace {
-
-constexpr int kUsageError = 2;
-
-struct PublishArguments {
-    std::string file;
-    std::string templateName;
-    std::string torrent;
-    std::string user;
-    bool draft = false;
-    bool again = false;
-    bool passwordFromInput = false;
-};
-
-std::optional<PublishArguments> parse(const std::vector<std::string>& words) {
-    PublishArguments parsed;
-    std::vector<std::string> positional;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const std::string& word = words[i];
-        if ((word == "--torrent" || word == "--user") && i + 1 < words.size())
-            (word == "--torrent" ? parsed.torrent : parsed.user) = words[++i];
-        else if (word == "--draft")
-            parsed.draft = true;
-        else if (word == "--again")
-            parsed.again = true;
-        else if (word == "--password-stdin")
-            parsed.passwordFromInput = true;
-        else if (word.starts_with("--"))
-            return std::nullopt;
-        else
-            positional.push_back(word);
-    }
-    if (positional.size() != 2)
-        return std::nullopt;
-    parsed.file = positional[0];
-    parsed.templateName = positional[1];
-    return parsed;
-}
 
 // The session's failures come as message boxes in the window; here they end the command.
 class FailureBoxes : public MessageBoxes {
@@ -102,52 +63,32 @@ Attachment readTorrent(const std::string& name) {
         throw CliFailure{name + ": торрент больше " + formatMediaSize(kMostAttachmentBytes) +
                          " — форум такой не примет"};
     if (!read.ok())
-        throw CliFailure{readFailureMessage(path, read.failure)};
+        throw CliFailure{readProblem(name, read.failure)};
     return {pathToUtf8(path.filename()), read.bytes};
 }
 
-// Runs the event loop until `done` says so; a stop asked for before the loop runs is not lost.
-class Waiting {
-public:
-    explicit Waiting(QEventLoop& loop)
-        : m_loop(loop) {}
-    void finish() {
-        m_done = true;
-        m_loop.quit();
-    }
-    void run() {
-        if (!m_done)
-            m_loop.exec();
-        m_done = false;
-    }
-
-private:
-    QEventLoop& m_loop;
-    bool m_done = false;
-};
-
 // Logs in with the four requests of the window; throws on failure.
-void logIn(ForumSession& session, FailureBoxes& boxes, Waiting& waiting) {
+void logIn(ForumSession& session, FailureBoxes& boxes, CommandLoop& loop) {
     bool loggedIn = false;
     boxes.told.clear();
     const QMetaObject::Connection in = QObject::connect(&session, &ForumSession::loggedIn, [&] {
         loggedIn = true;
-        waiting.finish();
+        loop.quit();
     });
     const QMetaObject::Connection parsed =
         QObject::connect(&session, &ForumSession::pollFailed, [&](const QString& reason) {
             if (boxes.told.isEmpty())
                 boxes.told = reason;
-            waiting.finish();
+            loop.quit();
         });
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (!boxes.told.isEmpty())
-            waiting.finish();
+            loop.quit();
     });
     watch.start(50);
     session.logIn();
-    waiting.run();
+    loop.run();
     QObject::disconnect(in);
     QObject::disconnect(parsed);
     if (!loggedIn)
@@ -157,35 +98,27 @@ void logIn(ForumSession& session, FailureBoxes& boxes, Waiting& waiting) {
 
 } // namespace
 
-int runPublishCommand(const std::filesystem::path& root, const std::vector<std::string>& words,
-                      const PublishHooks& hooks) {
-    const std::optional<PublishArguments> arguments = parse(words);
-    if (!arguments)
-        return kUsageError;
-    const PublishedRelease release = hooks.load(arguments->file, arguments->templateName);
-    if (!release.topic.empty() && !arguments->again)
+int runPublishCommand(const std::filesystem::path& root, const CliCall& call, const PublishHooks& hooks) {
+    const std::string& file = call.operands[0];
+    const PublishedRelease release = hooks.load(file, call.operands[1]);
+    if (!release.topic.empty() && !call.has("--again"))
         throw CliFailure{"релиз уже опубликован: " + release.topic + " (--again — опубликовать ещё раз)"};
     if (release.title.empty())
         throw CliFailure{"у релиза пустой заголовок темы: публиковать нечего"};
     const std::optional<int> forum = forumNumberOf(release.newTopicAddress);
     if (!forum)
         throw CliFailure{"у раздела нет адреса новой темы с номером форума (f=N)"};
-    const std::string torrentName = arguments->torrent.empty() ? release.torrent : arguments->torrent;
+    const std::string torrentName = call.value("--torrent", release.torrent);
     std::optional<Attachment> torrent;
     if (!torrentName.empty())
         torrent = readTorrent(torrentName);
 
     const std::filesystem::path config = root / "config.ini";
     NamedValues values;
-    static int argc = 1;
-    static char name[] = "relquill-cli";
-    static char* argv[] = {name, nullptr};
-    std::unique_ptr<QCoreApplication> application;
-    if (!QCoreApplication::instance())
-        application = std::make_unique<QCoreApplication>(argc, argv);
+    CommandLoop loop; // before every Qt object of the command
 
     FailureBoxes boxes;
-    std::string user = arguments->user;
+    std::string user = call.value("--user");
     if (user.empty()) {
         NamedValues settings;
         loadSettingsGroup(config, SettingsGroup::A, settings);
@@ -194,7 +127,7 @@ int runPublishCommand(const std::filesystem::path& root, const std::vector<std::
     if (user.empty())
         throw CliFailure{"не задано имя на форуме (--user или username в config.ini)"};
     std::string password;
-    if (arguments->passwordFromInput) {
+    if (call.has("--password-stdin")) {
         std::getline(std::cin, password);
         if (!password.empty() && password.back() == '\r')
             password.pop_back();
@@ -210,16 +143,14 @@ int runPublishCommand(const std::filesystem::path& root, const std::vector<std::
     loadSettingsGroup(config, SettingsGroup::F, values);
     if (hooks.connectTo)
         hooks.connectTo(values);
-    QEventLoop loop;
-    Waiting waiting(loop);
-    logIn(session, boxes, waiting);
+    logIn(session, boxes, loop);
 
     TopicPublisher::Topic topic;
     topic.forumNumber = *forum;
     topic.subject = qt(release.title);
     topic.message = qt(release.post);
     topic.torrent = torrent;
-    topic.draft = arguments->draft;
+    topic.draft = call.has("--draft");
     enum class End { Published, Draft, Failed, Lost, SessionEnded } end = End::Failed;
     QString result;
     QObject::connect(&publisher, &TopicPublisher::progressed,
@@ -227,37 +158,37 @@ int runPublishCommand(const std::filesystem::path& root, const std::vector<std::
     QObject::connect(&publisher, &TopicPublisher::published, [&](const QString& address) {
         end = End::Published;
         result = address;
-        waiting.finish();
+        loop.quit();
     });
     QObject::connect(&publisher, &TopicPublisher::draftSaved, [&] {
         end = End::Draft;
-        waiting.finish();
+        loop.quit();
     });
     QObject::connect(&publisher, &TopicPublisher::failed, [&](const QString& reason) {
         end = End::Failed;
         result = reason;
-        waiting.finish();
+        loop.quit();
     });
     QObject::connect(&publisher, &TopicPublisher::answerLost, [&] {
         end = End::Lost;
-        waiting.finish();
+        loop.quit();
     });
     QObject::connect(&publisher, &TopicPublisher::sessionEnded, [&] {
         end = End::SessionEnded;
-        waiting.finish();
+        loop.quit();
     });
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!publisher.publish(topic, qt(values.text("sid"))))
             throw CliFailure{"нет сессии на форуме"};
-        waiting.run();
+        loop.run();
         if (end != End::SessionEnded)
             break;
         if (attempt == 0) // the form came back as the log-in page: nothing was submitted yet
-            logIn(session, boxes, waiting);
+            logIn(session, boxes, loop);
     }
     switch (end) {
     case End::Published:
-        hooks.recordTopic(arguments->file, utf8(result));
+        hooks.recordTopic(file, utf8(result));
         std::cout << utf8(result) << '\n';
         return 0;
     case End::Draft:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/cli_options.h"
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -32,9 +34,8 @@ struct PublishHooks {
 
 // relquill-cli publish FILE.rql TEMPLATE [--torrent FILE.torrent] [--draft] [--again] [--user NAME]
 // [--password-stdin]: logs in as the window does, publishes the release's topic with its .torrent and
-// prints the topic's address. 1 with the reason on failure (nothing printed as the address), 2 for a
-// usage error.
-int runPublishCommand(const std::filesystem::path& root, const std::vector<std::string>& words,
-                      const PublishHooks& hooks);
+// prints the topic's address. `call` is the command line read. Throws CliFailure with the reason on
+// failure (nothing printed as the address).
+int runPublishCommand(const std::filesystem::path& root, const CliCall& call, const PublishHooks& hooks);
 
 } // namespace relquill

@@ -2,10 +2,13 @@
 
 #ifdef RELQUILL_CLI_UPLOADS
 #include "cli/cli_shots_upload.h"
+#include "shots/shot_folder.h"
 #endif
 
+#include "cli/cli_failure.h"
+#include "core/file_io.h"
 #include "core/text_safety.h"
-#include "shots/shot_files.h"
+#include "generator/shot_fill.h"
 #include "shots/shot_plan.h"
 #include "shots/video_shots.h"
 
@@ -17,92 +20,98 @@ namespace relquill {
 namespace {
 
 constexpr int kFailed = 1;
-constexpr int kUsageError = 2;
 
-struct ShotsArguments {
-    std::string media;
-    std::string count;
-    std::string out = ".";
-    std::string upload; // an uploader file
-    bool force = false; // pictures of the same names are replaced
-};
-
-std::optional<ShotsArguments> parse(const std::vector<std::string>& words) {
-    ShotsArguments parsed;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const std::string& word = words[i];
-        if (word == "--count" || word == "--out" || word == "--upload") {
-            if (i + 1 >= words.size())
-                return std::nullopt;
-            (word == "--count" ? parsed.count : word == "--out" ? parsed.out : parsed.upload) = words[++i];
-        } else if (word == "--force") {
-            parsed.force = true;
-        } else if (word.starts_with("-") || !parsed.media.empty()) {
-            return std::nullopt;
-        } else {
-            parsed.media = word;
-        }
-    }
-    if (parsed.media.empty())
-        return std::nullopt;
-    return parsed;
+int failed(const std::string& message) {
+    std::cerr << "relquill-cli: " << terminalSafe(message) << '\n';
+    return kFailed;
 }
+
+// --count as given: a number from 1 to kMostShots.
+int shotCount(const std::string& given) {
+    const bool digits =
+        !given.empty() && given.size() <= 3 && given.find_first_not_of("0123456789") == std::string::npos;
+    const int count = digits ? std::stoi(given) : 0;
+    if (count < 1 || count > kMostShots)
+        throw CliUsageError{"--count " + given + ": нужно число от 1 до " + std::to_string(kMostShots)};
+    return count;
+}
+
+// The video of what was given: the file itself, or in a release folder its largest video, as the form
+// takes it from a dropped folder. A path that is not there goes on as it is, for the cause to be named.
+std::filesystem::path videoOf(const std::string& media) {
+    const std::filesystem::path given = pathFromUtf8(media);
+    std::error_code error;
+    if (!std::filesystem::is_directory(given, error))
+        return given;
+    const std::filesystem::path video = shotVideo(given);
+    if (video.empty())
+        throw CliFailure{"в " + media + " нет видео"};
+    // Which of the folder's files it is, as the form's status line says.
+    std::cerr << "relquill-cli: скриншоты: снимаю " << terminalSafe(pathToUtf8(video.filename())) << "…\n";
+    return video;
+}
+
+#ifdef RELQUILL_CLI_UPLOADS
+// Uploads the pictures and prints their BBCode; a folder of the run's own is removed after it.
+int upload(const ShotsTaken& taken, const CustomUploader& uploader, const std::filesystem::path& ownFolder,
+           const std::filesystem::path& keptFolder) {
+    const ShotsUpload uploaded = uploadShots(taken.files, uploader);
+    if (!ownFolder.empty())
+        removeShotFolder(ownFolder);
+    else
+        std::cerr << "relquill-cli: снимки PNG оставлены в папке " << terminalSafe(pathToUtf8(keptFolder))
+                  << '\n';
+    if (!uploaded.error.empty())
+        return failed("скриншоты не загружены: " + uploaded.error);
+    std::cout << uploaded.bbcode << '\n';
+    return 0;
+}
+#endif
 
 } // namespace
 
-int runShotsCommand(const std::vector<std::string>& arguments) {
-    const std::optional<ShotsArguments> given = parse(arguments);
-    if (!given)
-        return kUsageError;
+int runShotsCommand(const CliCall& call) {
+    const bool uploading = call.has("--upload");
     ShotRequest request;
-    request.video = pathFromUtf8(given->media);
-    request.folder = pathFromUtf8(given->out);
-    request.replace = given->force;
-    if (!given->count.empty()) {
-        const bool digits =
-            given->count.size() <= 3 && given->count.find_first_not_of("0123456789") == std::string::npos;
-        request.count = digits ? std::stoi(given->count) : 0;
-        if (request.count < 1 || request.count > kMostShots) {
-            std::cerr << "relquill-cli: --count " << terminalSafe(given->count) << ": not a number from 1 to "
-                      << kMostShots << '\n';
-            return kFailed;
-        }
-    }
+    if (call.has("--count"))
+        request.count = shotCount(call.value("--count"));
+    request.video = videoOf(call.operands[0]);
+    request.folder = pathFromUtf8(call.value("--out", "."));
+    request.replace = call.has("--force");
 #ifdef RELQUILL_CLI_UPLOADS
     std::optional<CustomUploader> uploader; // read first: a file that cannot be used costs no screenshots
-    if (!given->upload.empty()) {
+    std::filesystem::path ownFolder;        // where pictures only uploaded go
+    if (uploading) {
         std::string problem;
-        uploader = readUploaderFile(pathFromUtf8(given->upload), problem);
-        if (!uploader) {
-            std::cerr << "relquill-cli: " << terminalSafe(problem) << '\n';
-            return kFailed;
+        uploader = readUploaderFile(pathFromUtf8(call.value("--upload")), problem);
+        if (!uploader)
+            return failed(problem);
+        if (!call.has("--out")) {
+            ownFolder = makeShotFolder();
+            if (ownFolder.empty())
+                return failed(
+                    "не создать папку для скриншотов (ни в $XDG_RUNTIME_DIR, ни во временной папке)");
+            request.folder = ownFolder;
+            request.privateFiles = true;
         }
     }
+#else
+    if (uploading)
+        return failed("эта сборка не загружает скриншоты: она собрана без Qt");
 #endif
     const ShotsTaken taken = takeShots(request);
-    if (!taken.existing.empty()) {
-        std::cerr << "relquill-cli: " << terminalSafe(pathToUtf8(taken.existing))
-                  << ": exists already (--force replaces it)\n";
-        return kFailed;
-    }
-    if (!taken.error.empty()) {
-        std::cerr << "relquill-cli: " << terminalSafe(taken.error) << '\n';
-        return kFailed;
-    }
-    if (!given->upload.empty()) {
 #ifdef RELQUILL_CLI_UPLOADS
-        const ShotsUpload uploaded = uploadShots(taken.files, *uploader);
-        if (!uploaded.error.empty()) {
-            std::cerr << "relquill-cli: " << terminalSafe(uploaded.error) << '\n';
-            return kFailed;
-        }
-        std::cout << uploaded.bbcode << '\n';
-        return 0;
-#else
-        std::cerr << "relquill-cli: this build cannot upload (built without Qt)\n";
-        return kFailed;
+    if (!ownFolder.empty() && (!taken.error.empty() || !taken.existing.empty()))
+        removeShotFolder(ownFolder);
 #endif
-    }
+    if (!taken.existing.empty())
+        return failed("файл " + pathToUtf8(taken.existing) + " уже есть (--force заменяет его)");
+    if (!taken.error.empty())
+        return failed(taken.error);
+#ifdef RELQUILL_CLI_UPLOADS
+    if (uploading)
+        return upload(taken, *uploader, ownFolder, request.folder);
+#endif
     for (const std::filesystem::path& file : taken.files)
         std::cout << terminalSafe(pathToUtf8(file)) << '\n';
     return 0;

@@ -35,9 +35,9 @@ std::optional<std::pair<char32_t, std::size_t>> referenceAt(std::string_view byt
     return std::make_pair(cp, end + 1 - pos);
 }
 
-} // namespace
-
-std::optional<std::string> utf8ToCp1251Lossless(std::string_view utf8, std::size_t* badAt) {
+// Both writers: a character the code page holds is its byte, any other one a reference. A file also
+// escapes "&" before "#" and refuses a byte that is no UTF-8; a form sends them as "&" and "?".
+std::optional<std::string> withReferences(std::string_view utf8, bool forFile, std::size_t* badAt) {
     std::string out;
     out.reserve(utf8.size());
     std::size_t pos = 0;
@@ -45,11 +45,15 @@ std::optional<std::string> utf8ToCp1251Lossless(std::string_view utf8, std::size
         const std::size_t start = pos;
         const char32_t cp = decodeUtf8(utf8, pos);
         if (cp == 0xFFFD && pos - start == 1) { // not the replacement character itself: a bad byte
+            if (!forFile) {
+                out += '?';
+                continue;
+            }
             if (badAt)
                 *badAt = start;
             return std::nullopt;
         }
-        if (cp == kAmpersand && pos < utf8.size() && utf8[pos] == '#')
+        if (forFile && cp == kAmpersand && pos < utf8.size() && utf8[pos] == '#')
             appendReference(out, cp);
         else if (const std::optional<unsigned char> byte = codePointToCp1251(cp))
             out += static_cast<char>(*byte);
@@ -57,6 +61,16 @@ std::optional<std::string> utf8ToCp1251Lossless(std::string_view utf8, std::size
             appendReference(out, cp);
     }
     return out;
+}
+
+} // namespace
+
+std::optional<std::string> utf8ToCp1251Lossless(std::string_view utf8, std::size_t* badAt) {
+    return withReferences(utf8, true, badAt);
+}
+
+std::string utf8ToCp1251AsForm(std::string_view utf8) {
+    return *withReferences(utf8, false, nullptr);
 }
 
 std::string cp1251LosslessToUtf8(std::string_view bytes) {

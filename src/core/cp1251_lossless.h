@@ -18,6 +18,10 @@ namespace relquill {
 // offset of the first byte that is not part of valid UTF-8.
 std::optional<std::string> utf8ToCp1251Lossless(std::string_view utf8, std::size_t* badAt = nullptr);
 
+// windows-1251 as a browser sends a form in that code page: the same bytes and references, but a "&"
+// stays as typed (the page reads the reply as text) and a byte that is no UTF-8 becomes "?".
+std::string utf8ToCp1251AsForm(std::string_view utf8);
+
 // Back to UTF-8. A reference "&#N;" (one to seven decimal digits) becomes character N when N is 38 or
 // a Unicode scalar value windows-1251 cannot hold: the only references the writer makes. Every other
 // "&#", such as "&#65;" or "&#xE9;" that a member typed into a file of an older program, stays as it

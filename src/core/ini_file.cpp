@@ -62,9 +62,9 @@ std::string encodeIniFile(const std::string& cp1251, bool utf16) {
 }
 
 IniBytes readIniFile(const std::filesystem::path& file, bool& readable) {
-    auto bytes = readFileBytes(file);
+    std::optional<std::string> bytes = readFileBytes(file);
     readable = bytes.has_value();
-    return decodeIniFile(bytes ? std::move(*bytes) : std::string());
+    return bytes ? decodeIniFile(std::move(*bytes)) : IniBytes{};
 }
 
 struct FileStamp {

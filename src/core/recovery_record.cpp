@@ -41,10 +41,9 @@ struct ExtraLine {
     std::string ReleaseExtras::*text;
 };
 constexpr ExtraLine kExtraLines[] = {
-    {"media", &ReleaseExtras::mediaPath},
-    {"torrent", &ReleaseExtras::torrentPath},
-    {"shots", &ReleaseExtras::shots},
-    {"topic", &ReleaseExtras::topicAddress},
+    {"media", &ReleaseExtras::mediaPath},    {"torrent", &ReleaseExtras::torrentPath},
+    {"shots", &ReleaseExtras::shots},        {"topic", &ReleaseExtras::topicAddress},
+    {"form-size", &ReleaseExtras::formSize},
 };
 
 std::string* formText(RecoveryRecord& record, std::string_view key) {

@@ -17,6 +17,7 @@ struct ReleaseExtras {
     std::string torrentPath;  // the .torrent made last
     std::string shots;        // the uploaded screenshots, as the screenshot strip gave them (BBCode)
     std::string topicAddress; // the published topic
+    std::string formSize;     // the form's size as it was last kept, "WIDTHxHEIGHT" (client area)
 
     bool operator==(const ReleaseExtras&) const = default;
 };

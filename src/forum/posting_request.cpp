@@ -1,7 +1,7 @@
 #include "forum/posting_request.h"
 
 #include "core/case_fold.h"
-#include "core/cp1251.h"
+#include "core/cp1251_lossless.h"
 
 #include <algorithm>
 
@@ -128,25 +128,7 @@ std::string pageText(std::string_view utf8, std::string_view charset) {
             lines += utf8[i];
         }
     }
-    if (charset == "utf-8")
-        return lines;
-    std::string out;
-    out.reserve(lines.size());
-    std::size_t pos = 0;
-    while (pos < lines.size()) {
-        const std::size_t start = pos;
-        const char32_t codePoint = decodeUtf8(lines, pos);
-        std::string character;
-        appendUtf8(character, codePoint);
-        const std::string narrow = utf8ToCp1251(character);
-        if (narrow != "?" || codePoint == U'?')
-            out += narrow;
-        else if (codePoint == 0xFFFD && lines.substr(start, pos - start) != "\xEF\xBF\xBD")
-            out += '?'; // a byte that is no UTF-8 has no character to refer to
-        else
-            out += "&#" + std::to_string(static_cast<unsigned long>(codePoint)) + ";";
-    }
-    return out;
+    return charset == "utf-8" ? lines : utf8ToCp1251AsForm(lines);
 }
 
 std::string multipartBody(const std::vector<MultipartPart>& parts, std::string_view boundary,

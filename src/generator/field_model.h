@@ -11,6 +11,10 @@ namespace relquill {
 // The value rules of a field, shared by the field panels and by tools that load a release without a
 // window, so both give the same values.
 
+// The longest value a one-line field ("word", "combobox") holds, in UTF-16 code units as its control
+// counts them: the longest line a post holds. The form cuts a longer value and says so.
+inline constexpr int kLongestFieldLine = 20000;
+
 // A memo's text in the form's line convention: every line break (CR LF, lone CR, lone LF) becomes
 // CR LF, as a multi-line editor shows and gives back lines.
 std::string memoText(std::string_view text);

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStringListModel>
 
 namespace relquill {
@@ -175,7 +176,7 @@ void FieldPanel::setControlText(const QString& text) {
         QString plain = text;
         plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         m_memo->setPlainText(plain);
-        m_memo->moveCursor(QTextCursor::End);
+        showFromTheStart();
         break;
     }
     }
@@ -187,7 +188,20 @@ void FieldPanel::setLineText(const QString& text) {
         m_edit->setText(fitted);
     else if (m_combo)
         m_combo->setEditText(fitted);
+    showFromTheStart();
     showCutNote(fitted.size() < text.size());
+}
+
+// A value put in (a release file, a MediaInfo report, a fill) is read from its top left: the caret at
+// its start, neither scrolled down nor to the right.
+void FieldPanel::showFromTheStart() {
+    if (m_memo) {
+        m_memo->moveCursor(QTextCursor::Start);
+        m_memo->horizontalScrollBar()->setValue(0);
+        m_memo->verticalScrollBar()->setValue(0);
+    } else if (QLineEdit* line = m_edit ? m_edit : m_combo ? m_combo->lineEdit() : nullptr) {
+        line->setCursorPosition(0);
+    }
 }
 
 void FieldPanel::showCutNote(bool cut) {

@@ -26,7 +26,7 @@ namespace relquill {
 class FieldPanel : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kLongestLineValue = 20000; // characters (UTF-16 code units)
+    static constexpr int kLongestLineValue = kLongestFieldLine; // characters (UTF-16 code units)
 
     explicit FieldPanel(QWidget* parent = nullptr);
 
@@ -75,6 +75,7 @@ private:
     void setControlText(const QString& text);
     void setLineText(const QString& text);
     void showCutNote(bool cut);
+    void showFromTheStart();
 
     FieldDefinition m_field;
     QString m_listPath;

@@ -30,6 +30,7 @@ if(RELQUILL_BUILD_UI)
         ${CMAKE_CURRENT_LIST_DIR}/release_form_changes.cpp
         ${CMAKE_CURRENT_LIST_DIR}/release_form_shots.cpp
         ${CMAKE_CURRENT_LIST_DIR}/shot_panel.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/shot_panel_kept.cpp
         ${CMAKE_CURRENT_LIST_DIR}/shot_panel.h
         ${CMAKE_CURRENT_LIST_DIR}/form_keyboard.cpp
         ${CMAKE_CURRENT_LIST_DIR}/form_placement.cpp

@@ -26,7 +26,8 @@ FormTorrent::FormTorrent(ReleaseForm& form, NamedValues& values, FileDialogs& di
     , m_dialogs(dialogs)
     , m_boxes(boxes)
     , m_bar(bar) {
-    connect(&bar, &TorrentBar::makeClicked, this, &FormTorrent::make);
+    connect(&bar, &TorrentBar::makeClicked, this, [this] { make(); });
+    connect(&bar, &TorrentBar::makeOf, this, &FormTorrent::make);
     connect(&bar, &TorrentBar::cancelClicked, this, &FormTorrent::cancel);
 }
 
@@ -45,7 +46,12 @@ void FormTorrent::setSupport(TorrentSupport* support) {
     });
 }
 
-void FormTorrent::make() {
+void FormTorrent::setDropped(const QString& path) {
+    m_dropped = path;
+    m_bar.offerChoice(path);
+}
+
+void FormTorrent::make(const QString& chosen) {
     if (isMaking())
         return;
     ++m_run;
@@ -54,21 +60,16 @@ void FormTorrent::make() {
         fail(QStringLiteral("Торренты в этой сборке недоступны."));
         return;
     }
-    const QString content = contentPath();
-    if (content.isEmpty())
-        return;
-    const QString output = outputPath(content);
-    if (!output.isEmpty())
-        withAnnounce({content, output});
+    const QString content =
+        !chosen.isEmpty() && QFileInfo::exists(chosen) ? QDir::cleanPath(chosen) : contentPath();
+    if (!content.isEmpty())
+        withAnnounce({content, {}});
 }
 
 void FormTorrent::cancel() {
     ++m_run; // an answer still on its way about the announce address starts nothing
     m_awaitingAnnounce.reset();
-    if (m_job) {
-        m_cancelled = true; // a result already on its way is dropped too
-        m_job->cancel();
-    }
+    m_job.cancel(); // a result already on its way counts as stopped too
 }
 
 QString FormTorrent::contentPath() {
@@ -129,12 +130,20 @@ void FormTorrent::withAnnounce(const Pending& pending) {
             alive->m_support->showSettings();
             return;
         }
-        alive->start(pending, announce);
+        alive->withOutput(pending, announce);
     });
 }
 
+void FormTorrent::withOutput(Pending pending, const QString& announce) {
+    pending.output = outputPath(pending.content);
+    if (!pending.output.isEmpty())
+        start(pending, announce);
+}
+
 void FormTorrent::start(const Pending& pending, const QString& announce) {
-    if (!m_support->loadMaker()) {
+    // Loaded here, on the window thread; the job takes the module's interface along.
+    const LoadedModule<TorrentModule> module = m_support->maker().load();
+    if (!module.module) {
         fail(QStringLiteral("Торренты недоступны: %1").arg(m_support->moduleError()));
         return;
     }
@@ -144,21 +153,19 @@ void FormTorrent::start(const Pending& pending, const QString& announce) {
     request.leaveOut = configuredLeaveOut(folder / "config.ini");
     request.limits = sectionPieceLimits(folder / pathFromUtf8(kCatalogueFile), m_form.sectionName());
     request.options.announce = announce.toStdString();
-    m_job = new TorrentJob(m_support->maker(), this);
-    connect(m_job, &TorrentJob::progressed, &m_bar, &TorrentBar::setProgress);
-    connect(m_job, &TorrentJob::finished, this, &FormTorrent::finish);
     m_making = pending;
-    m_cancelled = false;
-    m_job->start(std::move(request));
+    m_job =
+        runThenCallback([request = std::move(request), module](
+                            const JobControl& control) { return makeTorrentJob(request, module, control); },
+                        this, [this](const TorrentJobResult& result) { finish(result); },
+                        [this](std::uint64_t done, std::uint64_t total) { m_bar.setProgress(done, total); });
     m_bar.setMaking(true);
     emit status(QStringLiteral("Торрент: %1…").arg(QFileInfo(pending.content).fileName()));
 }
 
 void FormTorrent::finish(const TorrentJobResult& result) {
     m_bar.setMaking(false);
-    m_job->deleteLater(); // it is sending this very signal
-    m_job = nullptr;
-    if (result.made.cancelled || m_cancelled) {
+    if (result.made.cancelled || m_job.cancelled()) {
         emit status(QStringLiteral("Торрент не сделан: остановлен"));
         return;
     }

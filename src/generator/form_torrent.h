@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/job.h"
 #include "torrent/torrent_job.h"
 
 #include <QObject>
@@ -32,14 +33,15 @@ public:
     // The announce address and the torrent module; without it the button says torrents are not there.
     void setSupport(TorrentSupport* support);
     // The file or folder the member dropped on the form last.
-    void setDropped(const QString& path) { m_dropped = path; }
+    void setDropped(const QString& path);
 
-    // "торрент…".
-    void make();
+    // "торрент…": of `content` when the member chose it, else of the drop (or a folder the member
+    // picks). The announce address is settled first, then where the torrent goes.
+    void make(const QString& content = {});
     // The bar's "остановить", and a form that closes: nothing is written or filled, even when the
     // torrent is already made and its result on its way; a question still to come is not asked.
     void cancel();
-    bool isMaking() const { return m_job && m_job->isRunning(); }
+    bool isMaking() const { return m_job.running(); }
 
 signals:
     // A line for the form's status bar.
@@ -53,6 +55,7 @@ private:
     QString contentPath();
     QString outputPath(const QString& content);
     void withAnnounce(const Pending& pending);
+    void withOutput(Pending pending, const QString& announce);
     void start(const Pending& pending, const QString& announce);
     void finish(const TorrentJobResult& result);
     void fail(const QString& reason);
@@ -64,9 +67,8 @@ private:
     TorrentBar& m_bar;
     QPointer<TorrentSupport> m_support;
     QString m_dropped;
-    TorrentJob* m_job = nullptr; // a child: a form that goes stops its making and waits for it
+    Job m_job; // a form that goes cancels its making and waits for nothing
     Pending m_making;
-    bool m_cancelled = false;
     int m_run = 0; // counts "торрент…" and its cancels: an answer for an older run is dropped
     std::unique_ptr<Pending> m_awaitingAnnounce; // the member is typing the address in the settings
 };

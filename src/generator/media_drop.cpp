@@ -7,27 +7,13 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
-#include <QThread>
 #include <QUrl>
 #include <QWidget>
 
 namespace relquill {
 
 MediaDrop::MediaDrop(QObject* parent)
-    : QObject(parent)
-    , m_thread(std::make_unique<QThread>())
-    , m_worker(new QObject) {
-    m_thread->setObjectName(QStringLiteral("MediaInfo"));
-    m_worker->moveToThread(m_thread.get());
-    connect(m_thread.get(), &QThread::finished, m_worker, &QObject::deleteLater);
-    m_thread->start(QThread::LowPriority);
-}
-
-MediaDrop::~MediaDrop() {
-    m_stopping = true;
-    m_thread->quit();
-    m_thread->wait();
-}
+    : QObject(parent) {}
 
 void MediaDrop::watch(QWidget* root) {
     root->setAcceptDrops(true);
@@ -48,26 +34,33 @@ QString MediaDrop::droppedPath(const QMimeData* mime) {
 
 void MediaDrop::read(const QString& path) {
     emit dropped(path);
-    const unsigned long long ticket = ++m_ticket;
+    ++m_ticket;
     m_lastPath = path;
     emit started(QFileInfo(path).fileName().isEmpty() ? QFileInfo(QFileInfo(path).path()).fileName()
                                                       : QFileInfo(path).fileName());
-    const std::filesystem::path file = pathFromUtf8(path.toStdString());
-    QMetaObject::invokeMethod(
-        m_worker,
-        [this, ticket, file] {
-            if (ticket != m_ticket || m_stopping) // a later drop came first: skip this one
-                return;
-            MediaReading reading = readMedia(file, &m_stopping);
-            QMetaObject::invokeMethod(
-                this,
-                [this, ticket, reading = std::move(reading)] {
-                    if (ticket == m_ticket)
-                        emit finished(reading);
-                },
-                Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+    m_reading.cancel(); // a later drop came: the one under way is not wanted
+    m_next = path;
+    readNext();
+}
+
+void MediaDrop::forget() {
+    ++m_ticket;
+    m_reading.cancel();
+    m_next.reset();
+}
+
+void MediaDrop::readNext() {
+    if (m_reading.running() || !m_next)
+        return;
+    const std::filesystem::path file = pathFromUtf8(m_next->toStdString());
+    m_next.reset();
+    m_reading = runThenCallback(
+        [file](const JobControl& control) { return readMedia(file, control.cancelFlag()); }, this,
+        [this, ticket = m_ticket](const MediaReading& reading) {
+            if (ticket == m_ticket)
+                emit finished(reading);
+            readNext();
+        });
 }
 
 bool MediaDrop::eventFilter(QObject* watched, QEvent* event) {

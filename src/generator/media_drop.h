@@ -1,28 +1,26 @@
 #pragma once
 
 #include "media/media_properties.h"
+#include "platform/job.h"
 
 #include <QObject>
 #include <QString>
 
-#include <atomic>
-#include <memory>
+#include <optional>
 
 class QMimeData;
-class QThread;
 class QWidget;
 
 namespace relquill {
 
-// Takes media files and folders dropped onto a window and reads them with MediaInfo on a thread of
-// its own, so the window never waits for a slow disk. Readings run one after the other; only the
-// latest drop is answered.
+// Takes media files and folders dropped onto a window and reads them with MediaInfo off the window
+// thread (runThenCallback), so the window never waits for a slow disk. Readings run one after the
+// other; only the latest drop is answered, and a reading no one waits for any more stops at its next
+// chunk.
 class MediaDrop : public QObject {
     Q_OBJECT
 public:
     explicit MediaDrop(QObject* parent = nullptr);
-    // Stops the reading under way (it ends at its next chunk) and waits for the thread.
-    ~MediaDrop() override;
 
     // Takes drops on `root` and on every widget inside it at this moment (edit boxes would otherwise
     // take a dropped file as text).
@@ -30,7 +28,7 @@ public:
     // Starts reading a file or folder, as a drop of it does.
     void read(const QString& path);
     // The reading under way (if any) is not answered: its window no longer wants it.
-    void forget() { ++m_ticket; }
+    void forget();
     // The file or folder dropped last.
     const QString& lastPath() const { return m_lastPath; }
 
@@ -52,10 +50,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    std::unique_ptr<QThread> m_thread;
-    QObject* m_worker; // lives on m_thread; runs the readings
-    std::atomic<unsigned long long> m_ticket{0};
-    std::atomic<bool> m_stopping{false};
+    void readNext();
+
+    Job m_reading;
+    std::optional<QString> m_next;   // dropped while another reading ran
+    unsigned long long m_ticket = 0; // the latest drop's: only it is answered
     QString m_lastPath;
 };
 

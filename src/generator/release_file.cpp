@@ -27,10 +27,9 @@ struct ExtraKey {
     std::string ReleaseExtras::*text;
 };
 constexpr ExtraKey kExtraKeys[] = {
-    {"Media", &ReleaseExtras::mediaPath},
-    {"Torrent", &ReleaseExtras::torrentPath},
-    {"Shots", &ReleaseExtras::shots},
-    {"Topic", &ReleaseExtras::topicAddress},
+    {"Media", &ReleaseExtras::mediaPath},   {"Torrent", &ReleaseExtras::torrentPath},
+    {"Shots", &ReleaseExtras::shots},       {"Topic", &ReleaseExtras::topicAddress},
+    {"FormSize", &ReleaseExtras::formSize},
 };
 
 std::string readExtra(const std::filesystem::path& file, std::string_view key) {

@@ -18,6 +18,7 @@
 #include "platform/message_boxes.h"
 #include "platform/shell_opener.h"
 #include "widgets/desktop_look.h"
+#include "widgets/status_line.h"
 #include "widgets/window_sizing.h"
 
 #include <QComboBox>
@@ -75,13 +76,12 @@ ReleaseForm::ReleaseForm(NamedValues& values, ShellOpener& shell, FileDialogs& d
     , m_splitter(new FieldSplitter(Qt::Horizontal, this))
     , m_fieldList(new QListWidget(m_splitter))
     , m_panelArea(new QWidget(m_splitter))
-    , m_status(new QLabel(this))
     , m_media(new MediaDrop(this))
     , m_shots(new ShotPanel(
-          values, dialogs, boxes, [this] { return shotsTarget(); }, this))
+          values, dialogs, boxes, shell, [this] { return shotsTarget(); },
+          [this] { return m_releaseFilePath; }, this))
     , m_torrentBar(new TorrentBar(this))
     , m_torrent(new FormTorrent(*this, values, dialogs, boxes, *m_torrentBar)) {
-    m_status->setTextFormat(Qt::PlainText); // the author line comes from a shared section pack
     setFont(classicFont());
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
@@ -106,10 +106,12 @@ ReleaseForm::ReleaseForm(NamedValues& values, ShellOpener& shell, FileDialogs& d
     m_splitter->setSizes({200, width() - 200 - 2});
     m_panelArea->installEventFilter(this);
 
-    auto* statusBar = new QStatusBar(this);
+    // The author line, and the messages of MediaInfo, the screenshots, the torrent and saving: never cut
+    // off at the window's edge nor under the torrent's progress.
+    auto* statusBar = new StatusLine(this);
     statusBar->setSizeGripEnabled(true);
-    statusBar->addWidget(m_status, 1);
     statusBar->addPermanentWidget(m_torrentBar);
+    m_statusLine = statusBar;
     m_statusBar = statusBar;
 
     auto* layout = new QVBoxLayout(this);
@@ -175,7 +177,10 @@ void ReleaseForm::openForSection(const QString& section) {
     // A form without a parent has its own task-bar button already.
     clearFields();
     m_model.open(m_values, section.toStdString(),
-                 {[this](const std::string& line) { m_status->setText(QString::fromStdString(line)); },
+                 {[this](const std::string& line) {
+                      m_authorLine = QString::fromStdString(line); // from a shared section pack: plain text
+                      m_statusLine->setRestingText(m_authorLine);
+                  },
                   [this](const std::string& caption) {
                       m_caption = QString::fromStdString(caption);
                       showTitle();
@@ -299,7 +304,7 @@ std::string ReleaseForm::sectionName() const {
 }
 
 QString ReleaseForm::statusText() const {
-    return m_status->text();
+    return m_authorLine;
 }
 
 void ReleaseForm::openRules() {

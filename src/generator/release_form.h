@@ -30,6 +30,7 @@ class MessageBoxes;
 class ReleaseSaver;
 class ShotPanel;
 class ShellOpener;
+class StatusLine;
 class TorrentBar;
 class TorrentSupport;
 class ValuePicker;
@@ -76,7 +77,8 @@ public:
     // The rest of the release, saved and loaded with its file and kept in its recovery record: the
     // template picked, the post as edited in the Post window, the media dropped last, the .torrent
     // made, the uploaded screenshots, the published topic. Any change but the template's makes the
-    // form modified.
+    // form modified. The form's own size goes into the file and the record besides (formSize), and
+    // comes back from them, but is no part of extras(): sizing the form is no change to save.
     const ReleaseExtras& extras() const { return m_extras; }
     // Takes all of it over: picks the template, gives the media back to the screenshot strip and
     // "торрент…" (when it is still there); announced as a change when anything differs.
@@ -112,6 +114,8 @@ public:
     // Dropped media files and folders fill the fields that have Media= in the field definitions.
     MediaDrop* mediaDrop() const { return m_media; }
     QString mediaStatus() const;
+    // The status bar's line: the author line, or the last message (elided in the middle when long).
+    StatusLine* statusLine() const { return m_statusLine; }
     // Screenshots of the media last dropped, uploaded into the field with Shots=.
     ShotPanel* shotPanel() const { return m_shots; }
     // "торрент…" makes the release's torrent of the latest drop, with what every form shares.
@@ -147,6 +151,7 @@ private:
     bool keepsEveryCharacter();
     bool settleSaved(const QString& path);
     void noteExtras(const ReleaseExtras& extras);
+    ReleaseExtras keptExtras() const;
     void applyExtras();
     void showTitle();
     void fillFromMedia(const MediaReading& reading);
@@ -180,8 +185,9 @@ private:
     QSplitter* m_splitter;
     QListWidget* m_fieldList;
     QWidget* m_panelArea;
-    QLabel* m_status;
+    QString m_authorLine;
     QStatusBar* m_statusBar = nullptr;
+    StatusLine* m_statusLine = nullptr; // the same bar
     MediaDrop* m_media;
     ShotPanel* m_shots;
     TorrentBar* m_torrentBar;

@@ -1,4 +1,5 @@
 #include "generator/field_panel.h"
+#include "generator/form_placement.h"
 #include "generator/form_torrent.h"
 #include "generator/release_form.h"
 #include "generator/release_saver.h"
@@ -11,6 +12,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+
+#include <utility>
 
 // The Release form's unsaved changes: whether there are any, the question before they go, and what a
 // crash must not take.
@@ -93,11 +96,19 @@ bool ReleaseForm::keepsEveryCharacter() {
 }
 
 bool ReleaseForm::saveNow() {
-    return keepsEveryCharacter() && settleSaved(m_saver->save(*this, m_releaseFilePath, m_extras));
+    return keepsEveryCharacter() && settleSaved(m_saver->save(*this, m_releaseFilePath, keptExtras()));
 }
 
 bool ReleaseForm::saveAsNow() {
-    return keepsEveryCharacter() && settleSaved(m_saver->saveAs(*this, m_releaseFilePath, m_extras));
+    return keepsEveryCharacter() && settleSaved(m_saver->saveAs(*this, m_releaseFilePath, keptExtras()));
+}
+
+// The form's size goes with the release (no change to save in itself, so it is not among the extras
+// the form holds).
+ReleaseExtras ReleaseForm::keptExtras() const {
+    ReleaseExtras kept = m_extras;
+    kept.formSize = formSizeText(*this).toStdString();
+    return kept;
 }
 
 void ReleaseForm::noteExtras(const ReleaseExtras& extras) {
@@ -126,8 +137,9 @@ void ReleaseForm::recordTorrent(const QString& path) {
 }
 
 // The template is picked again when the section still has it; the media goes back to the screenshot
-// strip and "торрент…" when it is still there.
+// strip and "торрент…" when it is still there; the form takes its size again.
 void ReleaseForm::applyExtras() {
+    giveFormSize(*this, QString::fromStdString(std::exchange(m_extras.formSize, {})));
     const int index = m_templates->findText(QString::fromStdString(m_extras.templateName));
     if (m_extras.templateName.empty() || index < 0)
         m_extras.templateName =
@@ -197,7 +209,7 @@ RecoveryRecord ReleaseForm::recoveryRecord() const {
     record.kind = RecoveryRecord::Kind::Form;
     record.section = m_model.section().name;
     record.releaseFile = m_releaseFilePath.toStdString();
-    record.extras = m_extras;
+    record.extras = keptExtras();
     for (const FieldPanel* panel : m_panels)
         record.values.emplace_back(panel->definition().identifier, panel->value().toStdString());
     return record;

@@ -2,6 +2,7 @@
 
 #include "core/file_io.h"
 #include "core/named_values.h"
+#include "core/release_title.h"
 #include "core/release_values.h"
 #include "generator/release_file.h"
 #include "platform/file_dialogs.h"
@@ -28,35 +29,6 @@ constexpr const char* kLastFolder = "releasefolder";
 // Bytes of a suggested name before its ending: file systems take 255.
 constexpr qsizetype kNameBytes = 200;
 
-// The section's title mask with each "%identifier%" given its field's value, in one walk.
-QString filledTitle(const ReleaseValues& release, NamedValues& named) {
-    const std::vector<std::string> identifiers = release.fieldIdentifiers();
-    const std::string mask = release.titleMask();
-    std::string title;
-    std::size_t at = 0;
-    while (at < mask.size()) {
-        const std::size_t open = mask.find('%', at);
-        const std::size_t close = open == std::string::npos ? open : mask.find('%', open + 1);
-        if (close == std::string::npos) {
-            title += mask.substr(at);
-            break;
-        }
-        title += mask.substr(at, open - at);
-        const std::string name = mask.substr(open + 1, close - open - 1);
-        std::size_t i = 0;
-        while (i < identifiers.size() && identifiers[i] != name)
-            ++i;
-        if (i == identifiers.size()) {
-            title += '%'; // a lone percent sign: the next one may open a placeholder
-            at = open + 1;
-            continue;
-        }
-        named.set("index", static_cast<long long>(i));
-        title += release.fieldValue();
-        at = close + 1;
-    }
-    return QString::fromStdString(title);
-}
 } // namespace
 
 QString ReleaseSaver::fileNameFromTitle(const QString& title) {
@@ -149,7 +121,7 @@ QString ReleaseSaver::saveAs(const ReleaseValues& release, const QString& knownF
     if (knownFile.isEmpty()) // a new release is named after its title
         suggested = fileNameFromTitle(extras.postEdited && !extras.postTitle.empty()
                                           ? QString::fromStdString(extras.postTitle)
-                                          : filledTitle(release, m_namedValues));
+                                          : QString::fromStdString(releaseTitle(release, m_namedValues)));
     const QString path = askPath(knownFile, suggested);
     if (path.isEmpty())
         return {};

@@ -6,6 +6,7 @@
 #include "hosting/uploader_shelf.h"
 #include "platform/file_dialogs.h"
 #include "platform/message_boxes.h"
+#include "platform/shell_opener.h"
 #include "shots/module_shot_taker.h"
 #include "shots/shot_folder.h"
 
@@ -32,24 +33,24 @@ QString stoppedText() {
 
 } // namespace
 
-ShotPanel::ShotPanel(const NamedValues& values, FileDialogs& dialogs, MessageBoxes& boxes,
-                     std::function<const FieldDefinition*()> target, QWidget* parent)
+ShotPanel::ShotPanel(const NamedValues& values, FileDialogs& dialogs, MessageBoxes& boxes, ShellOpener& shell,
+                     std::function<const FieldDefinition*()> target, std::function<QString()> releaseFile,
+                     QWidget* parent)
     : QWidget(parent)
     , m_values(values)
     , m_dialogs(dialogs)
     , m_boxes(boxes)
+    , m_shell(shell)
     , m_target(std::move(target))
+    , m_releaseFile(std::move(releaseFile))
     , m_network(std::make_unique<QNetworkAccessManager>())
     , m_uploader(std::make_unique<ImageUploader>(*m_network))
     , m_take(new QPushButton(QStringLiteral("скриншоты"), this))
     , m_uploaders(new QComboBox(this))
     , m_add(new QPushButton(QStringLiteral("загрузчик…"), this))
     , m_progress(new QProgressBar(this))
-    , m_stop(new QPushButton(QStringLiteral("стоп"), this)) {
-    auto taker = std::make_shared<ModuleShotTaker>();
-    setTaker(
-        [taker](const ShotRequest& request, const ShotProgress& progress,
-                const std::atomic<bool>* cancelled) { return taker->take(request, progress, cancelled); });
+    , m_stop(new QPushButton(QStringLiteral("стоп"), this))
+    , m_openFolder(new QPushButton(QStringLiteral("папка"), this)) {
     m_take->setToolTip(QStringLiteral("Снять скриншоты с перетащенного видео и загрузить их на хостинг"));
     m_uploaders->setToolTip(QStringLiteral("Загрузчик картинок (файл .sxcu хостинга)"));
     m_progress->setRange(0, 100);
@@ -57,6 +58,7 @@ ShotPanel::ShotPanel(const NamedValues& values, FileDialogs& dialogs, MessageBox
     m_progress->setTextVisible(false);
     m_progress->setMaximumHeight(14);
     m_stop->setEnabled(false);
+    m_openFolder->setVisible(false); // until pictures are kept here
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(m_take);
@@ -64,10 +66,15 @@ ShotPanel::ShotPanel(const NamedValues& values, FileDialogs& dialogs, MessageBox
     layout->addWidget(m_add);
     layout->addWidget(m_progress, 1);
     layout->addWidget(m_stop);
+    layout->addWidget(m_openFolder);
 
     connect(m_take, &QPushButton::clicked, this, &ShotPanel::start);
     connect(m_stop, &QPushButton::clicked, this, &ShotPanel::stop);
     connect(m_add, &QPushButton::clicked, this, &ShotPanel::addUploader);
+    connect(m_openFolder, &QPushButton::clicked, this, [this] {
+        if (!m_kept.isEmpty())
+            m_shell.openDocument(m_kept);
+    });
     connect(m_uploaders, &QComboBox::activated, this, [this](int index) {
         UploaderShelf(programFolder()).choose(m_uploaders->itemText(index).toStdString());
     });
@@ -78,11 +85,11 @@ ShotPanel::ShotPanel(const NamedValues& values, FileDialogs& dialogs, MessageBox
 }
 
 ShotPanel::~ShotPanel() {
-    // Nothing may come back into a panel that is going.
+    // Nothing may come back into a panel that is going, and nothing here waits for the run: it stops
+    // at its next frame and removes its folder itself.
     m_uploader->disconnect(this);
-    m_job->disconnect(this);
     m_uploader.reset();
-    m_job.reset(); // the run stops at its next frame; whatever it wrote goes with its folder
+    m_job.cancel();
     removeShotFolder(m_folder);
 }
 
@@ -93,13 +100,6 @@ std::filesystem::path ShotPanel::programFolder() const {
 void ShotPanel::showEvent(QShowEvent* event) {
     fillUploaderList();
     QWidget::showEvent(event);
-}
-
-void ShotPanel::setTaker(ShotJob::Taker taker) {
-    m_job = std::make_unique<ShotJob>(std::move(taker));
-    connect(m_job.get(), &ShotJob::progressed, this,
-            [this](int done, int total) { m_progress->setValue(total > 0 ? done * 50 / total : 0); });
-    connect(m_job.get(), &ShotJob::finished, this, &ShotPanel::shotsTaken);
 }
 
 void ShotPanel::setUploadTimeout(int milliseconds) {
@@ -116,14 +116,15 @@ void ShotPanel::moveToEndOfFocusChain() {
     if (!last)
         return;
     QWidget* previous = last;
-    for (QWidget* control : std::initializer_list<QWidget*>{m_take, m_uploaders, m_add, m_stop}) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{m_take, m_uploaders, m_add, m_stop, m_openFolder}) {
         setTabOrder(previous, control);
         previous = control;
     }
 }
 
 bool ShotPanel::running() const {
-    return m_job->running() || m_uploader->running();
+    return m_job.running() || m_uploader->running();
 }
 
 void ShotPanel::fillUploaderList() {
@@ -151,13 +152,18 @@ void ShotPanel::start() {
     if (running())
         return;
     const FieldDefinition* field = m_target ? m_target() : nullptr;
+    // No uploader file at all: the pictures are kept here. One that cannot be read is named instead.
+    const UploaderShelf shelf(programFolder());
+    const bool keeping = shelf.names().empty();
     QString problem;
     if (!field)
         problem = QStringLiteral("В разделе нет поля для скриншотов (Shots=).");
     else if (m_mediaPath.isEmpty())
         problem = QStringLiteral("Сначала перетащите на форму видео релиза.");
-    else if (const UploaderRead read = UploaderShelf(programFolder()).chosenUploader(); !read.uploader)
-        problem = QString::fromStdString(read.error);
+    else if (!keeping) {
+        if (const UploaderRead read = shelf.chosenUploader(); !read.uploader)
+            problem = QString::fromStdString(read.error);
+    }
     const std::filesystem::path video = shotVideo(pathFromUtf8(m_mediaPath.toStdString()));
     if (problem.isEmpty() && video.empty())
         problem = QStringLiteral("В %1 нет видео.").arg(m_mediaPath);
@@ -165,8 +171,16 @@ void ShotPanel::start() {
         m_boxes.inform(problem, caption(), MessageBoxes::Icon::Information);
         return;
     }
-    // A folder of the run's own: a shared one could hold someone else's links where the pictures go.
-    m_folder = makeShotFolder();
+    // A folder of the run's own: a shared one could hold someone else's links where the pictures go;
+    // kept pictures get a new one too, so no earlier picture is replaced.
+    const std::filesystem::path keptParent = keeping ? keptFolderParent() : std::filesystem::path();
+    m_folder = keeping ? makeKeptFolder(keptParent, video) : makeShotFolder();
+    if (m_folder.empty() && keeping) {
+        m_boxes.inform(QStringLiteral("Не создать папку для скриншотов в %1.")
+                           .arg(QDir::toNativeSeparators(QString::fromStdString(pathToUtf8(keptParent)))),
+                       caption(), MessageBoxes::Icon::Error);
+        return;
+    }
     if (m_folder.empty()) {
         m_boxes.inform(QStringLiteral("Не создать папку для скриншотов (ни в $XDG_RUNTIME_DIR, ни в %1).")
                            .arg(QDir::tempPath()),
@@ -175,15 +189,24 @@ void ShotPanel::start() {
     }
     m_field = *field;
     m_stopping = false;
+    m_keeping = keeping;
     ShotRequest request;
     request.video = video;
     request.folder = m_folder;
     request.count = field->shots;
-    request.privateFiles = true;
+    request.privateFiles = !keeping; // kept pictures are the member's like any other
     m_take->setEnabled(false);
     m_stop->setEnabled(true);
     m_progress->setValue(0);
-    m_job->start(request);
+    // The module is loaded here, on the window thread, as the torrent module is; the run takes its
+    // interface along.
+    const ShotTaker taker = m_taker ? m_taker : moduleShotTaker(m_module.load());
+    m_job = runThenCallback(
+        [taker, request](const JobControl& control) { return takeShotsJob(taker, request, control); }, this,
+        [this](const ShotsTaken& taken) { shotsTaken(taken); },
+        [this](std::uint64_t done, std::uint64_t total) {
+            m_progress->setValue(total > 0 ? static_cast<int>(done * 50 / total) : 0);
+        });
     emit told(
         QStringLiteral("Скриншоты: снимаю %1…").arg(QString::fromStdString(pathToUtf8(video.filename()))));
 }
@@ -192,11 +215,22 @@ void ShotPanel::stop() {
     if (!running())
         return;
     m_stopping = true; // a result already on its way counts as stopped too
-    m_job->cancel();
+    m_job.cancel();
     m_uploader->cancel();
 }
 
 void ShotPanel::shotsTaken(const ShotsTaken& taken) {
+    if (m_keeping && (m_stopping || !taken.error.empty() || taken.files.empty())) {
+        std::error_code ignored;
+        std::filesystem::remove(std::exchange(m_folder, {}), ignored); // only while the run left it empty
+        finish(QStringLiteral("Скриншоты: ") +
+               (m_stopping ? stoppedText() : QString::fromStdString(taken.error)));
+        return;
+    }
+    if (m_keeping) {
+        keep(taken);
+        return;
+    }
     if (m_stopping || !taken.error.empty() || taken.files.empty()) {
         removeShotFolder(std::exchange(m_folder, {}));
         finish(QStringLiteral("Скриншоты: ") +

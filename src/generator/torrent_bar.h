@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class QLabel;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 
@@ -24,6 +25,9 @@ public:
     // While making: the progress shows and "торрент…" waits.
     void setMaking(bool making);
     void setProgress(std::uint64_t done, std::uint64_t total);
+    // The member dropped this last: a file makes "торрент…" offer its folder (first: a release is
+    // usually the folder) or the file alone; a folder, or nothing, takes away the choice.
+    void offerChoice(const QString& dropped);
 
     QPushButton* makeButton() const { return m_make; }
     QPushButton* cancelButton() const { return m_cancel; }
@@ -32,6 +36,8 @@ public:
 
 signals:
     void makeClicked();
+    // One of the offered choices: the torrent of this file or folder.
+    void makeOf(const QString& content);
     void cancelClicked();
 
 private:
@@ -39,6 +45,7 @@ private:
     QProgressBar* m_progress;
     QLabel* m_text;
     QPushButton* m_cancel;
+    QMenu* m_choice;
     QElapsedTimer m_clock;
 };
 

@@ -46,16 +46,10 @@ QString transportError(QNetworkReply* reply, int timeout) {
 ImageUploader::ImageUploader(QNetworkAccessManager& network, QObject* parent)
     : QObject(parent)
     , m_network(network)
-    , m_stop(std::make_shared<std::atomic<bool>>(false))
-    , m_readers(std::make_shared<QtReplyReaders>()) {
-    m_readingThread.setMaxThreadCount(1);
-    m_readingThread.setObjectName(QStringLiteral("Upload replies"));
-}
+    , m_readers(std::make_shared<QtReplyReaders>()) {}
 
 ImageUploader::~ImageUploader() {
-    *m_stop = true;
-    m_readingThread.clear();
-    m_readingThread.waitForDone(); // at most the one step under way
+    m_stop.cancel(); // a reading under way ends at its next step; nothing waits for it
     const QSet<QNetworkReply*> replies = m_replies;
     m_replies.clear();
     for (QNetworkReply* reply : replies) {
@@ -73,7 +67,7 @@ bool ImageUploader::upload(const CustomUploader& uploader, const QStringList& fi
     if (running() || files.isEmpty())
         return false;
     ++m_run;
-    m_stop = std::make_shared<std::atomic<bool>>(false);
+    m_stop = CancelToken();
     m_reading.clear();
     m_uploader = uploader;
     m_pictures.clear();
@@ -90,7 +84,7 @@ bool ImageUploader::upload(const CustomUploader& uploader, const QStringList& fi
 void ImageUploader::cancel() {
     if (!running())
         return;
-    *m_stop = true; // the reading under way ends at its next step; its result is not waited for
+    m_stop.cancel(); // the readings under way end at their next step; their results are not waited for
     const QSet<int> reading = m_reading;
     m_reading.clear();
     for (const int index : reading)
@@ -199,20 +193,25 @@ void ImageUploader::received(QNetworkReply* reply, int index) {
 
 void ImageUploader::readReply(int index, int status, UploadReply reply) {
     m_reading.insert(index);
-    m_readingThread.start([this, run = m_run, stop = m_stop, readers = m_readers, uploader = m_uploader,
-                           reply = std::move(reply), index, status] {
-        if (*stop)
-            return;
-        ReplyTexts texts = readReplyTexts(uploader, reply, *readers, stop.get());
-        if (texts.stopped)
-            return;
-        QMetaObject::invokeMethod(
-            this,
-            [this, run, index, status, body = plainLine(reply.body, 200), texts = std::move(texts)] {
-                replyRead(run, index, status, body, texts);
-            },
-            Qt::QueuedConnection);
-    });
+    struct Read {
+        ReplyTexts texts;
+        std::string body; // the start of the reply, for a message
+    };
+    runThenCallback(
+        [stop = m_stop, readers = m_readers, uploader = m_uploader,
+         reply = std::move(reply)](const JobControl&) {
+            Read read;
+            read.texts.stopped = stop.cancelled();
+            if (!read.texts.stopped)
+                read.texts = readReplyTexts(uploader, reply, *readers, stop.flag());
+            read.body = plainLine(reply.body, 200);
+            return read;
+        },
+        this,
+        [this, run = m_run, index, status](const Read& read) {
+            if (!read.texts.stopped)
+                replyRead(run, index, status, read.body, read.texts);
+        });
 }
 
 void ImageUploader::replyRead(int run, int index, int status, const std::string& body,

@@ -1,15 +1,14 @@
 #pragma once
 
 #include "hosting/custom_uploader.h"
+#include "platform/job.h"
 
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QThreadPool>
 
-#include <atomic>
 #include <map>
 #include <memory>
 
@@ -33,8 +32,8 @@ struct UploadedPicture {
 // Uploads pictures to an image host through a custom uploader file: a few at a time, TLS verified,
 // redirects (to the same origin only), the reply's size and each upload's time bounded, progress as
 // the bytes go. The request's headers may hold the member's key: nothing here logs them, puts them
-// into a message or sends them to another origin. The replies are read on a thread of their own (an
-// uploader file's patterns may take a while), which a stop ends at its next step.
+// into a message or sends them to another origin. The replies are read off the window thread
+// (runThenCallback; an uploader file's patterns may take a while), which a stop ends at its next step.
 class ImageUploader : public QObject {
     Q_OBJECT
 public:
@@ -49,7 +48,8 @@ public:
     void setTimeout(int milliseconds) { m_timeout = milliseconds; }
     // How long one upload may take in all, reply included (default 5 min).
     void setTotalTimeout(int milliseconds) { m_totalTimeout = milliseconds; }
-    // What reads the replies' XML and patterns (Qt's readers unless given); called on the reading thread.
+    // What reads the replies' XML and patterns (Qt's readers unless given); called off the window thread,
+    // a few replies at once.
     void setReplyReaders(std::shared_ptr<const ReplyReaders> readers);
     void setMostAtOnce(int uploads) { m_mostAtOnce = std::max(1, uploads); }
 
@@ -87,9 +87,8 @@ private:
     QSet<QNetworkReply*> m_replies;
     QSet<int> m_reading; // pictures whose reply is being read
     int m_run = 0;
-    std::shared_ptr<std::atomic<bool>> m_stop; // of the run under way
+    CancelToken m_stop; // of the run under way: its readings look at it
     std::shared_ptr<const ReplyReaders> m_readers;
-    QThreadPool m_readingThread; // last: its destruction waits for the reading under way
 };
 
 } // namespace relquill

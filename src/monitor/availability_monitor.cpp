@@ -10,8 +10,7 @@ AvailabilityMonitor::AvailabilityMonitor(NamedValues& values, Pinger& pinger, QS
     : QObject(parent)
     , m_values(values)
     , m_pinger(pinger)
-    , m_forumHost(std::move(forumHost))
-    , m_worker(new QObject) {
+    , m_forumHost(std::move(forumHost)) {
     m_startDelay.setSingleShot(true);
     m_startDelay.setInterval(kStartDelayMs);
     // Retries keep a steady once-a-minute rhythm from the first failure.
@@ -22,17 +21,13 @@ AvailabilityMonitor::AvailabilityMonitor(NamedValues& values, Pinger& pinger, QS
     connect(&m_startDelay, &QTimer::timeout, this, &AvailabilityMonitor::startDelayTick);
     connect(&m_forumRetry, &QTimer::timeout, this, &AvailabilityMonitor::forumRetryTick);
     connect(&m_chatRetry, &QTimer::timeout, this, &AvailabilityMonitor::chatRetryTick);
-    m_thread.setObjectName(QStringLiteral("relquill echo checks"));
-    m_worker->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-    m_thread.start();
 }
 
 AvailabilityMonitor::~AvailabilityMonitor() {
-    // The end of the program waits for no look-up and no echo: a check under way is cut short.
+    // The end of the program waits for no look-up and no echo: a check under way is cut short, and
+    // then no longer uses the pinger, which may go with the monitor.
     m_pinger.stop();
-    m_thread.quit();
-    m_thread.wait();
+    m_check.waitForWork();
 }
 
 void AvailabilityMonitor::start() {
@@ -65,7 +60,7 @@ void AvailabilityMonitor::check(Host host) {
 }
 
 void AvailabilityMonitor::runNextCheck() {
-    while (!m_busy && !m_queue.empty()) {
+    while (!m_check.running() && !m_queue.empty()) {
         const Host host = m_queue.front();
         m_queue.pop_front();
         if (host == Host::Forum ? m_forumAnswered : m_chatAnswered)
@@ -73,17 +68,13 @@ void AvailabilityMonitor::runNextCheck() {
         // The name is read when the check starts, on this thread, as before.
         const QString name =
             host == Host::Forum ? m_forumHost : QString::fromStdString(m_values.text("chat_host_name"));
-        m_busy = true;
-        QMetaObject::invokeMethod(m_worker, [this, host, name] {
-            const PingResult result = m_pinger.ping(name, kReplyTimeoutMs);
-            QMetaObject::invokeMethod(
-                this, [this, host, result] { checked(host, result); }, Qt::QueuedConnection);
-        });
+        m_check = runThenCallback(
+            [&pinger = m_pinger, name](const JobControl&) { return pinger.ping(name, kReplyTimeoutMs); },
+            this, [this, host](const PingResult& result) { checked(host, result); });
     }
 }
 
 void AvailabilityMonitor::checked(Host host, const PingResult& result) {
-    m_busy = false;
     QTimer& retry = host == Host::Forum ? m_forumRetry : m_chatRetry;
     if (result.answered()) {
         (host == Host::Forum ? m_forumAnswered : m_chatAnswered) = true;

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/job.h"
+
 #include <QObject>
 #include <QString>
-#include <QThread>
 #include <QTimer>
 
 #include <deque>
@@ -17,8 +18,8 @@ struct PingResult;
 // start, then once a minute for each host that has not answered yet. A host that answered is never
 // asked again.
 //
-// A check waits for the look-up plus at most kReplyTimeoutMs; it does that on a thread of the
-// monitor's own, one check at a time in the order they were asked for, so the window thread never
+// A check waits for the look-up plus at most kReplyTimeoutMs; it does that off the window thread
+// (runThenCallback), one check at a time in the order they were asked for, so the window thread never
 // waits. Each answer is handled on the window thread before the next check starts.
 class AvailabilityMonitor : public QObject {
     Q_OBJECT
@@ -28,10 +29,10 @@ public:
     static constexpr int kReplyTimeoutMs = 1000;
 
     // `values` gives `chat_host_name`, read at every chat check.
-    // `pinger` is used from the monitor's thread only, and must outlive the monitor.
+    // `pinger` is used by one check at a time, off the window thread, and must outlive the monitor.
     AvailabilityMonitor(NamedValues& values, Pinger& pinger, QString forumHost, QObject* parent = nullptr);
-    // Stops the pinger (a check in progress ends within a twentieth of a second, its answer dropped):
-    // the program's end waits on no look-up and no echo.
+    // Stops the pinger and waits for the check in progress, which that ends within a twentieth of a
+    // second (its answer dropped): the program's end waits on no look-up and no echo.
     ~AvailabilityMonitor() override;
 
     // Called once the windows are built: the first checks follow after the start delay.
@@ -49,7 +50,7 @@ public:
     bool isChatRetryRunning() const { return m_chatRetry.isActive(); }
     int forumRetryRemainingMs() const { return m_forumRetry.remainingTime(); }
     // True while a check is asked for or waits for its answer.
-    bool checking() const { return m_busy || !m_queue.empty(); }
+    bool checking() const { return m_check.running() || !m_queue.empty(); }
 
 signals:
     // `address` is the replying address as dotted text.
@@ -71,10 +72,8 @@ private:
     QTimer m_chatRetry;
     bool m_forumAnswered = false;
     bool m_chatAnswered = false;
-    QThread m_thread;
-    QObject* m_worker; // lives on m_thread
     std::deque<Host> m_queue;
-    bool m_busy = false;
+    Job m_check; // the one under way
 };
 
 } // namespace relquill

@@ -9,7 +9,9 @@ namespace relquill {
 FontConfigurationWarmup::FontConfigurationWarmup() {
 #ifdef RELQUILL_HAVE_FONTCONFIG
     // fontconfig publishes its configuration with an atomic exchange: a second reader at the same time
-    // costs time, never correctness.
+    // costs time, never correctness. A thread of its own, not a job (runThenCallback): it starts before
+    // the application object that jobs report through, and nothing comes back from it but its end,
+    // which wait() joins.
     m_reader = std::thread([] { FcInit(); });
 #endif
 }

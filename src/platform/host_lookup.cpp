@@ -22,7 +22,9 @@ struct Mailbox {
     std::function<void(QList<QHostAddress>)> done;
 };
 
-// The resolver runs on a detached thread that holds only the mailbox and its own copies.
+// The resolver runs on a detached thread that holds only the mailbox and its own copies. Not a job
+// (runThenCallback): the system's resolver may never return and cannot be told to stop, and the end of
+// the program waits for its jobs; a thread left behind is the only kind nothing waits for.
 void resolveDetached(const QString& host, std::shared_ptr<Mailbox> box, HostLookup::Resolver resolver) {
     std::thread([host, box = std::move(box), resolver = std::move(resolver)] {
         QList<QHostAddress> addresses = resolver(host);

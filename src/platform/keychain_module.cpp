@@ -1,10 +1,9 @@
 // The secret-store module: the desktop's keyring through QtKeychain, in a library of its own that the
 // program loads with the first call on its secret store.
+#include "platform/command_loop.h"
 #include "platform/keychain_secret_store.h"
 #include "platform/secret_store_module.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QObject>
 
 #include <cstring>
@@ -29,24 +28,15 @@ public:
 // program itself, whose store never waits.
 extern "C" Q_DECL_EXPORT int relquill_keychain_read(const char* service, const char* key, int timeoutMs,
                                                     char* out, int size) {
-    static int argc = 1;
-    static char name[] = "relquill-cli";
-    static char* argv[] = {name, nullptr};
-    std::unique_ptr<QCoreApplication> application;
-    if (!QCoreApplication::instance())
-        application = std::make_unique<QCoreApplication>(argc, argv);
     std::optional<QString> secret;
     {
-        QEventLoop loop;
-        bool answered = false;
+        relquill::CommandLoop loop;
         relquill::KeychainSecretStore store(QString::fromUtf8(service), timeoutMs);
         store.readPassword(QString::fromUtf8(key), [&](std::optional<QString> stored) {
             secret = std::move(stored);
-            answered = true;
             loop.quit();
         });
-        if (!answered)
-            loop.exec();
+        loop.run();
     }
     const QByteArray bytes = secret ? secret->toUtf8() : QByteArray();
     if (!secret || bytes.size() >= size)

@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include <memory>
+#include <string>
+#include <utility>
 
 class QPluginLoader;
 
@@ -69,6 +71,55 @@ public:
                                 const QString& told = {}) {
         return static_cast<Interface*>(loadOrWarnOnce(without, messages, told));
     }
+};
+
+// A result's error saying that its module is missing (`why`: "торренты недоступны: <why>"). A result
+// whose error is more than a text has an overload of its own beside its type.
+inline void setUnavailable(std::string& error, const std::string& why) {
+    error = why;
+}
+
+// What a job takes along to a worker from a WorkModule: the module's interface, which lives to the end
+// of the program, or why there is none.
+template <class Interface> struct LoadedModule {
+    Interface* module = nullptr;
+    std::string unavailable; // "торренты недоступны: <why>" when there is no module
+
+    // The module's `work`; without the module, a result whose `error` says why not.
+    template <class Result, class... Params, class... Args>
+    Result run(Result (Interface::*work)(Params...), Args&&... args) const {
+        if (module)
+            return (module->*work)(std::forward<Args>(args)...);
+        Result failed;
+        setUnavailable(failed.error, unavailable);
+        return failed;
+    }
+};
+
+// A module that does one heavy piece of work off the window thread (a torrent, screenshots), the same
+// way for each: its results carry an `error` text. It is loaded on the window thread (load()) before a
+// job runs it: a plugin's objects belong to the thread that loads it, and a worker does not last.
+template <class Interface> class WorkModule {
+public:
+    // `without` is what the log says the program goes without ("no torrents"); `unavailable` begins the
+    // message of a result the module could not make ("торренты недоступны").
+    WorkModule(const char* without, std::string unavailable, QStringList moduleFiles = {})
+        : m_module(std::move(moduleFiles))
+        , m_without(without)
+        , m_unavailable(std::move(unavailable)) {}
+
+    // Loads the module now if it is not yet; on the window thread.
+    LoadedModule<Interface> load() {
+        Interface* module = m_module.moduleOrWarnOnce(m_without);
+        return {module, module ? std::string() : m_unavailable + ": " + m_module.error().toStdString()};
+    }
+    // Why there is no module ("" before load() or when there is one).
+    QString error() const { return m_module.error(); }
+
+private:
+    ModuleOf<Interface> m_module;
+    const char* m_without;
+    std::string m_unavailable;
 };
 
 } // namespace relquill

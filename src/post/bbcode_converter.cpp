@@ -3,7 +3,7 @@
 #include "core/cp1251.h"
 #include "core/file_io.h"
 #include "core/text.h"
-#include "post/block_replace.h"
+#include "core/block_replace.h"
 
 namespace relquill {
 

@@ -12,6 +12,7 @@
 #include "post/post_placement.h"
 #include "post/post_window_texts.h"
 #include "post/publish_bar.h"
+#include "post/report_font.h"
 #include "post/template_expansion.h"
 #include "widgets/desktop_look.h"
 #include "widgets/editor_text.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolTip>
@@ -112,6 +114,7 @@ PostWindow::PostWindow(NamedValues& named, Clipboard& clipboard, ShellOpener& sh
         m_editor->document(),
         BbcodeKnownTags::fromTable(TagTable::load(tagTableFile(m_programFolder), &tableProblem)));
     tellUnreadTagTable(*this, m_boxes, tableProblem);
+    m_reportFont = new ReportFont(*m_editor);
     followPalette();
     m_editPause.setSingleShot(true);
     m_editPause.setInterval(kEditPause);
@@ -221,11 +224,24 @@ void PostWindow::replaceContent(const QString& text, const QString& title, bool 
         m_editor->setPlainText(text);
         m_title->setText(title);
     }
-    m_editor->moveCursor(QTextCursor::End); // the caret ends up after the text, as after appending
+    showFromTheStart();
     m_editor->document()->setModified(false);
     m_title->setCursorPosition(caret);
     m_title->setModified(false);
     m_restored = false;
+}
+
+// A new post is read from its top left (a long report in it, too), in a fixed-width font when it
+// holds a report.
+void PostWindow::showFromTheStart() {
+    m_reportFont->follow(m_editor->toPlainText());
+    m_editor->moveCursor(QTextCursor::Start);
+    m_editor->horizontalScrollBar()->setValue(0);
+    m_editor->verticalScrollBar()->setValue(0);
+}
+
+QAction* PostWindow::fixedFontAction() const {
+    return m_reportFont->action();
 }
 
 void PostWindow::showInFront() {
@@ -250,7 +266,7 @@ void PostWindow::restore(const RecoveryRecord& record, const ReleaseValues* rele
     if (release)
         m_newTopicAddress = QString::fromStdString(release->newTopicAddress());
     m_editor->setPlainText(QString::fromStdString(record.text));
-    m_editor->moveCursor(QTextCursor::End);
+    showFromTheStart();
     m_title->setText(QString::fromStdString(record.title));
     m_restored = true;
     showInFront();

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+class QAction;
 class QHelpEvent;
 class QLabel;
 class QLineEdit;
@@ -23,6 +24,7 @@ class MessageBoxes;
 class ShellOpener;
 class BbcodeHighlighter;
 class PublishBar;
+class ReportFont;
 
 // The generated post: the topic title in a one-line box, the post text in an editor, and a tag
 // toolbar that wraps the selection in BBCode tags, copies the post, opens the section's new-topic page
@@ -46,6 +48,8 @@ public:
     PublishBar& publishBar() const { return *m_publishBar; }
     // Colours the editor's BBCode and marks its problems (the tag table of the program folder).
     BbcodeHighlighter& highlighter() const { return *m_highlighter; }
+    // The editor's context-menu switch to a fixed-width font, on by itself for a post with a report.
+    QAction* fixedFontAction() const;
 
     // Edits are sent on (postEdited) once typing pauses for this long.
     static constexpr int kEditPause = 300; // ms
@@ -101,6 +105,7 @@ private:
     int problemAfterCaret(bool forward) const;
     void replaceContent(const QString& text, const QString& title, bool undoable);
     void showInFront();
+    void showFromTheStart();
 
     NamedValues& m_named;
     Clipboard& m_clipboard;
@@ -111,6 +116,7 @@ private:
     QLineEdit* m_title = nullptr;
     QPlainTextEdit* m_editor = nullptr;
     BbcodeHighlighter* m_highlighter = nullptr;
+    ReportFont* m_reportFont = nullptr;
     QLabel* m_problems = nullptr;
     PublishBar* m_publishBar = nullptr;
     int m_problemShown = -1; // the problem F8 jumped to last

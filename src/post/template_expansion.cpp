@@ -3,9 +3,10 @@
 #include "core/cp1251.h"
 #include "core/file_io.h"
 #include "core/named_values.h"
+#include "core/placeholder_substitution.h"
+#include "core/release_title.h"
 #include "core/release_values.h"
 #include "core/text.h"
-#include "post/placeholder_substitution.h"
 
 #include <unordered_map>
 
@@ -15,16 +16,6 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kBlank = "blank";
-
-// Values may hold placeholders of later fields, each of which may hold more: without a bound a few
-// fields could grow the post without end. A field whose substitution would pass it is left out; no
-// sensible template and values come near it.
-std::size_t sizeLimit(std::size_t textSize, const std::vector<std::string>& values) {
-    std::size_t total = textSize;
-    for (const std::string& value : values)
-        total += value.size();
-    return 4 * total + (std::size_t{1} << 20);
-}
 
 // Every block of a line's condition accepts its output once more, so a long condition of "{blank}"s
 // could repeat a long output quadratically often. The accepted lines stay within this bound of the
@@ -150,12 +141,11 @@ std::vector<std::string> TemplateExpansion::selectLines(std::string_view templat
 }
 
 std::string TemplateExpansion::substitute(std::string text, const std::vector<std::string>& identifiers) {
-    // Every field's value is read, in form order, whether or not its placeholder occurs.
-    std::vector<std::string> values;
-    values.reserve(identifiers.size());
-    for (std::size_t i = 0; i < identifiers.size(); ++i)
-        values.push_back(readValue(i));
-    const std::size_t limit = sizeLimit(text.size(), values);
+    // Every field's value is read, in form order, whether or not its placeholder occurs. Values may
+    // hold placeholders of later fields, each of which may hold more: a field whose substitution would
+    // pass the bound is left out; no sensible template and values come near it.
+    const std::vector<std::string> values = releaseFieldValues(m_values, m_named);
+    const std::size_t limit = substitutionLimit(text.size(), values);
     return substitutePlaceholders(std::move(text), identifiers, values, limit);
 }
 

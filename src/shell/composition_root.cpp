@@ -127,6 +127,7 @@ void CompositionRoot::build(const QString& relayFolder) {
     m_programKeys->cover(*m_preview);
     // Beside the Post window, where the member last had it.
     keepOnScreen(*m_preview, [this]() -> const QWidget* { return m_post.get(); });
+    openAtLeast(*m_preview, 0.5); // a page to read: half the screen's height at least
     rememberedPlace(*m_preview, readWindowPlace(m_settings.configPath(), "preview"));
     m_opener = std::make_unique<ReleaseFileOpener>(m_platform.fileDialogs, &m_values); // 15
     // The forms' torrents: the announce address in the secret store, the torrent module on first use.
@@ -381,7 +382,10 @@ PostWindow& CompositionRoot::ensurePostWindow() {
         m_recovery->watchPost(m_post.get());
         m_publishing->attach(m_post->publishBar());
         m_programKeys->cover(*m_post);
-        keepOnScreen(*m_post, [this]() -> const QWidget* { return m_currentForm; });
+        // Beside the form it was generated from; after a recovery, beside the form whose post it shows.
+        keepOnScreen(*m_post, [this]() -> const QWidget* {
+            return m_currentForm ? m_currentForm : m_postForm.data();
+        });
         rememberedPlace(*m_post, readWindowPlace(m_settings.configPath(), "post"));
     }
     return *m_post;

@@ -1,46 +1,26 @@
 #pragma once
 
+#include "platform/module_loader.h"
+#include "shots/shots_module.h"
 #include "shots/video_shots.h"
-
-#include <QObject>
 
 #include <atomic>
 #include <functional>
-#include <memory>
-
-class QThread;
 
 namespace relquill {
 
-// Takes screenshots on a thread of its own, one run at a time, telling progress as it goes; the window
-// never waits for the video.
-class ShotJob : public QObject {
-    Q_OBJECT
-public:
-    using Taker =
-        std::function<ShotsTaken(const ShotRequest&, const ShotProgress&, const std::atomic<bool>*)>;
+class JobControl;
 
-    explicit ShotJob(Taker taker, QObject* parent = nullptr);
-    // Cancels the run under way (it stops at its next frame) and waits for it.
-    ~ShotJob() override;
+// What takes a run's screenshots, off the window thread: the screenshot module, or a test's stand-in.
+using ShotTaker =
+    std::function<ShotsTaken(const ShotRequest&, const ShotProgress&, const std::atomic<bool>*)>;
 
-    bool running() const { return m_running; }
-    // Starts a run; false (and nothing starts) while one is under way.
-    bool start(const ShotRequest& request);
-    // Stops the run under way; it ends with `finished` (cancelled, nothing written).
-    void cancel();
+// The taker of the screenshot module, loaded on the window thread (ModuleShotTaker::load).
+ShotTaker moduleShotTaker(const LoadedModule<ShotsModule>& module);
 
-signals:
-    void progressed(int done, int total);
-    void finished(const relquill::ShotsTaken& taken);
-
-private:
-    void stopThread();
-
-    Taker m_taker;
-    std::unique_ptr<QThread> m_thread;
-    std::atomic<bool> m_cancelled{false};
-    bool m_running = false;
-};
+// The work of one screenshot run, off the window thread (runThenCallback), so the window never waits
+// for the video. A cancelled run stops at its next frame and removes its folder with what it wrote
+// (whoever started it may be gone).
+ShotsTaken takeShotsJob(const ShotTaker& taker, const ShotRequest& request, const JobControl& control);
 
 } // namespace relquill

@@ -50,7 +50,7 @@ std::string reasonText(const TorrentFailure& failure) {
     case Cause::Library:
         return "библиотека торрентов не смогла сделать торрент (" + terminalSafe(failure.detail) + ")";
     case Cause::Unavailable:
-        return "торренты недоступны: " + terminalSafe(failure.detail);
+        return terminalSafe(failure.detail);
     }
     return {};
 }

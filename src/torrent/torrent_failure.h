@@ -25,7 +25,7 @@ struct TorrentFailure {
         Changed,         // `path` changed while it was read
         Vanished,        // `path` is gone, or is no longer a plain file
         Library,         // the torrent library failed making `path`; `detail` is its own message
-        Unavailable,     // the torrent library could not be loaded; `detail` says why
+        Unavailable,     // the torrent library could not be loaded; `detail` is the whole message
     };
     Cause cause = Cause::None;
     std::string path; // UTF-8
@@ -37,6 +37,12 @@ struct TorrentFailure {
 
     bool empty() const { return cause == Cause::None; }
 };
+
+// The torrent module could not be loaded: `why` is the whole message (see WorkModule).
+inline void setUnavailable(TorrentFailure& failure, const std::string& why) {
+    failure.cause = TorrentFailure::Cause::Unavailable;
+    failure.detail = why;
+}
 
 // The failure as one line in Russian, naming the file as a terminal can show it: "PATH: нет доступа".
 // Empty for Cause::None.

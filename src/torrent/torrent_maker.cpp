@@ -63,10 +63,20 @@ bool setV1Hashes(lt::create_torrent& torrent, const TorrentContent& content, con
     return true;
 }
 
+// Thrown from libtorrent's progress callback to end its hashing: the one way it offers to stop. The
+// pieces under way are finished and dropped on the way out.
+struct HashingStopped {};
+
 // Version 1 and 2 hashes at once (pad files between the files, a hash tree a file): libtorrent's own
-// hashing, on as many threads as there are cores. It cannot be stopped half-way.
+// hashing, on as many threads as there are cores; `cancelled` stops it after the piece under way.
 bool setHybridHashes(lt::create_torrent& torrent, const TorrentContent& content,
-                     const TorrentOptions& options, const TorrentProgress& progress, MadeTorrent& made) {
+                     const TorrentOptions& options, const TorrentProgress& progress,
+                     const std::atomic<bool>* cancelled, MadeTorrent& made) {
+    const auto stopped = [cancelled] { return cancelled && cancelled->load(); };
+    if (stopped()) {
+        made.cancelled = true;
+        return false;
+    }
     const unsigned threads = options.threads ? options.threads : defaultHashingThreads();
     lt::settings_pack settings;
     settings.set_int(lt::settings_pack::hashing_threads, static_cast<int>(threads));
@@ -78,13 +88,20 @@ bool setHybridHashes(lt::create_torrent& torrent, const TorrentContent& content,
     const auto folder = content.singleFile ? content.base : content.base.parent_path();
     const std::u8string base = folder.u8string();
     lt::error_code error;
-    lt::set_piece_hashes(
-        torrent, std::string(base.begin(), base.end()), settings,
-        [&](lt::piece_index_t) {
-            if (progress)
-                progress(std::min(total, ++pieces * options.pieceSize), total);
-        },
-        error);
+    try {
+        lt::set_piece_hashes(
+            torrent, std::string(base.begin(), base.end()), settings,
+            [&](lt::piece_index_t) {
+                if (stopped())
+                    throw HashingStopped{};
+                if (progress)
+                    progress(std::min(total, ++pieces * options.pieceSize), total);
+            },
+            error);
+    } catch (const HashingStopped&) {
+        made.cancelled = true;
+        return false;
+    }
     if (error) {
         // A file that cannot be read is the system's cause, and is worded as such.
         const bool system = error.category() == boost::system::system_category() ||
@@ -114,7 +131,7 @@ MadeTorrent makeTorrent(const TorrentContent& content, const TorrentOptions& opt
             torrent.add_tracker(options.announce);
         torrent.set_creator((std::string("relquill ") + build::kVersion).c_str());
         const bool hashed = options.hybrid
-                                ? setHybridHashes(torrent, content, options, progress, made)
+                                ? setHybridHashes(torrent, content, options, progress, cancelled, made)
                                 : setV1Hashes(torrent, content, options, progress, cancelled, made);
         if (!hashed)
             return made;

@@ -32,7 +32,7 @@ void TorrentSupport::showSettings() {
 }
 
 bool TorrentSupport::loadMaker() {
-    return m_maker.load();
+    return m_maker.load().module != nullptr;
 }
 
 QString TorrentSupport::moduleError() const {

@@ -89,6 +89,7 @@ public:
         m_firstShow = false;
     }
     bool everShown() const { return m_everShown; }
+    void openAtLeast(double share) { m_heightShare = share; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -121,6 +122,8 @@ private:
         const QRect area = availableArea(anchor ? anchor->frameGeometry() : frame, m_window);
         if (area.isEmpty())
             return;
+        if (m_firstShow && !m_remembered.isValid())
+            frame.setSize(grownToShare(frame.size(), area));
         if (anchor)
             frame = besideOf(frame.size(), anchor->frameGeometry(), area);
         m_remembered = {};
@@ -138,6 +141,15 @@ private:
         // goes where the guessed frame leaves it, and the real frame is checked once it is known.
         m_window.setGeometry(QRect(client.topLeft(), clientSize));
         m_frameGuessed = true;
+    }
+
+    // At least the share of the area's height, the width grown in step; never beyond the area.
+    QSize grownToShare(const QSize& size, const QRect& area) const {
+        const int height = static_cast<int>(area.height() * m_heightShare);
+        if (size.height() <= 0 || height <= size.height())
+            return size;
+        const int width = static_cast<int>(qint64(size.width()) * height / size.height());
+        return QSize(width, height).boundedTo(area.size());
     }
 
     // The real frame, where it turned out taller or wider than the guess, moved back into the area.
@@ -160,6 +172,7 @@ private:
     bool m_firstShow = true;
     bool m_everShown = false;
     bool m_frameGuessed = false; // placed with the classic frame, the desktop's not known yet
+    double m_heightShare = 0;    // of the screen's height, the first time
 };
 
 Placement* placementOf(const QWidget& window) {
@@ -172,6 +185,11 @@ Placement* placementOf(const QWidget& window) {
 void keepOnScreen(QWidget& window, std::function<const QWidget*()> anchor) {
     if (!placementOf(window))
         new Placement(window, std::move(anchor));
+}
+
+void openAtLeast(QWidget& window, double share) {
+    keepOnScreen(window);
+    placementOf(window)->openAtLeast(share);
 }
 
 void rememberedPlace(QWidget& window, const QRect& frame) {

@@ -21,6 +21,12 @@ QRect besideOf(const QSize& size, const QRect& anchor, const QRect& area);
 // beside the window that `anchor` names (when that one is shown), so it never covers it.
 void keepOnScreen(QWidget& window, std::function<const QWidget*()> anchor = {});
 
+// The first time `window` shows without a remembered place, its frame is at least `share` of its
+// screen's available height (and as much wider as keeps its shape), within the screen: a window that
+// is read, such as a page preview, opens at a readable size on a large screen. Later shows keep the
+// size the member gave it.
+void openAtLeast(QWidget& window, double share);
+
 // Gives a window the frame it had when the member last closed the program; keepOnScreen then keeps
 // it there (fitted, should the screens have changed).
 void rememberedPlace(QWidget& window, const QRect& frame);

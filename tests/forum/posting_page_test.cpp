@@ -122,6 +122,7 @@ TEST(PostingRequest, TextGoesInThePagesCharsetWithReferencesForTheRest) {
         {"a\r\nb\rc", "windows-1251", "a\r\nb\r\nc"},
         {"Amélie — 海洋 ½ 🎬?", "windows-1251", "Am&#233;lie \x97 &#28023;&#27915; &#189; &#127916;?"},
         {"&#65; stays as typed", "windows-1251", "&#65; stays as typed"},
+        {std::string("bad \xD0 byte, \xEF\xBF\xBD kept"), "windows-1251", "bad ? byte, &#65533; kept"},
         {"Amélie\n🎬", "utf-8", "Amélie\r\n🎬"},
     };
     for (const Case& c : cases)

@@ -1,4 +1,5 @@
 // relquill-cli publish: the log-in of the window, then the topic through the posting form, once.
+#include "cli/cli_commands.h"
 #include "cli/cli_failure.h"
 #include "cli/cli_publish.h"
 #include "core/named_values.h"
@@ -60,8 +61,14 @@ protected:
     Run publish(const std::vector<std::string>& words) {
         Run run;
         testing::internal::CaptureStdout();
+        std::vector<std::string> line{"publish"};
+        line.insert(line.end(), words.begin(), words.end());
         try {
-            run.status = runPublishCommand(folder.path().toStdString(), words, hooks);
+            const CliCall call = parseCommandLine({cliCommand("publish")}, line);
+            run.status = runPublishCommand(folder.path().toStdString(), call, hooks);
+        } catch (const CliUsageError& error) {
+            run.status = 2;
+            run.failure = error.problem;
         } catch (const CliFailure& failure) {
             run.status = 1;
             run.failure = failure.message;
@@ -101,9 +108,9 @@ TEST_F(PublishCommandTest, RefusalsBeforeTheForumIsAsked) {
         std::string failure; // the start of the message
     };
     const Case cases[] = {
-        {{"a.rql"}, "", 2, ""},
-        {{"a.rql", "t", "--nonsense"}, "", 2, ""},
-        {{"a.rql", "t", "--user"}, "", 2, ""},
+        {{"a.rql"}, "", 2, "не хватает аргумента ШАБЛОН"},
+        {{"a.rql", "t", "--nonsense"}, "", 2, "неизвестный параметр: --nonsense"},
+        {{"a.rql", "t", "--user"}, "", 2, "после --user нужно ИМЯ"},
         {{"a.rql", "t"}, "published", 1, "релиз уже опубликован: http://x/viewtopic.php?f=12&t=1"},
         {{"a.rql", "t"}, "untitled", 1, "у релиза пустой заголовок темы"},
         {{"a.rql", "t"}, "no forum", 1, "у раздела нет адреса новой темы"},

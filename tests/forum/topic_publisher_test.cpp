@@ -2,6 +2,7 @@
 #include "forum/topic_publisher.h"
 
 #include "core/named_values.h"
+#include "support/test_forum/board_clock.h"
 #include "support/test_forum/posting_board.h"
 
 #include <QDateTime>
@@ -18,8 +19,7 @@ using test::PostingBoard;
 const QString kSubject = QStringLiteral("Amélie — 海洋 ½ 🎬 (2001)");
 const QString kMessage = QStringLiteral("[b]Фильм[/b]\nстрока ½ & <b>\n🎬");
 
-// A publisher and a board whose clock the test moves: when the publisher waits for the form to age,
-// the board's clock jumps past the 2-second rule and the wait ends at once.
+// A publisher and a board whose clock the test moves (BoardClock).
 class PublisherTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -27,14 +27,9 @@ protected:
         values.set("host", "127.0.0.1");
         values.set("port", board.port());
         values.set("https", "0");
-        board.setClock([this] { return now; });
-        QObject::connect(&publisher, &TopicPublisher::progressed, [this](const QString& text) {
-            events << text;
-            if (text.startsWith(QStringLiteral("ожидание")) && ageForms) {
-                now += 3;
-                QMetaObject::invokeMethod(&publisher, &TopicPublisher::formOldEnough, Qt::QueuedConnection);
-            }
-        });
+        boardClock.drive(board, publisher);
+        QObject::connect(&publisher, &TopicPublisher::progressed,
+                         [this](const QString& text) { events << text; });
         QObject::connect(&publisher, &TopicPublisher::published, [this](const QString& address) {
             events << QStringLiteral("published ") + address;
         });
@@ -68,8 +63,7 @@ protected:
     NamedValues values;
     TopicPublisher publisher{values};
     PostingBoard board;
-    qint64 now = 1700000000;
-    bool ageForms = true;
+    test::BoardClock boardClock;
     QStringList events;
 };
 
@@ -104,7 +98,7 @@ TEST_F(PublisherTest, ADraftAndATopicWithoutTorrent) {
 }
 
 TEST_F(PublisherTest, WaitsForTheFormToAgeOnItsOwnTimer) {
-    ageForms = false;
+    boardClock.ageForms = false;
     board.setClock([] { return QDateTime::currentSecsSinceEpoch(); });
     EXPECT_TRUE(run(topic(false)).startsWith(QStringLiteral("published ")));
     EXPECT_TRUE(board.refusals().isEmpty()) << board.refusals().join(QLatin1Char(',')).toStdString();
@@ -177,7 +171,7 @@ TEST_F(PublisherTest, ALostAnswerIsNeverSentAgain) {
 }
 
 TEST_F(PublisherTest, OneAtATimeAndStoppedBeforeTheSubmission) {
-    ageForms = false;
+    boardClock.ageForms = false;
     ASSERT_TRUE(publisher.publish(topic(), QStringLiteral("5e5510n1d")));
     EXPECT_FALSE(publisher.publish(topic(), QStringLiteral("5e5510n1d")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return publisher.stage() == TopicPublisher::Stage::Waiting; }, 10000));

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -268,4 +269,40 @@ TEST(FieldPanel, OneLineValuesAreCutToTheLimitWithANote) {
         EXPECT_EQ(panel.cutNote(), QString());
         EXPECT_EQ(panel.helpLabel()->y(), helpTop);
     }
+}
+
+// A long MediaInfo report put into a field (from a release file or a drop) is read from its top left,
+// not scrolled to its last line and its right end; a long line value likewise shows its start.
+TEST(FieldPanel, ALongValueOpensAtItsTopLeft) {
+    ProgramFolder folder;
+    QString report;
+    for (int line = 0; line < 200; ++line)
+        report += QStringLiteral("Параметр %1 : ").arg(line, 3) + QString(300, QLatin1Char('x')) + "\r\n";
+    FieldDefinition reportField = field(FieldKind::Text);
+    reportField.media = "report";
+    FieldPanel memo;
+    memo.init(reportField, folder.path());
+    memo.resize(400, 300);
+    memo.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "replaced" : "set");
+        if (replace)
+            memo.replaceValue(report + "конец");
+        else
+            memo.setValue(report);
+        QCoreApplication::processEvents();
+        ASSERT_GT(memo.memo()->verticalScrollBar()->maximum(), 0);
+        ASSERT_GT(memo.memo()->horizontalScrollBar()->maximum(), 0);
+        EXPECT_EQ(memo.memo()->verticalScrollBar()->value(), 0);
+        EXPECT_EQ(memo.memo()->horizontalScrollBar()->value(), 0);
+        EXPECT_EQ(memo.memo()->textCursor().position(), 0);
+    }
+
+    FieldPanel line;
+    line.init(field(FieldKind::Word), folder.path());
+    line.resize(400, 300);
+    line.show();
+    line.setValue(QString(2000, QLatin1Char('w')));
+    EXPECT_EQ(line.edit()->cursorPosition(), 0);
 }

@@ -14,8 +14,11 @@
 #include "support/fake_platform.h"
 #include "torrent/announce_dialog.h"
 #include "torrent/torrent_support.h"
+#include "widgets/status_line.h"
 
 #include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -278,10 +281,93 @@ TEST_F(FormTorrentTest, UnknownAnnounceAddressIsAskedForOnce) {
     EXPECT_EQ(test::decodeBencode(test::readAll(torrentFile())).at("announce").text, kAnnounce.toStdString());
 
     secrets.passwords.clear();
-    boxes.setNextAnswer(true);  // replace the torrent
     boxes.setNextAnswer(false); // no address
+    boxes.setNextAnswer(true);  // replace the torrent
     EXPECT_TRUE(makeTorrent().startsWith(QStringLiteral("Торрент сохранён")));
     EXPECT_EQ(test::decodeBencode(test::readAll(torrentFile())).find("announce"), nullptr);
+}
+
+// The announce address is settled before the member is asked where the torrent goes: a "no" to the
+// address never comes after a file name was chosen for nothing.
+TEST_F(FormTorrentTest, TheAnnounceAddressIsAskedBeforeTheSaveDialog) {
+    secrets.passwords.clear();
+    emit form->mediaDrop()->dropped(text(content.folder));
+    std::size_t dialogsBeforeQuestion = 99;
+    boxes.onShow = [&] { dialogsBeforeQuestion = dialogs.calls.size(); };
+    boxes.setNextAnswer(false); // a torrent without an address
+    dialogs.setNextPath(text(content.temp.file("раздача.torrent")));
+    EXPECT_TRUE(makeTorrent().startsWith(QStringLiteral("Торрент сохранён")));
+    EXPECT_EQ(dialogsBeforeQuestion, 0u);
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_TRUE(dialogs.calls[0].save);
+}
+
+// A dropped file: "торрент…" offers its folder first (a release usually is one) and the file alone; a
+// dropped folder makes its torrent at the click.
+TEST_F(FormTorrentTest, ADroppedFileOffersItsFolderOrTheFileAlone) {
+    saveRelease();
+    emit form->mediaDrop()->dropped(text(content.folder / "Фильм.mkv"));
+    QMenu* choice = form->torrentBar()->makeButton()->menu();
+    ASSERT_NE(choice, nullptr);
+    ASSERT_EQ(choice->actions().size(), 2);
+    EXPECT_EQ(choice->actions()[0]->text(), QStringLiteral("папки «Фильм (2008)»"));
+    EXPECT_EQ(choice->actions()[1]->text(), QStringLiteral("только файла «Фильм.mkv»"));
+
+    QSignalSpy status(form->torrent(), &FormTorrent::status);
+    const auto made = [&] {
+        return QTest::qWaitFor(
+            [&] {
+                return !status.isEmpty() && !status.last().at(0).toString().endsWith(QStringLiteral("…"));
+            },
+            30000);
+    };
+    choice->actions()[0]->trigger();
+    ASSERT_TRUE(made());
+    EXPECT_EQ(test::decodeBencode(test::readAll(torrentFile())).at("info").at("name").text, "Фильм (2008)");
+
+    status.clear();
+    choice->actions()[1]->trigger();
+    ASSERT_TRUE(made());
+    const fs::path single = release.parent_path() / "Фильм.mkv.torrent";
+    const test::Bencoded info = test::decodeBencode(test::readAll(single)).at("info");
+    EXPECT_EQ(info.at("name").text, "Фильм.mkv");
+    EXPECT_EQ(info.at("length").integer, 100 * 1024 + 7);
+
+    emit form->mediaDrop()->dropped(text(content.folder));
+    EXPECT_EQ(form->torrentBar()->makeButton()->menu(), nullptr);
+}
+
+// At the form's usual size the line under the fields shows the folder being made whole beside the
+// progress, and a message too long for it loses its middle, never its end, with the whole of it as
+// the tooltip.
+TEST_F(FormTorrentTest, TheStatusLineIsNeverCutOff) {
+    saveRelease();
+    emit form->mediaDrop()->dropped(text(content.folder));
+    ElidedLabel* line = form->statusLine()->line();
+    test::FileGate gate(content.folder / "Субтитры" / "рус.srt");
+    QTest::mouseClick(form->torrentBar()->makeButton(), Qt::LeftButton);
+    ASSERT_TRUE(form->torrent()->isMaking());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.someoneWaits(); }, 30000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(line->fullText(), QStringLiteral("Торрент: Фильм (2008)…"));
+    EXPECT_FALSE(line->isElided()) << line->text().toStdString();
+    const QRect progress(form->torrentBar()->progressBar()->mapTo(form.get(), QPoint()),
+                         form->torrentBar()->progressBar()->size());
+    const QRect text(line->mapTo(form.get(), QPoint()), line->size());
+    EXPECT_FALSE(text.intersects(progress));
+    EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->contentsRect().width());
+    gate.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->torrent()->isMaking(); }, 30000));
+    QCoreApplication::processEvents();
+
+    const QString full = form->mediaStatus();
+    EXPECT_TRUE(full.startsWith(QStringLiteral("Торрент сохранён: "))) << full.toStdString();
+    EXPECT_EQ(line->fullText(), full);
+    ASSERT_TRUE(line->isElided()) << "a path, the fields filled and the files left out are long";
+    EXPECT_EQ(line->toolTip(), full);
+    EXPECT_TRUE(line->text().contains(QStringLiteral("…")));
+    EXPECT_TRUE(full.endsWith(line->text().section(QStringLiteral("…"), -1))) << "the end stays";
+    EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->contentsRect().width());
 }
 
 } // namespace

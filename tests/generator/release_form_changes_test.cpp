@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -248,7 +249,9 @@ TEST_F(ReleaseFormChangesTest, SavedAndReopenedReleaseHoldsEveryCharacterAndTheW
     EXPECT_TRUE(reopened->generateButton()->isEnabled());
     EXPECT_EQ(reopened->extras(), extras);
     EXPECT_FALSE(reopened->isModified()) << "as loaded";
-    EXPECT_EQ(reopened->recoveryRecord().extras, extras);
+    ReleaseExtras kept = extras; // the record keeps the form's size besides
+    kept.formSize = reopened->recoveryRecord().extras.formSize;
+    EXPECT_EQ(reopened->recoveryRecord().extras, kept);
 
     // Each part of the rest but the template is a change to save.
     ReleaseExtras other = extras;
@@ -265,6 +268,62 @@ TEST_F(ReleaseFormChangesTest, SavedAndReopenedReleaseHoldsEveryCharacterAndTheW
     restored->restore(reopened->recoveryRecord());
     EXPECT_EQ(restored->extras(), other);
     EXPECT_EQ(restored->templateList()->currentText(), QStringLiteral("a.tpl"));
+}
+
+// A release comes back in a form of the size it was saved or left in, within the screen; a file from
+// before sizes were kept, or with a size that is none, opens the form at its usual size. The size is
+// no change to save.
+TEST_F(ReleaseFormChangesTest, AReopenedReleaseHasItsFormsSizeAgain) {
+    auto form = open();
+    const QSize usual = form->size();
+    const QSize larger = usual + QSize(120, 90);
+    form->resize(larger);
+    EXPECT_FALSE(form->isModified());
+    dialogs.setNextPath(path("sized.rql"));
+    ASSERT_TRUE(form->saveNow());
+    EXPECT_EQ(readReleaseExtras(path("sized.rql").toStdString()).formSize,
+              QStringLiteral("%1x%2").arg(larger.width()).arg(larger.height()).toStdString());
+
+    auto reopened = open();
+    reopened->loadValues(path("sized.rql"));
+    EXPECT_EQ(reopened->size(), larger);
+    EXPECT_EQ(reopened->windowTitle(), QStringLiteral("sized.rql — Фильм"));
+    EXPECT_FALSE(reopened->isModified());
+    EXPECT_EQ(reopened->extras().formSize, "") << "held by the form itself, not among its extras";
+
+    RecoveryRecord record = form->recoveryRecord();
+    auto restored = open();
+    restored->restore(record);
+    EXPECT_EQ(restored->size(), larger);
+    EXPECT_EQ(restored->windowTitle(), QStringLiteral("*sized.rql — Фильм"));
+
+    const QSize screen = form->screen()->availableGeometry().size();
+    const struct {
+        const char* name;
+        std::string size;
+        QSize expected;
+    } cases[] = {
+        {"none kept", "", usual},
+        {"not a size", "wide", usual},
+        {"negative", "-5x300", usual},
+        {"beyond any screen", "100001x400", usual},
+        {"larger than the screen", "20000x20000", screen},
+        {"below the minimum", "10x10", form->minimumSize()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        record.extras.formSize = c.size;
+        auto other = open();
+        other->restore(record);
+        EXPECT_TRUE(other->size().width() <= c.expected.width() &&
+                    other->size().height() <= c.expected.height())
+            << other->size().width() << "x" << other->size().height();
+        EXPECT_GE(other->size().width(), std::min(c.expected.width(), usual.width()));
+        EXPECT_TRUE(other->screen()->availableGeometry().contains(other->frameGeometry()));
+        if (std::string(c.name) != "larger than the screen") {
+            EXPECT_EQ(other->size(), c.expected);
+        }
+    }
 }
 
 // Half of a UTF-16 pair (pasted from a broken source) cannot be saved: the member is told, nothing is

@@ -2,6 +2,8 @@
 // uploads to a test image host on loopback that works, refuses or stalls.
 #include "form_fixture.h"
 
+#include "core/file_io.h"
+
 #include "generator/field_panel.h"
 #include "generator/release_form.h"
 #include "generator/shot_fill.h"
@@ -326,15 +328,61 @@ TEST_F(ShotForm, OnlyASectionWithAScreenshotFieldShowsTheStrip) {
     EXPECT_FALSE(music.shotPanel()->isVisible());
 }
 
-TEST_F(ShotForm, WithoutMediaOrUploaderTheMemberIsToldWhatIsMissing) {
+TEST_F(ShotForm, WithoutMediaOrWithABrokenUploaderTheMemberIsToldWhatIsMissing) {
     takeShots();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Сначала перетащите на форму видео релиза.");
-    form->shotPanel()->setMediaPath(QString::fromStdString((folder.path() / "film.mkv").string()));
+    const QString missing = QString::fromStdString((folder.path() / "film.mkv").string());
+    form->shotPanel()->setMediaPath(missing);
     takeShots();
     ASSERT_EQ(boxes.shown.size(), 2u);
-    EXPECT_TRUE(boxes.shown[1].text.startsWith("нет загрузчика картинок"))
-        << boxes.shown[1].text.toStdString();
+    EXPECT_EQ(boxes.shown[1].text, QStringLiteral("В %1 нет видео.").arg(missing));
+    // An uploader file that cannot be used is named, rather than the pictures kept without a word.
+    folder.writeBytes("uploaders/сломан.sxcu", "{not json");
+    takeShots();
+    ASSERT_EQ(boxes.shown.size(), 3u);
+    EXPECT_TRUE(boxes.shown[2].text.contains("сломан.sxcu")) << boxes.shown[2].text.toStdString();
+}
+
+// Without any uploader file the pictures are kept beside the release file, in a folder of their own
+// each run; the member hears where, can open it, and decides whether the field gets their file names.
+TEST_F(ShotForm, WithoutAnUploaderThePicturesAreKeptAndTheMemberIsToldWhere) {
+    if (!makeClip())
+        GTEST_SKIP() << "no ffmpeg to make a test video with";
+    folder.writeBytes("релизы/мой.rql", "");
+    form->loadValues(QString::fromStdString((folder.path() / "релизы" / "мой.rql").string()));
+    form->shotPanel()->setMediaPath(QString::fromStdString(clip.string()));
+    EXPECT_FALSE(form->shotPanel()->folderButton()->isVisible());
+
+    const fs::path first = folder.path() / "релизы" / "Мой фильм — скриншоты";
+    boxes.setNextAnswer(false); // the field stays as it is
+    takeShots();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].question);
+    EXPECT_TRUE(boxes.shown[0].text.contains(QString::fromStdString(first.string())))
+        << boxes.shown[0].text.toStdString();
+    EXPECT_EQ(form->panel(1)->value(), QString());
+    std::vector<fs::path> pictures;
+    for (const auto& entry : fs::directory_iterator(first))
+        pictures.push_back(entry.path());
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_TRUE(form->mediaStatus().contains(QString::fromStdString(first.string())))
+        << form->mediaStatus().toStdString();
+    EXPECT_TRUE(form->shotPanel()->folderButton()->isVisible());
+    QTest::mouseClick(form->shotPanel()->folderButton(), Qt::LeftButton);
+    EXPECT_EQ(shell.documents, QStringList{QString::fromStdString(first.string())});
+    EXPECT_EQ(runFolders(), 0) << "nothing in the private folders";
+
+    boxes.setNextAnswer(true); // the file names go into the field
+    takeShots();
+    const fs::path second = folder.path() / "релизы" / "Мой фильм — скриншоты (2)";
+    EXPECT_EQ(std::distance(fs::directory_iterator(first), fs::directory_iterator()), 2) << "kept as it was";
+    const QStringList names = form->panel(1)->value().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(names.size(), 2);
+    for (const QString& name : names) {
+        EXPECT_TRUE(name.startsWith(QString::fromStdString(second.string()))) << name.toStdString();
+        EXPECT_TRUE(fs::exists(pathFromUtf8(name.toStdString())));
+    }
 }
 
 TEST_F(ShotForm, UploaderFilesAreKeptAndOneIsChosen) {

@@ -1,7 +1,7 @@
 #include "core/file_io.h"
 #include "core/text.h"
 #include "post/bbcode_converter.h"
-#include "post/block_replace.h"
+#include "core/block_replace.h"
 #include "post/tag_table.h"
 #include "support/test_files.h"
 

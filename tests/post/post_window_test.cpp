@@ -3,18 +3,22 @@
 #include "post/bbcode_highlighter.h"
 #include "post/long_lines.h"
 #include "post/post_window.h"
+#include "post/report_columns.h"
 #include "support/fake_platform.h"
 #include "widgets/plain_text.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -450,7 +454,7 @@ TEST_F(PostWindowTest, GenerateOverTheMembersEditsAsksAndCanBeUndone) {
         EXPECT_EQ(text(), generated);
         EXPECT_EQ(window.titleText(), QStringLiteral("Ocean Tales (2008) []"));
         EXPECT_FALSE(window.isEdited());
-        EXPECT_EQ(window.editor()->textCursor().position(), generated.size());
+        EXPECT_EQ(window.editor()->textCursor().position(), 0) << "read from the top";
         // One undo brings the member's edits back whole.
         if (c.editTitle) {
             window.titleBox()->undo();
@@ -481,6 +485,64 @@ TEST_F(PostWindowTest, RestoredPostIsShownAndCountsAsEdited) {
     window.generate(release); // asks before the restored text goes
     ASSERT_EQ(fakes.messageBoxes.shown.size(), 1u);
     EXPECT_EQ(window.recoveryRecord(), record);
+}
+
+// A post with a long MediaInfo report opens at its top left, in a fixed-width font that lines the
+// report's columns up; an ordinary post keeps the window's font, and the context menu's switch
+// offers the fixed one for any post.
+TEST_F(PostWindowTest, AReportIsReadFromTheTopLeftInAFixedWidthFont) {
+    std::string report = "[b]Ocean Tales[/b]\n[code]\n";
+    for (int line = 0; line < 150; ++line)
+        report +=
+            "Parameter " + std::to_string(line) + std::string(30, ' ') + ": " + std::string(400, 'x') + "\n";
+    report += "[/code]\n";
+    RecoveryRecord record;
+    record.kind = RecoveryRecord::Kind::Post;
+    record.text = report;
+    window.restore(record);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    QPlainTextEdit* editor = window.editor();
+    ASSERT_GT(editor->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(editor->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(editor->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(editor->textCursor().position(), 0);
+    EXPECT_TRUE(window.fixedFontAction()->isChecked());
+    const QString fixedFamily = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    EXPECT_EQ(editor->font().family(), fixedFamily);
+
+    fakes.messageBoxes.setNextAnswer(true); // the restored post may go
+    window.generate(release);
+    EXPECT_EQ(editor->textCursor().position(), 0);
+    EXPECT_FALSE(window.fixedFontAction()->isChecked());
+    EXPECT_EQ(editor->font(), window.font());
+    window.fixedFontAction()->trigger();
+    EXPECT_EQ(editor->font().family(), fixedFamily);
+}
+
+TEST(ReportColumns, APaddedColumnOfThreeLinesIsAReport) {
+    const std::string pad(30, ' ');
+    const struct {
+        const char* name;
+        std::string text;
+        bool report;
+    } cases[] = {
+        {"MediaInfo's columns",
+         "General\r\nFormat" + pad + ": Matroska\r\nFile size" + std::string(27, ' ') +
+             ": 1.2 GiB\r\nDuration" + std::string(28, ' ') + ": 1 h 30 min\r\n",
+         true},
+        {"Russian names",
+         "Формат" + pad + ": AVC\nБитрейт" + std::string(29, ' ') + ": 5 Мбит/с\nШирина" + pad + ": 1920\n",
+         true},
+        {"two lines only", "Format" + pad + ": AVC\nWidth " + pad + ": 1920\n", false},
+        {"colons in other columns",
+         "Format" + pad + ": AVC\nWidth" + pad + ": 1920\nHeight" + pad + "  : 2\n", false},
+        {"prose", "Note : see below\nNote : see below\nNote : see below\n", false},
+        {"indented lines", "    Format" + pad + ": A\n    Format" + pad + ": B\n    Format" + pad + ": C\n",
+         false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(holdsColumnReport(c.text), c.report) << c.name;
 }
 
 TEST_F(PostWindowTest, F8WalksTheProblemsAndShowsTheirMessages) {

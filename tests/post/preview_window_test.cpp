@@ -266,6 +266,8 @@ TEST_F(PreviewWindowTest, WebEngineFollowKeepsTheReadersPlaceAndRunsNoPageScript
     const qreal place = page->scrollPosition().y();
 
     window.follow(post + QStringLiteral("[s]КОНЕЦ"));
+    // A script sent while the page is replaced may never be answered: ask the new page only.
+    ASSERT_TRUE(finished.size() > 1 || finished.wait(120000));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return evaluate(page, QStringLiteral("document.body.innerText.includes('КОНЕЦ')")).toBool(); },
         60000));

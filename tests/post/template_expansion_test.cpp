@@ -214,7 +214,7 @@ TEST(EditorText, FinalLineBreakRule) {
 } // namespace relquill
 
 #include "core/text.h"
-#include "post/placeholder_substitution.h"
+#include "core/placeholder_substitution.h"
 
 namespace relquill {
 namespace {

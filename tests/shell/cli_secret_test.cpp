@@ -70,7 +70,7 @@ TEST(CliSecret, TorrentWithoutAnnounceTakesTheStoredAddress) {
     const Made none = runCli(folder, QStringLiteral("none.torrent"));
     EXPECT_EQ(none.status, 0) << none.errors.toStdString();
     EXPECT_FALSE(none.torrent.contains("announce"));
-    EXPECT_TRUE(none.errors.contains("no announce address given or stored"));
+    EXPECT_TRUE(QString::fromUtf8(none.errors).contains(QStringLiteral("адрес анонса не дан и не сохранён")));
 }
 
 } // namespace

@@ -11,12 +11,14 @@
 #include "shell/recovery_folder.h"
 #include "shell/recovery_keeper.h"
 #include "shell/status_panel.h"
+#include "widgets/window_placement.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSysInfo>
 #include <QTest>
 #include <QTextCursor>
@@ -375,6 +377,32 @@ TEST_F(RecoveryProgramTest, WorkLeftByAnUncleanEndComesBackAtTheNextStart) {
     m_fakes.messageBoxes.shown.clear();
     startProgram();
     EXPECT_TRUE(m_fakes.messageBoxes.shown.empty());
+}
+
+// Brought back after a crash, the post opens beside the form it belongs to, not over it (where the
+// screen holds both; recovery_tests_on_a_large_screen runs this on one that does).
+TEST_F(RecoveryProgramTest, ARestoredPostOpensBesideItsForm) {
+    startProgram();
+    formWithEditedPost();
+    m_root.reset();
+
+    m_fakes.messageBoxes.setNextAnswer(true);
+    startProgram();
+    ASSERT_EQ(m_root->releaseForms().size(), 1u);
+    const ReleaseForm& form = *m_root->releaseForms().front();
+    const PostWindow* post = m_root->postWindow();
+    ASSERT_NE(post, nullptr);
+    ASSERT_TRUE(post->isVisible());
+    const QRect area = form.screen()->availableGeometry();
+    if (besideOf(post->frameGeometry().size(), form.frameGeometry(), area).intersects(form.frameGeometry()))
+        GTEST_SKIP() << "the screen cannot hold the form and the post side by side";
+    EXPECT_FALSE(post->frameGeometry().intersects(form.frameGeometry()))
+        << "area " << area.width() << "x" << area.height() << " form " << form.frameGeometry().x() << ","
+        << form.frameGeometry().y() << " " << form.frameGeometry().width() << "x"
+        << form.frameGeometry().height() << " post " << post->frameGeometry().x() << ","
+        << post->frameGeometry().y() << " " << post->frameGeometry().width() << "x"
+        << post->frameGeometry().height();
+    m_root->recoveryKeeper().endCleanly();
 }
 
 TEST_F(RecoveryProgramTest, RestoredWorkIsKeptAgainAndAsksBeforeItGoes) {

@@ -7,6 +7,7 @@
 #include "forum/login_fields.h"
 #include "post/publish_bar.h"
 #include "support/fake_platform.h"
+#include "support/test_forum/board_clock.h"
 #include "support/test_forum/posting_board.h"
 
 #include <QPushButton>
@@ -38,14 +39,7 @@ protected:
         values.set("port", board.port());
         values.set("https", "0");
         values.set("sid", "5e5510n1d");
-        board.setClock([this] { return now; });
-        // The board's clock jumps past its 2-second rule whenever the publisher waits for it.
-        QObject::connect(&publisher, &TopicPublisher::progressed, [this](const QString& text) {
-            if (text.startsWith(QStringLiteral("ожидание")) && ageForms) {
-                now += 3;
-                QMetaObject::invokeMethod(&publisher, &TopicPublisher::formOldEnough, Qt::QueuedConnection);
-            }
-        });
+        boardClock.drive(board, publisher);
         std::ofstream(torrent().toStdString(), std::ios::binary) << "d8:announce4:xxxxe";
         source->section = QStringLiteral("Фильмы");
         source->newTopicAddress = QStringLiteral("http://elsewhere.example/posting.php?mode=post&f=12");
@@ -71,8 +65,7 @@ protected:
     FakeFileDialogs dialogs;
     FakeShellOpener shell;
     PostingBoard board;
-    qint64 now = 1700000000;
-    bool ageForms = true;
+    test::BoardClock boardClock;
     std::optional<PublishingSource> source = PublishingSource{};
     QStringList recorded;
     QObject release;
@@ -185,7 +178,7 @@ TEST_F(TopicPublishingTest, ALostAnswerIsNeverSentAgainAndTheMembersTopicsAreOff
 }
 
 TEST_F(TopicPublishingTest, StoppedBeforeTheSubmissionNothingIsPosted) {
-    ageForms = false; // the form waits on its own timer
+    boardClock.ageForms = false; // the form waits on its own timer
     boxes.setNextAnswer(true);
     publishing.publish(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return publisher.stage() == TopicPublisher::Stage::Waiting; }, 10000));

@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 using namespace relquill;
@@ -59,6 +60,8 @@ TEST_F(WindowPlacesTest, PostAndPreviewComeBackWhereTheyWere) {
                  preview.frameGeometry().width() + post->frameGeometry().width() <=
                      preview.screen()->availableGeometry().width())
         << "the preview opens beside the Post window where there is room";
+    EXPECT_GE(preview.frameGeometry().height(), preview.screen()->availableGeometry().height() / 2)
+        << "a readable size, the first time";
 
     post->setGeometry(60, 70, 500, 300);
     preview.setGeometry(300, 200, 350, 250);

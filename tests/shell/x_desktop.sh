@@ -3,7 +3,7 @@
 # window manager, and the helpers they share.
 #   x_desktop_start WIDTHxHEIGHT TOOL...   skips (exit 77) unless Xvfb, openbox and every TOOL are
 #                                          installed, then starts both; DISPLAY names the desktop
-#   await COMMAND...                       polls COMMAND for up to ten seconds
+#   await COMMAND...                       polls COMMAND for up to a minute of wall time
 #   fail MESSAGE                           ends the test, with the program's output ($work/relquill.log)
 # Whatever the test starts and adds to `pids` ends with it, last first; $work goes too.
 
@@ -25,13 +25,14 @@ fail() {
     exit 1
 }
 
-# A busy machine and a sanitizer build are slow.
+# A busy machine and a sanitizer build are slow: the bound is wall time, however long each try takes.
 await() {
-    for _ in $(seq 100); do
+    local until=$((SECONDS + 60))
+    while ((SECONDS < until)); do
         "$@" && return 0
         sleep 0.1
     done
-    return 1
+    "$@"
 }
 
 x_desktop_start() {
@@ -58,5 +59,6 @@ x_desktop_start() {
 
     openbox --sm-disable >"$work/openbox.log" 2>&1 &
     pids+=($!)
-    await sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start"
+    await sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+        { cat "$work/openbox.log" >&2; fail "openbox did not start"; }
 }

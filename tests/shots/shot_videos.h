@@ -37,6 +37,14 @@ inline QImage ffmpegFrame(const std::filesystem::path& video, double seconds,
     return QImage(QString::fromStdString(png.string())).convertToFormat(QImage::Format_RGB888);
 }
 
+// The moment a picture was taken, read back from its name ("ramp 00-00-01.100.png").
+inline double momentOf(const std::filesystem::path& file) {
+    const std::string name = file.stem().string();
+    const std::string moment = name.substr(name.rfind(' ') + 1);
+    return std::stoi(moment.substr(0, 2)) * 3600 + std::stoi(moment.substr(3, 2)) * 60 +
+           std::stod(moment.substr(6));
+}
+
 inline QImage loaded(const std::filesystem::path& png) {
     return QImage(QString::fromStdString(png.string())).convertToFormat(QImage::Format_RGB888);
 }

@@ -16,14 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The moment a picture was taken, read back from its name ("ramp 00-00-01.100.png").
-double momentOf(const fs::path& file) {
-    const std::string name = file.stem().string();
-    const std::string moment = name.substr(name.rfind(' ') + 1);
-    return std::stoi(moment.substr(0, 2)) * 3600 + std::stoi(moment.substr(3, 2)) * 60 +
-           std::stod(moment.substr(6));
-}
-
 TEST(UnindexedVideo, EachPictureIsTheFrameOnScreenAtItsMoment) {
     if (!test::haveFfmpeg())
         GTEST_SKIP() << "no ffmpeg to make test videos with";
@@ -52,7 +44,7 @@ TEST(UnindexedVideo, EachPictureIsTheFrameOnScreenAtItsMoment) {
         for (const fs::path& file : taken.files) {
             const QImage picture = test::loaded(file);
             ASSERT_EQ(picture.size(), QSize(64, 48)) << file;
-            const int frame = static_cast<int>(std::floor(momentOf(file) * 25 + 1e-6));
+            const int frame = static_cast<int>(std::floor(test::momentOf(file) * 25 + 1e-6));
             const double expected = (2.0 * frame - 16) * 255 / 219; // limited-range luma as full-range grey
             EXPECT_NEAR(picture.constScanLine(24)[96], expected, 2.5) << file << " should be frame " << frame;
         }

@@ -53,14 +53,6 @@ std::string readAll(const fs::path& file) {
     return bytes.str();
 }
 
-// The moment a picture was taken, read back from its name ("ramp 00-00-01.100.png").
-double momentOf(const fs::path& file) {
-    const std::string name = file.stem().string();
-    const std::string moment = name.substr(name.rfind(' ') + 1);
-    return std::stoi(moment.substr(0, 2)) * 3600 + std::stoi(moment.substr(3, 2)) * 60 +
-           std::stod(moment.substr(6));
-}
-
 TEST_F(VideoShots, EachPictureIsTheFrameOnScreenAtItsMoment) {
     // Every frame is a grey of its own (luma 2 × frame number); key frames only every two seconds, with
     // B-frames, so a picture between them must be decoded forward from the key frame before it.
@@ -74,7 +66,7 @@ TEST_F(VideoShots, EachPictureIsTheFrameOnScreenAtItsMoment) {
     for (const fs::path& file : taken.files) {
         const QImage picture = test::loaded(file);
         ASSERT_EQ(picture.size(), QSize(64, 48)) << file;
-        const int frame = static_cast<int>(std::floor(momentOf(file) * 25 + 1e-6));
+        const int frame = static_cast<int>(std::floor(test::momentOf(file) * 25 + 1e-6));
         const double expected = (2.0 * frame - 16) * 255 / 219; // limited-range luma as full-range grey
         EXPECT_NEAR(picture.constScanLine(24)[96], expected, 2.5) << file << " should be frame " << frame;
     }
@@ -111,7 +103,7 @@ TEST_F(VideoShots, AnamorphicVideoIsStretchedAndRotatedVideoTurned) {
         const QImage picture = test::loaded(taken.files[0]);
         EXPECT_EQ(picture.size(), c.size);
         // ffmpeg shows the same frame the same way up (and scaled alike).
-        const double moment = std::floor(momentOf(taken.files[0]) * 25) / 25;
+        const double moment = std::floor(test::momentOf(taken.files[0]) * 25) / 25;
         QImage reference = test::ffmpegFrame(video, moment, path(std::string("ref-") + c.name + ".png"));
         if (reference.size() != picture.size())
             reference = reference.scaled(picture.size());

@@ -81,18 +81,18 @@ TEST_F(CliTest, BadInputFailsNamingTheReasonAndLeavesNoTorrent) {
     } cases[] = {
         {{"нет такого"}, 1, "нет такого: нет такого файла или папки"},
         {{"пустая"}, 1, "пустая: в папке нет файлов для раздачи"},
-        {{folder, "-o", "было.torrent"}, 1, "было.torrent: exists already (--force replaces it)"},
-        {{folder, "-o", "."}, 1, "is a folder"},
+        {{folder, "-o", "было.torrent"}, 1, "файл было.torrent уже есть (--force заменяет его)"},
+        {{folder, "-o", "."}, 1, ".: это папка"},
         {{folder, "-o", "нет/папки/x.torrent", "--announce", kSecret},
          1,
          "нет/папки/x.torrent: не удалось записать (нет такого файла или папки)"},
-        {{folder, "--piece-size", "100", "--announce", kSecret}, 1, "not a power of two"},
-        {{folder, "--section", "фильмы", "--piece-size", "512"}, 1, "the section allows 1024 to 2048 KiB"},
-        {{folder, "--section", "Нет такого"}, 1, "no such section: Нет такого"},
-        {{folder, "--announce", "ftp://tracker.example/SECRETKEY"}, 1, "http://, https:// or udp://"},
-        {{folder, "--piece-size"}, 2, "usage"},
-        {{folder, "--unknown"}, 2, "usage"},
-        {{}, 2, "usage"},
+        {{folder, "--piece-size", "100", "--announce", kSecret}, 2, "--piece-size 100: нужна степень двойки"},
+        {{folder, "--section", "фильмы", "--piece-size", "512"}, 1, "раздел допускает от 1024 до 2048 КиБ"},
+        {{folder, "--section", "Нет такого"}, 1, "нет такого раздела: Нет такого"},
+        {{folder, "--announce", "ftp://tracker.example/SECRETKEY"}, 1, "http://, https:// или udp://"},
+        {{folder, "--piece-size"}, 2, "после --piece-size нужно КИБ\nиспользование:"},
+        {{folder, "--unknown"}, 2, "неизвестный параметр: --unknown\nиспользование:"},
+        {{}, 2, "не хватает аргумента ПУТЬ\nиспользование:"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -128,7 +128,7 @@ TEST_F(CliTest, MakesTheTorrentBesideAndReplacesOnlyWithForce) {
               {release.folder.string(), "--section", "Фильмы", "--hybrid", "--force", "-o",
                "Фильм (2008).torrent"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.err.find("no announce address given"), std::string::npos);
+    EXPECT_NE(run.err.find("адрес анонса не дан и не сохранён"), std::string::npos);
     const test::Bencoded hybrid = test::decodeBencode(test::readAll(work.file("Фильм (2008).torrent")));
     EXPECT_EQ(hybrid.at("info").at("piece length").integer, 1024 * 1024);
     EXPECT_EQ(hybrid.at("info").at("meta version").integer, 2);
@@ -166,12 +166,15 @@ TEST_F(CliTest, TheAnnounceAddressComesFromStandardInputOrAFile) {
         {{folder, "--announce", "-"}, kSecret, 0, ""},
         {{"--announce-file", "announce.txt", folder}, "", 0, ""},
         {{folder, "--announce", "-"}, "", 1, "на стандартном входе нет адреса анонса"},
-        {{folder, "--announce", "-"}, "ftp://t.example/SECRETKEY\n", 1, "http://, https:// or udp://"},
+        {{folder, "--announce", "-"}, "ftp://t.example/SECRETKEY\n", 1, "http://, https:// или udp://"},
         {{folder, "--announce-file", "blank.txt"}, "", 1, "в файле blank.txt нет адреса анонса"},
-        {{folder, "--announce-file", "нет.txt"}, "", 1, "нет.txt: no such file"},
-        {{folder, "--announce-file", "."}, "", 1, "not a regular file"},
-        {{folder, "--announce-file"}, "", 2, "usage"},
-        {{folder, "--announce", "-", "--announce-file", "announce.txt"}, "", 2, "usage"},
+        {{folder, "--announce-file", "нет.txt"}, "", 1, "нет такого файла: нет.txt"},
+        {{folder, "--announce-file", "."}, "", 1, ".: это не файл"},
+        {{folder, "--announce-file"}, "", 2, "после --announce-file нужно ФАЙЛ\nиспользование:"},
+        {{folder, "--announce", "-", "--announce-file", "announce.txt"},
+         "",
+         2,
+         "--announce и --announce-file вместе"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.back() + " " + c.message);

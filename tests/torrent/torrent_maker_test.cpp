@@ -181,6 +181,42 @@ TEST(TorrentMaker, CancellingStopsWithoutATorrent) {
     EXPECT_TRUE(made.error.empty()) << torrentFailureText(made.error);
 }
 
+// A hybrid torrent is hashed by libtorrent, which can be ended only from its progress callback: a stop
+// asked after the first piece ends it at the next one, before it has read the rest. Stopped before it
+// starts, it reads nothing.
+TEST(TorrentMaker, AHybridTorrentStopsAtItsNextPiece) {
+    test::TempFolder temp;
+    const fs::path big = temp.file("big.bin");
+    test::writeBytes(big, test::patterned(4 * 1024 * 1024, 7));
+    const TorrentContent content = findTorrentContent(big);
+    TorrentOptions options;
+    options.pieceSize = 16 * 1024; // 256 pieces
+    options.hybrid = true;
+    options.threads = 1;
+    for (const bool beforeStart : {false, true}) {
+        SCOPED_TRACE(beforeStart ? "stopped before it starts" : "stopped after the first piece");
+        std::atomic<bool> cancelled{beforeStart};
+        std::vector<std::uint64_t> seen;
+        const MadeTorrent made = makeTorrent(
+            content, options,
+            [&](std::uint64_t done, std::uint64_t) {
+                seen.push_back(done);
+                if (done > 0)
+                    cancelled = true;
+            },
+            &cancelled);
+        EXPECT_TRUE(made.cancelled);
+        EXPECT_TRUE(made.bytes.empty());
+        EXPECT_TRUE(made.error.empty()) << torrentFailureText(made.error);
+        const std::vector<std::uint64_t> expected =
+            beforeStart ? std::vector<std::uint64_t>{} : std::vector<std::uint64_t>{0, 16 * 1024};
+        EXPECT_EQ(seen, expected);
+    }
+    const MadeTorrent whole = makeTorrent(content, options); // and the next one is whole
+    EXPECT_TRUE(whole.error.empty()) << torrentFailureText(whole.error);
+    EXPECT_EQ(test::verifyPieces(test::decodeBencode(whole.bytes).at("info"), big), "");
+}
+
 TEST(PieceHasher, ReportsProgressFromNothingToEverything) {
     test::ReleaseFolder release;
     const TorrentContent content = findTorrentContent(release.folder);

@@ -77,5 +77,39 @@ TEST(WindowPlacement, AWindowShowsWithinItsScreenAndBesideItsAnchor) {
     EXPECT_EQ(remembered.frameGeometry().right(), area.right());
 }
 
+// A window to read opens at least half the screen's height, in its own shape; from then on, and
+// from a remembered place, it keeps the size it has.
+TEST(WindowPlacement, AWindowToReadOpensAtAReadableSizeThenKeepsItsOwn) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    window.resize(200, 150);
+    openAtLeast(window, 0.5);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QRect opened = window.frameGeometry();
+    EXPECT_GE(opened.height(), area.height() / 2);
+    EXPECT_NEAR(double(opened.width()) / opened.height(), 200.0 / 150.0, 0.05) << "its own shape";
+    EXPECT_TRUE(area.contains(opened));
+
+    window.hide();
+    window.resize(220, 160); // the member's size
+    window.show();
+    EXPECT_EQ(window.size(), QSize(220, 160));
+
+    QWidget remembered;
+    openAtLeast(remembered, 0.5);
+    rememberedPlace(remembered, QRect(area.left() + 20, area.top() + 20, 240, 180));
+    remembered.show();
+    EXPECT_EQ(remembered.frameGeometry().size(), QSize(240, 180));
+
+    // A window that is large enough already stays as it is.
+    QWidget large;
+    large.resize(area.width() / 2, area.height() * 3 / 4);
+    const QSize before = large.size();
+    openAtLeast(large, 0.5);
+    large.show();
+    EXPECT_EQ(large.size(), before);
+}
+
 } // namespace
 } // namespace relquill

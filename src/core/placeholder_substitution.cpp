@@ -1,6 +1,6 @@
-#include "post/placeholder_substitution.h"
+#include "core/placeholder_substitution.h"
 
-#include "post/block_replace.h"
+#include "core/block_replace.h"
 
 #include <algorithm>
 #include <functional>

@@ -192,13 +192,13 @@ TEST(RelquillCli, TemplatesByEitherNameAndTheKnownNamesOnAMiss) {
         QString error;
     } misses[] = {
         {"template", rooted({"post", kRelease, "exam"}),
-         QStringLiteral("no such template: exam (known: example.tpl, short.tpl)\n")},
+         QStringLiteral("нет такого шаблона: exam (есть: example.tpl, short.tpl)\n")},
         {"template path", rooted({"post", kRelease, "../null"}),
-         QStringLiteral("no such template: ../null (known: example.tpl, short.tpl)\n")},
+         QStringLiteral("нет такого шаблона: ../null (есть: example.tpl, short.tpl)\n")},
         {"section", rooted({"templates", QStringLiteral("Игры")}),
-         QStringLiteral("no such section: Игры (known: Фильмы, Музыка)\n")},
+         QStringLiteral("нет такого раздела: Игры (есть: Фильмы, Музыка)\n")},
         {"section of a new release", rooted({"new", QStringLiteral("Игры"), "x.rql"}),
-         QStringLiteral("no such section: Игры (known: Фильмы, Музыка)\n")},
+         QStringLiteral("нет такого раздела: Игры (есть: Фильмы, Музыка)\n")},
     };
     for (const auto& miss : misses) {
         const CliRun run = runCli(miss.arguments);
@@ -235,15 +235,18 @@ TEST(RelquillCli, NewAndSetWriteReleasesFromValues) {
         QString error;
     } refused[] = {
         {"unknown field", rooted({"set", release, "year=1", "colour=red"}), 1,
-         QStringLiteral("no field colour in section Фильмы (known: title, year, genre, notes, parts)")},
-        {"not an assignment", rooted({"set", release, "year"}), 1, QStringLiteral("not ID=VALUE: year")},
-        {"no field name", rooted({"set", release, "=1"}), 1, QStringLiteral("not ID=VALUE: =1")},
+         QStringLiteral("в разделе Фильмы нет поля colour (есть: title, year, genre, notes, parts)")},
+        {"not an assignment", rooted({"set", release, "year"}), 2,
+         QStringLiteral("не ПОЛЕ=ЗНАЧЕНИЕ: year\nиспользование:")},
+        {"no field name", rooted({"set", release, "=1"}), 2, QStringLiteral("не ПОЛЕ=ЗНАЧЕНИЕ: =1")},
         {"new over a file", rooted({"new", QStringLiteral("Фильмы"), release}), 1,
-         QStringLiteral("already exists")},
+         QStringLiteral("уже есть")},
         {"set on a missing file", rooted({"set", dir.filePath("gone.rql"), "year=1"}), 1,
-         QStringLiteral("no such file")},
-        {"set without values", rooted({"set", release}), 2, QStringLiteral("usage:")},
-        {"new without a file", rooted({"new", QStringLiteral("Фильмы")}), 2, QStringLiteral("usage:")},
+         QStringLiteral("нет такого файла")},
+        {"set without values", rooted({"set", release}), 2,
+         QStringLiteral("не хватает аргумента ПОЛЕ=ЗНАЧЕНИЕ\nиспользование:")},
+        {"new without a file", rooted({"new", QStringLiteral("Фильмы")}), 2,
+         QStringLiteral("не хватает аргумента ФАЙЛ.rql\nиспользование:")},
     };
     for (const auto& c : refused) {
         const CliRun run = runCli(c.arguments);
@@ -369,7 +372,8 @@ TEST(RelquillCli, FilesThatCannotBeReadAreNamedAndTheWorkGoesOn) {
 
     const CliRun input = runCli(rootArgs + QStringList{"bbcode", QString::fromStdString(table.string())});
     EXPECT_EQ(input.status, 1);
-    EXPECT_TRUE(input.err.contains("read failed")) << input.err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(input.err).contains(QStringLiteral("не удалось прочитать")))
+        << input.err.toStdString();
 }
 
 TEST(RelquillCli, FillThenPostGivesTheFilledPost) {
@@ -414,7 +418,9 @@ TEST(RelquillCli, FillThenPostGivesTheFilledPost) {
     const CliRun fill =
         runCli(rootArgs + QStringList{"fill", release, QString::fromStdString(clip.string())});
     ASSERT_EQ(fill.status, 0) << fill.err.toStdString();
-    EXPECT_EQ(QString::fromUtf8(fill.out), QStringLiteral("MediaInfo: Мой фильм 2.mkv\n"));
+    EXPECT_EQ(QString::fromUtf8(fill.out),
+              QStringLiteral(
+                  "MediaInfo: Мой фильм 2.mkv — заполнено: Продолжительность, Видео, Размер, MediaInfo\n"));
     // Saved in place, nothing left beside it.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
 

@@ -1,4 +1,4 @@
-#include "post/block_replace.h"
+#include "core/block_replace.h"
 
 #include "core/needle_finder.h"
 #include "core/text.h"
