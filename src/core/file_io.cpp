@@ -1,5 +1,7 @@
 #include "core/file_io.h"
 
+#include "core/write_all.h"
+
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -150,19 +152,6 @@ namespace {
 #ifndef _WIN32
 std::error_code lastError() {
     return {errno, std::generic_category()};
-}
-
-// Writes all of `bytes`, going on after a short write or a signal.
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 // Makes a rename in `folder` last through a power cut. The file is in place whatever this gives: a
