@@ -91,7 +91,7 @@ void writeWith(const std::filesystem::path& programFolder, const std::string& se
     if (!written.problem.empty())
         throw CliFailure{"релиз не сохранён: " + pathToUtf8(file) + ": " + written.problem};
     if (!written)
-        throw CliFailure{pathToUtf8(file) + ": не удалось записать (нет места или доступа)"};
+        throw CliFailure{pathToUtf8(file) + ": не удалось записать (" + written.failure + ")"};
 }
 
 } // namespace

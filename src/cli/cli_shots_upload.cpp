@@ -4,6 +4,7 @@
 #include "core/file_io.h"
 #include "generator/shot_fill.h"
 #include "hosting/image_uploader.h"
+#include "hosting/uploader_file.h"
 #include "platform/command_loop.h"
 
 #include <QNetworkAccessManager>

@@ -135,7 +135,7 @@ int runTorrentCommand(const std::filesystem::path& root, const CliCall& given,
     const TorrentContent content =
         findTorrentContent(pathFromUtf8(given.operands[0]), configuredLeaveOut(root / "config.ini"));
     if (!content.error.empty())
-        return failed(content.error);
+        return failed(torrentFailureText(content.error));
     const std::filesystem::path output = pathFromUtf8(given.value("-o", content.name + ".torrent"));
     std::error_code error;
     if (std::filesystem::is_directory(output, error))
@@ -166,9 +166,9 @@ int runTorrentCommand(const std::filesystem::path& root, const CliCall& given,
     const MadeTorrent made =
         makeTorrent(content, options, isTerminal(stderr) ? terminalProgress() : TorrentProgress{});
     if (!made.error.empty())
-        return failed(made.error);
-    if (!writeFileAtomically(output, made.bytes))
-        return failed(pathToUtf8(output) + ": не удалось записать (нет места или доступа)");
+        return failed(torrentFailureText(made.error));
+    if (std::string why; !writeFileAtomically(output, made.bytes, &why))
+        return failed(pathToUtf8(output) + ": не удалось записать (" + why + ")");
     std::cout << made.infoHash << "  " << terminalSafe(pathToUtf8(output)) << '\n';
     return 0;
 }

@@ -168,7 +168,7 @@ int fill(const Options& options, const std::string& file, const std::string& med
     if (!written.problem.empty())
         throw Failure{"релиз не сохранён: " + file + ": " + written.problem};
     if (!written)
-        throw Failure{file + ": не удалось записать (нет места или доступа)"};
+        throw Failure{file + ": не удалось записать (" + written.failure + ")"};
     // Names the media file and the fields by their captions.
     write(options, terminalSafe(status + filledFieldsNote(release.fields, applied, true)) + "\n");
     return 0;

@@ -41,4 +41,16 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
     return foldCase(a) == foldCase(b);
 }
 
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+    // Folding keeps the length of every character, so the start of the text is as long as the prefix.
+    return text.size() >= prefix.size() && equalsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+std::string lowerAscii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        c = lowerAscii(c);
+    return lower;
+}
+
 } // namespace relquill

@@ -1,5 +1,7 @@
 #include "core/file_io.h"
 
+#include "core/write_all.h"
+
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -7,19 +9,14 @@
 #include <system_error>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace relquill {
-
-std::filesystem::path pathFromUtf8(std::string_view utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string pathToUtf8(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 FileRead readStream(std::istream& in, std::uintmax_t limit) {
     FileRead result;
@@ -115,47 +112,132 @@ std::optional<std::uint64_t> allocatedBytes(const std::filesystem::path& path) {
 #endif
 }
 
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, NewFileAccess access) {
+std::string systemReason(const std::error_code& code) {
+    struct Wording {
+        std::errc code;
+        const char* text;
+    };
+    static constexpr Wording kWordings[] = {
+        {std::errc::no_space_on_device, "нет места на диске"},
+        {std::errc::permission_denied, "нет доступа"},
+        {std::errc::operation_not_permitted, "нет доступа"},
+        {std::errc::read_only_file_system, "диск только для чтения"},
+        {std::errc::no_such_file_or_directory, "нет такого файла или папки"},
+        {std::errc::not_a_directory, "часть пути — не папка"},
+        {std::errc::is_a_directory, "на этом месте папка"},
+        {std::errc::filename_too_long, "слишком длинное имя"},
+        {std::errc::file_too_large, "файл слишком велик для этого диска"},
+        {std::errc::io_error, "ошибка ввода-вывода (диск неисправен или отключён)"},
+        {std::errc::too_many_files_open, "открыто слишком много файлов"},
+        {std::errc::too_many_files_open_in_system, "открыто слишком много файлов"},
+        {std::errc::device_or_resource_busy, "файл занят другой программой"},
+        {std::errc::text_file_busy, "файл занят другой программой"},
+        {std::errc::too_many_symbolic_link_levels, "в пути слишком много ссылок"},
+    };
+    if (!code)
+        return {};
+#ifdef EDQUOT
+    if (code == std::error_condition(EDQUOT, std::generic_category()))
+        return "превышена квота диска";
+#endif
+    for (const Wording& wording : kWordings) {
+        if (code == wording.code)
+            return wording.text;
+    }
+    return code.message();
+}
+
+namespace {
+
+#ifndef _WIN32
+std::error_code lastError() {
+    return {errno, std::generic_category()};
+}
+
+// Makes a rename in `folder` last through a power cut. The file is in place whatever this gives: a
+// file system that cannot sync a folder is no reason to call the write failed.
+void syncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Creates `temp` (only if nothing is there: `created` tells) with the bytes and `mode`, on the disk
+// when it returns. `mode` empty: as the system creates files.
+std::error_code writeTemp(const std::filesystem::path& temp, std::string_view bytes,
+                          std::optional<std::filesystem::perms> mode, bool& created) {
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return lastError();
+    created = true;
+    struct stat fresh {};
+    if (!mode && ::fstat(fd, &fresh) == 0)
+        mode = static_cast<std::filesystem::perms>(fresh.st_mode & 07777);
+    // Nobody else reads along while the bytes go in; the mode is set before the sync so that it lasts.
+    const bool done =
+        ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && writeAll(fd, bytes) &&
+        ::fchmod(fd, static_cast<mode_t>(mode.value_or(std::filesystem::perms::owner_read |
+                                                       std::filesystem::perms::owner_write))) == 0 &&
+        ::fsync(fd) == 0;
+    const std::error_code failure = done ? std::error_code() : lastError();
+    if (::close(fd) != 0 && done)
+        return lastError();
+    return failure;
+}
+#else
+std::error_code writeTemp(const std::filesystem::path& temp, std::string_view bytes,
+                          std::optional<std::filesystem::perms> mode, bool& created) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    created = true;
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out)
+            return std::make_error_code(std::errc::io_error);
+    }
+    if (mode)
+        fs::permissions(temp, *mode, error);
+    return error;
+}
+
+void syncFolder(const std::filesystem::path&) {}
+#endif
+
+} // namespace
+
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, NewFileAccess access,
+                         std::string* error) {
     namespace fs = std::filesystem;
     static std::atomic<unsigned> counter{0};
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
     fs::path temp = path;
     temp += ".tmp" + std::to_string(stamp) + "-" + std::to_string(counter++);
-    std::error_code error;
+    std::error_code code;
     // The target itself, not what a link points at: rename() replaces a link, so a link's target is
     // neither written nor asked for its permissions.
-    const fs::file_status target = fs::symlink_status(path, error);
+    const fs::file_status target = fs::symlink_status(path, code);
     std::optional<fs::perms> mode;
     if (fs::is_regular_file(target))
         mode = target.permissions();
     else if (access == NewFileAccess::OwnerOnly)
         mode = fs::perms::owner_read | fs::perms::owner_write;
-    const auto discard = [&temp] {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        return false;
-    };
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        if (!mode)
-            mode = fs::status(temp, error).permissions();
-        // Nobody else reads along while the bytes go in.
-        fs::permissions(temp, fs::perms::owner_read | fs::perms::owner_write, error);
+    bool created = false;
+    code = writeTemp(temp, bytes, mode, created);
+    if (!code)
+        fs::rename(temp, path, code);
+    if (code) {
         if (error)
-            return discard();
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out)
-            return discard();
+            *error = systemReason(code);
+        std::error_code ignored;
+        if (created)
+            fs::remove(temp, ignored);
+        return false;
     }
-    fs::permissions(temp, *mode, error);
-    if (error)
-        return discard();
-    fs::rename(temp, path, error);
-    if (error)
-        return discard();
+    syncFolder(path.parent_path());
     return true;
 }
 

@@ -1,17 +1,16 @@
 #pragma once
 
+#include "core/utf8_path.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace relquill {
-
-// A path from a UTF-8 text (file names built from data are UTF-8 on Linux).
-std::filesystem::path pathFromUtf8(std::string_view utf8);
-std::string pathToUtf8(const std::filesystem::path& path);
 
 // Files from a shared section pack or release file may be links to anything: a device, a pipe, a
 // kernel file that fails every read or never ends. Reads never throw and never wait on such things.
@@ -55,13 +54,23 @@ enum class NewFileAccess {
     OwnerOnly // read and write for the owner only: files that hold the member's settings
 };
 
-// Writes a new file beside the target and renames it over the target, so the target is only ever
-// replaced by a complete file. The new file is readable by its owner only while it is written; then
-// it takes the target's permissions, or `access` when there was no target. A target that is a link
-// is itself replaced by the new file, which takes `access` then: the permissions of whatever the link
-// pointed at are never copied, and nothing is changed through the link. Returns false (and leaves
-// the target as it was) on any failure.
+// The system's reason for a failed file operation, in the member's words: the usual causes (no room,
+// no access, a read-only disk, ...) in Russian, anything else as the system words it.
+std::string systemReason(const std::error_code& code);
+
+// Writes a new file beside the target, flushes it to the disk and renames it over the target, then
+// flushes the folder: the target is only ever replaced by a complete file, and a power cut right after
+// the write finds either the old file or the whole new one, never an empty one. The new file is readable
+// by its owner only while it is written; then it takes the target's permissions, or `access` when there
+// was no target. A target that is a link is itself replaced by the new file, which takes `access` then:
+// the permissions of whatever the link pointed at are never copied, and nothing is changed through the
+// link. Returns false (and leaves the target as it was) on any failure, with the system's reason
+// (systemReason) in `error` when it is given.
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
-                         NewFileAccess access = NewFileAccess::Default);
+                         NewFileAccess access = NewFileAccess::Default, std::string* error = nullptr);
+inline bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                                std::string* error) {
+    return writeFileAtomically(path, bytes, NewFileAccess::Default, error);
+}
 
 } // namespace relquill

@@ -1,5 +1,6 @@
 #include "core/open_checks.h"
 
+#include "core/case_fold.h"
 #include "core/file_io.h"
 
 #include <algorithm>
@@ -11,19 +12,6 @@
 namespace relquill {
 
 namespace {
-
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
-}
-
-bool startsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && equalsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
-}
 
 bool isControl(char c) {
     const auto byte = static_cast<unsigned char>(c);
@@ -62,7 +50,7 @@ bool isDocumentKind(std::string_view fileName) {
         return false;
     const std::string_view kind = fileName.substr(dot + 1);
     return std::any_of(kDocumentKinds.begin(), kDocumentKinds.end(),
-                       [kind](std::string_view known) { return equalsIgnoringAsciiCase(kind, known); });
+                       [kind](std::string_view known) { return equalsNoCase(kind, known); });
 }
 
 // Names Windows gives to devices, in any folder and with any extension ("nul.txt" is the device too).
@@ -70,10 +58,9 @@ bool isReservedWindowsName(std::string_view part) {
     const std::string_view base = part.substr(0, part.find('.'));
     static constexpr std::array<std::string_view, 4> kDevices = {"con", "prn", "aux", "nul"};
     if (std::any_of(kDevices.begin(), kDevices.end(),
-                    [base](std::string_view device) { return equalsIgnoringAsciiCase(base, device); }))
+                    [base](std::string_view device) { return equalsNoCase(base, device); }))
         return true;
-    return base.size() == 4 &&
-           (startsWithIgnoringAsciiCase(base, "com") || startsWithIgnoringAsciiCase(base, "lpt")) &&
+    return base.size() == 4 && (startsWithNoCase(base, "com") || startsWithNoCase(base, "lpt")) &&
            base[3] >= '0' && base[3] <= '9';
 }
 
@@ -116,7 +103,7 @@ bool isPlainWindowsName(std::string_view name) {
 } // namespace
 
 bool namesWebAddress(std::string_view address) {
-    return startsWithIgnoringAsciiCase(address, "www.") || schemeOf(address).size() > 1;
+    return startsWithNoCase(address, "www.") || schemeOf(address).size() > 1;
 }
 
 std::optional<std::string> browserAddress(std::string_view address) {
@@ -124,10 +111,10 @@ std::optional<std::string> browserAddress(std::string_view address) {
                                     [](char c) { return isControl(c) || c == ' ' || c == '\\'; });
     if (!clean)
         return std::nullopt;
-    std::string result = startsWithIgnoringAsciiCase(address, "www.") ? "http://" : "";
+    std::string result = startsWithNoCase(address, "www.") ? "http://" : "";
     result += address;
     const std::string_view scheme = schemeOf(result);
-    if (!equalsIgnoringAsciiCase(scheme, "http") && !equalsIgnoringAsciiCase(scheme, "https"))
+    if (!equalsNoCase(scheme, "http") && !equalsNoCase(scheme, "https"))
         return std::nullopt;
     const std::string_view rest = std::string_view(result).substr(scheme.size() + 1);
     if (rest.substr(0, 2) != "//")

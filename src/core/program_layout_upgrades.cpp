@@ -80,8 +80,8 @@ std::optional<std::string> upgradeSeededFile(const fs::path& bundledFile, const 
     fs::path target = memberFile;
     if (!untouched)
         target += ".new";
-    if (!writeFileAtomically(target, *bytes)) {
-        note(target, "не записывается");
+    if (std::string why; !writeFileAtomically(target, *bytes, &why)) {
+        note(target, ("не записывается: " + why).c_str());
         return std::nullopt;
     }
     record.set(relativePath, *bundled);

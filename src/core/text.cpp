@@ -103,12 +103,14 @@ BlockSearchResult blockSearch(std::string_view text, std::string_view start, std
 }
 
 std::string_view trimBlanks(std::string_view text) {
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
+    return trimCharacters(text, " \t");
+}
+
+std::string_view trimCharacters(std::string_view text, std::string_view characters) {
+    const std::size_t first = text.find_first_not_of(characters);
+    if (first == std::string_view::npos)
+        return text.substr(text.size());
+    return text.substr(first, text.find_last_not_of(characters) - first + 1);
 }
 
 namespace {

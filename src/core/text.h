@@ -31,6 +31,9 @@ BlockSearchResult blockSearch(std::string_view text, std::string_view start, std
 // Blanks (spaces and tabs) around a text removed.
 std::string_view trimBlanks(std::string_view text);
 
+// Any of `characters` around a text removed.
+std::string_view trimCharacters(std::string_view text, std::string_view characters);
+
 // Splits a text file's content into lines. A line ends at CR LF, a lone CR or a lone LF; a final line
 // break does not start an empty line.
 std::vector<std::string_view> splitLines(std::string_view content);

@@ -1,5 +1,8 @@
 #include "forum/forum_transport_framing.h"
 
+#include "core/case_fold.h"
+#include "core/text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <limits>
@@ -10,21 +13,6 @@ namespace {
 
 // A head longer than this is not a forum's: its answer is taken to end with the connection.
 constexpr std::size_t kMaxLineBytes = 64 * 1024;
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 // Digits in base 10 or 16, nothing else; no value that overflows.
 std::optional<std::size_t> number(std::string_view digits, unsigned base) {
@@ -140,15 +128,15 @@ void ReplyFraming::header(std::string_view line) {
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos)
         return;
-    const std::string_view name = trimmed(line.substr(0, colon));
-    const std::string_view value = trimmed(line.substr(colon + 1));
-    if (sameName(name, "Transfer-Encoding")) {
+    const std::string_view name = trimBlanks(line.substr(0, colon));
+    const std::string_view value = trimBlanks(line.substr(colon + 1));
+    if (equalsNoCase(name, "Transfer-Encoding")) {
         // The last coding named is the one that frames the body.
         const std::size_t comma = value.rfind(',');
         const std::string_view last =
-            trimmed(comma == std::string_view::npos ? value : value.substr(comma + 1));
-        m_chunked = sameName(last, "chunked");
-    } else if (sameName(name, "Content-Length")) {
+            trimBlanks(comma == std::string_view::npos ? value : value.substr(comma + 1));
+        m_chunked = equalsNoCase(last, "chunked");
+    } else if (equalsNoCase(name, "Content-Length")) {
         const std::optional<std::size_t> length = number(value, 10);
         if (!length || (m_length && *m_length != *length))
             m_lengthBroken = true;
@@ -178,7 +166,7 @@ void ReplyFraming::chunkSize(std::string_view line) {
     // "1a3f" or "1a3f;name=value"
     const std::size_t extension = line.find(';');
     const std::optional<std::size_t> size =
-        number(trimmed(extension == std::string_view::npos ? line : line.substr(0, extension)), 16);
+        number(trimBlanks(extension == std::string_view::npos ? line : line.substr(0, extension)), 16);
     if (!size) {
         m_state = State::UntilClose;
         return;

@@ -1,6 +1,7 @@
 #include "forum/http_reply.h"
 
 #include "core/case_fold.h"
+#include "core/text.h"
 
 #include <charconv>
 
@@ -8,12 +9,9 @@ namespace relquill {
 
 namespace {
 
+// Header lines and chunk sizes may hold a stray CR besides blanks.
 std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
-    return text;
+    return trimCharacters(text, " \t\r");
 }
 
 // The next line (without CR LF) from `text`, moving past it; nothing when no line end follows.

@@ -1,5 +1,8 @@
 #include "forum/posting_page.h"
 
+#include "core/case_fold.h"
+#include "core/text.h"
+
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
 
@@ -15,20 +18,10 @@ namespace {
 constexpr std::size_t kMostErrorBytes = 4096;
 constexpr std::size_t kMostTopicLinks = 64;
 
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), lowerAscii);
-    return out;
-}
-
 // The charset names the forum may give, in the form the parser and the submission use; "" for one we
 // do not speak.
 std::string knownCharset(std::string_view name) {
-    const std::string lower = lowered(name);
+    const std::string lower = lowerAscii(name);
     if (lower == "windows-1251" || lower == "cp1251" || lower == "win-1251" || lower == "x-cp1251")
         return "windows-1251";
     if (lower == "utf-8" || lower == "utf8")
@@ -39,7 +32,7 @@ std::string knownCharset(std::string_view name) {
 // The charset a page declares in its first bytes (<meta charset=…> or the http-equiv form), as a
 // browser's prescan finds it; "" when it declares none.
 std::string metaCharset(std::string_view body) {
-    const std::string head = lowered(body.substr(0, 4096));
+    const std::string head = lowerAscii(body.substr(0, 4096));
     const std::size_t meta = head.find("<meta");
     if (meta == std::string::npos)
         return {};
@@ -169,7 +162,7 @@ void addSelect(PostingPage& page, xmlNode* select, const std::string& name) {
 }
 
 void addInput(PostingPage& page, xmlNode* input, const std::string& name) {
-    const std::string type = lowered(attribute(input, "type"));
+    const std::string type = lowerAscii(attribute(input, "type"));
     if (type == "password")
         page.askedForPassword = true;
     if (name.empty())
@@ -203,7 +196,7 @@ void readForm(PostingPage& page, xmlNode* form) {
         else if (element == "select" && !name.empty())
             addSelect(page, node, name);
         else if (element == "button" && !name.empty() &&
-                 (!hasAttribute(node, "type") || lowered(attribute(node, "type")) == "submit"))
+                 (!hasAttribute(node, "type") || lowerAscii(attribute(node, "type")) == "submit"))
             page.submitButtons.push_back({name, attribute(node, "value")});
         return false;
     });
@@ -211,16 +204,11 @@ void readForm(PostingPage& page, xmlNode* form) {
 
 // "5; url=./viewtopic.php?f=2&t=7" gives "./viewtopic.php?f=2&t=7".
 std::string refreshTarget(std::string_view content) {
-    const std::string lower = lowered(content);
+    const std::string lower = lowerAscii(content);
     const std::size_t at = lower.find("url=");
     if (at == std::string::npos)
         return {};
-    std::string_view target = content.substr(at + 4);
-    while (!target.empty() && (target.front() == '\'' || target.front() == '"' || target.front() == ' '))
-        target.remove_prefix(1);
-    while (!target.empty() && (target.back() == '\'' || target.back() == '"' || target.back() == ' '))
-        target.remove_suffix(1);
-    return std::string(target);
+    return std::string(trimCharacters(content.substr(at + 4), "'\" "));
 }
 
 void noteTopicLink(PostingPage& page, std::string link) {
@@ -280,9 +268,9 @@ PostingPage readPostingPage(std::string_view body, std::string_view declaredChar
         const std::string_view element = nameOf(node);
         if (element == "form" && !page.hasForm && attribute(node, "id") == "postform") {
             readForm(page, node);
-        } else if (element == "input" && lowered(attribute(node, "type")) == "password") {
+        } else if (element == "input" && lowerAscii(attribute(node, "type")) == "password") {
             page.askedForPassword = true;
-        } else if (element == "meta" && lowered(attribute(node, "http-equiv")) == "refresh") {
+        } else if (element == "meta" && lowerAscii(attribute(node, "http-equiv")) == "refresh") {
             noteTopicLink(page, refreshTarget(attribute(node, "content")));
         } else if (element == "a" && hasAttribute(node, "href")) {
             noteTopicLink(page, attribute(node, "href"));

@@ -1,5 +1,6 @@
 #include "forum/posting_request.h"
 
+#include "core/case_fold.h"
 #include "core/cp1251_lossless.h"
 
 #include <algorithm>
@@ -46,10 +47,7 @@ struct HostAndPath {
 };
 std::optional<HostAndPath> splitAbsolute(std::string_view address) {
     for (const std::string_view scheme : {"http://", "https://", "//"}) {
-        if (address.size() >= scheme.size() &&
-            std::equal(scheme.begin(), scheme.end(), address.begin(), [](char a, char b) {
-                return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
-            })) {
+        if (startsWithNoCase(address, scheme)) {
             address.remove_prefix(scheme.size());
             const std::size_t slash = address.find_first_of("/?#");
             HostAndPath parts{address.substr(0, slash),
@@ -66,13 +64,7 @@ bool sameHost(std::string_view host, std::string_view forumHost) {
     const std::size_t colon = host.rfind(':');
     if (colon != std::string_view::npos && !host.starts_with('['))
         host = host.substr(0, colon);
-    return host.size() == forumHost.size() &&
-           std::equal(host.begin(), host.end(), forumHost.begin(), [](char a, char b) {
-               const auto lower = [](char c) {
-                   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-               };
-               return lower(a) == lower(b);
-           });
+    return equalsNoCase(host, forumHost);
 }
 
 // The path and query of an address on the forum host, relative ones resolved against the board's

@@ -170,11 +170,13 @@ void FormTorrent::finish(const TorrentJobResult& result) {
         return;
     }
     if (!result.error().empty()) {
-        fail(QString::fromStdString(result.error()));
+        fail(QString::fromStdString(torrentFailureText(result.error())));
         return;
     }
-    if (!writeFileAtomically(pathFromUtf8(m_making.output.toStdString()), result.made.bytes)) {
-        fail(QStringLiteral("%1: не удалось записать (нет места или доступа).").arg(m_making.output));
+    if (std::string why;
+        !writeFileAtomically(pathFromUtf8(m_making.output.toStdString()), result.made.bytes, &why)) {
+        fail(QStringLiteral("%1: не удалось записать (%2).")
+                 .arg(m_making.output, QString::fromStdString(why)));
         return;
     }
     m_form.recordTorrent(m_making.output); // kept with the release, for publishing

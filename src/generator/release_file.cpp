@@ -118,7 +118,7 @@ ReleaseWrite writeRelease(const std::filesystem::path& file, const std::string& 
     const std::optional<std::string> bytes = serializeRelease(section, values, extras, &result.problem);
     if (!bytes)
         return result;
-    result.written = writeFileAtomically(file, *bytes);
+    result.written = writeFileAtomically(file, *bytes, &result.failure);
     ini::forget(file);
     return result;
 }

@@ -41,6 +41,7 @@ std::optional<std::string> serializeRelease(const std::string& section,
 struct ReleaseWrite {
     bool written = false;
     std::string problem; // a text that cannot be kept, in Russian; "" for a failed write
+    std::string failure; // why the write failed, as systemReason words it
     explicit operator bool() const { return written; }
 };
 

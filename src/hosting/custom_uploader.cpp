@@ -1,7 +1,6 @@
 #include "hosting/custom_uploader.h"
 
 #include "core/case_fold.h"
-#include "hosting/json_value.h"
 #include "hosting/reply_syntax.h"
 
 #include <array>
@@ -9,10 +8,6 @@
 namespace relquill {
 
 namespace {
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && equalsNoCase(text.substr(0, prefix.size()), prefix);
-}
 
 bool isWebAddress(std::string_view address) {
     for (std::string_view scheme : {"http://", "https://"}) {
@@ -45,28 +40,27 @@ std::string unsupportedSyntax(std::string_view text) {
     return {};
 }
 
-bool readPairs(const JsonValue& root, const char* key, TextPairs& pairs, std::string& error) {
-    const JsonValue* found = root.member(key);
-    if (!found || std::holds_alternative<std::nullptr_t>(found->value))
-        return true;
-    const auto* object = std::get_if<JsonValue::Object>(&found->value);
-    if (!object) {
+bool readPairs(const UploaderFileMembers& root, const char* key, TextPairs& pairs, std::string& error) {
+    const auto object = root.objects.find(key);
+    if (object == root.objects.end()) {
+        if (!root.texts.contains(key))
+            return true;
         error = std::string(key) + " должно быть объектом";
         return false;
     }
-    for (const auto& [name, value] : *object) {
-        if (value.isObject() || std::holds_alternative<JsonValue::Array>(value.value)) {
+    for (const auto& [name, value] : object->second) {
+        if (!value) {
             error = std::string(key) + ": значение " + name + " не текст";
             return false;
         }
-        pairs.emplace_back(name, value.text());
+        pairs.emplace_back(name, *value);
     }
     return true;
 }
 
-std::string textOf(const JsonValue& root, const char* key) {
-    const JsonValue* found = root.member(key);
-    return found && !found->isObject() ? found->text() : std::string();
+std::string textOf(const UploaderFileMembers& root, const char* key) {
+    const auto found = root.texts.find(key);
+    return found != root.texts.end() ? found->second : std::string();
 }
 
 std::string checkHeaders(const TextPairs& headers) {
@@ -91,14 +85,8 @@ std::string checkHeaders(const TextPairs& headers) {
 
 } // namespace
 
-UploaderRead readCustomUploader(std::string_view bytes) {
+UploaderRead checkCustomUploader(const UploaderFileMembers& root) {
     UploaderRead read;
-    const JsonParse parsed = parseJson(bytes);
-    if (!parsed.value || !parsed.value->isObject()) {
-        read.error = "не файл загрузчика (JSON): " + (parsed.value ? "не объект" : parsed.error);
-        return read;
-    }
-    const JsonValue& root = *parsed.value;
     CustomUploader uploader;
     uploader.name = textOf(root, "Name");
 
@@ -168,12 +156,8 @@ UploaderRead readCustomUploader(std::string_view bytes) {
     uploader.url = textOf(root, "URL");
     uploader.thumbnailUrl = textOf(root, "ThumbnailURL");
     uploader.errorMessage = textOf(root, "ErrorMessage");
-    if (const JsonValue* list = root.member("RegexList")) {
-        if (const auto* items = std::get_if<JsonValue::Array>(&list->value)) {
-            for (const JsonValue& item : *items)
-                uploader.regexList.push_back(item.text());
-        }
-    }
+    if (const auto list = root.lists.find("RegexList"); list != root.lists.end())
+        uploader.regexList = list->second;
     if (uploader.url.empty()) {
         read.error = "нет URL: откуда брать адрес картинки";
         return read;

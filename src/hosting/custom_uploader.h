@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,12 +40,23 @@ struct UploaderRead {
     std::string error; // why the file is refused
 };
 
-// Reads a custom uploader file. Refuses (saying why) any file whose request is not POST/PUT/PATCH to an
-// http:// or https:// address, whose body is not a multipart form or the bare file, whose request
-// texts use any syntax but {filename}, or that sets headers the transport owns (Host, Content-Length,
-// Transfer-Encoding, Connection) or holds a line break in a header, or whose reply texts hold more
-// than kMostReplySyntaxes syntaxes each.
-UploaderRead readCustomUploader(std::string_view bytes);
+// An uploader file's members as its JSON object holds them, before any check (readCustomUploader in
+// hosting/uploader_file.h reads them). Null members are left out.
+struct UploaderFileMembers {
+    // A text, number or true/false as text; an array as compact JSON.
+    std::map<std::string, std::string> texts;
+    // An object: each member's text, none for one that is an object or array.
+    std::map<std::string, std::vector<std::pair<std::string, std::optional<std::string>>>> objects;
+    // An array: each item as text.
+    std::map<std::string, std::vector<std::string>> lists;
+};
+
+// The uploader an uploader file's members describe. Refuses (saying why) any file whose request is not
+// POST/PUT/PATCH to an http:// or https:// address, whose body is not a multipart form or the bare
+// file, whose request texts use any syntax but {filename}, or that sets headers the transport owns
+// (Host, Content-Length, Transfer-Encoding, Connection) or holds a line break in a header, or whose
+// reply texts hold more than kMostReplySyntaxes syntaxes each.
+UploaderRead checkCustomUploader(const UploaderFileMembers& members);
 
 // A request text with {filename} (and the older $filename$) replaced by `fileName`, and a character
 // after a backslash taken as it stands.

@@ -1,5 +1,7 @@
 #include "hosting/qt_reply_readers.h"
 
+#include "hosting/qt_json.h"
+
 #include <QList>
 #include <QRegularExpression>
 #include <QStringList>
@@ -145,11 +147,32 @@ void answerRegexes(std::string_view body, const std::vector<ReplyQuestions::Rege
     }
 }
 
+// The reply parsed once; each path's value as jsonText words it, cut to `longest` + 1 bytes.
+void answerJson(std::string_view body, const std::vector<std::vector<JsonStep>>& paths, std::size_t longest,
+                std::vector<std::optional<std::string>>& answers) {
+    answers.assign(paths.size(), std::nullopt);
+    const std::optional<QJsonValue> root = readJson(body);
+    if (!root)
+        return;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const QJsonValue found = jsonValueAt(*root, paths[i]);
+        if (found.isUndefined())
+            continue;
+        std::string text = jsonText(found);
+        if (text.size() > longest + 1)
+            text.resize(longest + 1);
+        answers[i] = std::move(text);
+    }
+}
+
 } // namespace
 
 ReplyAnswers QtReplyReaders::answer(std::string_view body, const ReplyQuestions& questions,
                                     std::size_t longest, const std::atomic<bool>* stop) const {
     ReplyAnswers answers;
+    if (!questions.jsonPaths.empty() && !stopped(stop))
+        answerJson(body, questions.jsonPaths, longest, answers.json);
+    answers.json.resize(questions.jsonPaths.size());
     if (!questions.xmlPaths.empty())
         answerXml(body, questions.xmlPaths, longest, stop, answers.xml);
     answers.xml.resize(questions.xmlPaths.size());

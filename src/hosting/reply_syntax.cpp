@@ -1,7 +1,7 @@
 #include "hosting/reply_syntax.h"
 
 #include "core/case_fold.h"
-#include "hosting/json_value.h"
+#include "core/text.h"
 
 #include <algorithm>
 #include <map>
@@ -142,7 +142,7 @@ public:
                 continue;
             }
             if (piece.text == "json")
-                m_wantsJson = true;
+                asked.questions[i] = jsonQuestion(piece.argument);
             else if (piece.text == "xml")
                 asked.questions[i] = xmlQuestion(piece.argument);
             else if (piece.text == "regex")
@@ -152,16 +152,13 @@ public:
         return asked;
     }
 
-    // Parses the JSON (when a text asks for it) and has `readers` answer the rest; false when stopped.
+    // Has `readers` answer every question; false when stopped.
     bool answer(const ReplyReaders& readers, const std::atomic<bool>* stop) {
         if (stopped(stop))
             return false;
-        if (m_wantsJson)
-            m_json = parseJson(m_reply.body).value;
-        if (stopped(stop))
-            return false;
-        if (!m_questions.xmlPaths.empty() || !m_questions.regexes.empty())
+        if (!m_questions.jsonPaths.empty() || !m_questions.xmlPaths.empty() || !m_questions.regexes.empty())
             m_answers = readers.answer(m_reply.body, m_questions, kLongestReplyMessage, stop);
+        m_answers.json.resize(m_questions.jsonPaths.size());
         m_answers.xml.resize(m_questions.xmlPaths.size());
         m_answers.regexes.resize(m_questions.regexes.size());
         return !stopped(stop);
@@ -204,16 +201,29 @@ private:
 
     // The value of a syntax that was asked of a reader or of the JSON; nothing for the others.
     std::optional<std::string> value(const Piece& piece, int question) const {
-        if (piece.text == "json") {
-            const JsonValue* found = m_json ? jsonAt(*m_json, piece.argument) : nullptr;
-            return found ? found->text() : std::string();
-        }
+        if (piece.text == "json")
+            return question >= 0 ? m_answers.json[static_cast<std::size_t>(question)].value_or("")
+                                 : std::string();
         if (piece.text == "xml" && question >= 0)
             return m_answers.xml[static_cast<std::size_t>(question)].value_or("");
         if (piece.text == "regex")
             return question >= 0 ? m_answers.regexes[static_cast<std::size_t>(question)].value_or("")
                                  : std::string();
         return std::nullopt;
+    }
+
+    // None for a path that cannot be read: it leads nowhere.
+    int jsonQuestion(const std::string& path) {
+        const auto [at, added] = m_jsonAsked.emplace(path, static_cast<int>(m_questions.jsonPaths.size()));
+        if (added) {
+            std::optional<std::vector<JsonStep>> steps = jsonPathSteps(path);
+            if (!steps) {
+                at->second = -1;
+                return -1;
+            }
+            m_questions.jsonPaths.push_back(std::move(*steps));
+        }
+        return at->second;
     }
 
     int xmlQuestion(const std::string& path) {
@@ -261,9 +271,8 @@ private:
 
     const UploadReply& m_reply;
     const CustomUploader& m_uploader;
-    bool m_wantsJson = false;
-    std::optional<JsonValue> m_json;
     ReplyQuestions m_questions;
+    std::map<std::string, int> m_jsonAsked;
     std::map<std::string, int> m_xmlAsked;
     std::map<std::pair<std::string, std::string>, int> m_regexAsked;
     ReplyAnswers m_answers;
@@ -312,12 +321,7 @@ std::string expandReplyText(std::string_view text, const UploadReply& reply, con
 }
 
 std::string safeImageAddress(std::string_view text) {
-    while (!text.empty() &&
-           (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' || text.front() == '\n'))
-        text.remove_prefix(1);
-    while (!text.empty() &&
-           (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
-        text.remove_suffix(1);
+    text = trimCharacters(text, " \t\r\n");
     std::size_t host = 0;
     for (std::string_view scheme : {"http://", "https://"}) {
         if (text.size() > scheme.size() && equalsNoCase(text.substr(0, scheme.size()), scheme))

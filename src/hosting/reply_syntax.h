@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hosting/custom_uploader.h"
+#include "hosting/json_rules.h"
 
 #include <atomic>
 #include <cstddef>
@@ -25,29 +26,33 @@ struct UploadReply {
     std::string fileName; // the picture sent
 };
 
-// What the XML and regular-expression syntaxes of a reply's texts ask of it.
+// What the JSON, XML and regular-expression syntaxes of a reply's texts ask of it.
 struct ReplyQuestions {
     struct Regex {
         std::string pattern;
         std::string group; // a number or a name; "" is the whole match
     };
-    std::vector<std::string> xmlPaths; // "/rsp/image/url", "//url", "/rsp/@status"
+    std::vector<std::vector<JsonStep>> jsonPaths; // the steps of "data.link", "files[0].url"
+    std::vector<std::string> xmlPaths;            // "/rsp/image/url", "//url", "/rsp/@status"
     std::vector<Regex> regexes;
 };
 
 // The answers, one for each question in the order asked; nothing where nothing was found.
 struct ReplyAnswers {
+    std::vector<std::optional<std::string>> json;
     std::vector<std::optional<std::string>> xml;
     std::vector<std::optional<std::string>> regexes;
 };
 
-// The readers of a reply that need more than the standard library: XML paths and regular expressions
-// (whose patterns come from someone else's file, so they run on an engine with match limits).
+// The readers of a reply that need more than the standard library: JSON (within the limits of
+// prepareJson), XML paths and regular expressions (whose patterns come from someone else's file, so
+// they run on an engine with match limits).
 class ReplyReaders {
 public:
     virtual ~ReplyReaders() = default;
-    // Answers every question over `body` reading it once: one pass over the XML for all the paths, each
-    // pattern compiled and matched once. When `stop` turns true it ends early, the rest unanswered.
+    // Answers every question over `body` reading it once: the JSON parsed once for all its paths (a
+    // value as jsonText words it), one pass over the XML for all the paths, each pattern compiled and
+    // matched once. When `stop` turns true it ends early, the rest unanswered.
     // An answer longer than `longest` bytes may be cut to `longest` + 1.
     virtual ReplyAnswers answer(std::string_view body, const ReplyQuestions& questions, std::size_t longest,
                                 const std::atomic<bool>* stop) const = 0;
@@ -64,7 +69,7 @@ struct ReplyTexts {
     bool stopped = false;  // `stop` ended the reading: the texts are incomplete
 };
 
-// Reads the reply once (its JSON parsed once, its XML and patterns through one call of `readers`) and
+// Reads the reply once (its JSON, XML and patterns through one call of `readers`) and
 // expands the three texts of `uploader` over it. Each text gets at most kMostReplySyntaxes syntaxes
 // (the rest give nothing); an address longer than kLongestReplyAddress is none, a message is cut at
 // kLongestReplyMessage. `stop` is checked between the steps.

@@ -3,6 +3,7 @@
 #include "core/case_fold.h"
 #include "core/file_io.h"
 #include "core/ini_file.h"
+#include "hosting/uploader_file.h"
 
 #include <algorithm>
 #include <system_error>
@@ -63,8 +64,10 @@ std::string UploaderShelf::keep(const std::filesystem::path& file) {
         name += ".sxcu";
     std::error_code error;
     std::filesystem::create_directories(folder(), error);
-    if (!writeFileAtomically(folder() / name, read.bytes, NewFileAccess::OwnerOnly)) // it may hold a key
-        return "не записать " + pathToUtf8(folder() / name);
+    std::string why;
+    if (!writeFileAtomically(folder() / name, read.bytes, NewFileAccess::OwnerOnly,
+                             &why)) // it may hold a key
+        return "не записать " + pathToUtf8(folder() / name) + ": " + why;
     choose(pathToUtf8(name));
     return {};
 }

@@ -1,5 +1,7 @@
 #include "monitor/tracker_search.h"
 
+#include "core/text.h"
+
 namespace relquill {
 
 namespace {
@@ -17,11 +19,7 @@ bool keptAsIs(unsigned char byte) {
 } // namespace
 
 std::string encodeSearchKeywords(std::string_view typedUtf8) {
-    std::string_view text = typedUtf8;
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
+    const std::string_view text = trimCharacters(typedUtf8, " ");
 
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string encoded;

@@ -73,6 +73,12 @@ public:
     }
 };
 
+// A result's error saying that its module is missing (`why`: "торренты недоступны: <why>"). A result
+// whose error is more than a text has an overload of its own beside its type.
+inline void setUnavailable(std::string& error, const std::string& why) {
+    error = why;
+}
+
 // What a job takes along to a worker from a WorkModule: the module's interface, which lives to the end
 // of the program, or why there is none.
 template <class Interface> struct LoadedModule {
@@ -85,7 +91,7 @@ template <class Interface> struct LoadedModule {
         if (module)
             return (module->*work)(std::forward<Args>(args)...);
         Result failed;
-        failed.error = unavailable;
+        setUnavailable(failed.error, unavailable);
         return failed;
     }
 };

@@ -1,5 +1,6 @@
 #include "post/bbcode_check.h"
 
+#include "core/case_fold.h"
 #include "core/text.h"
 #include "post/bbcode_tags.h"
 #include "post/bbcode_tokens.h"
@@ -71,19 +72,6 @@ std::string shown(std::string_view raw) {
 
 std::string bracketed(std::string_view name, bool closing = false) {
     return (closing ? "[/" : "[") + shown(name) + "]";
-}
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
 }
 
 // What is wrong with a link or picture address, or null.

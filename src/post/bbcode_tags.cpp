@@ -1,5 +1,6 @@
 #include "post/bbcode_tags.h"
 
+#include "core/case_fold.h"
 #include "post/bbcode_tokens.h"
 #include "post/tag_table.h"
 
@@ -12,19 +13,6 @@ namespace {
 
 constexpr char kWildcard = '$';
 constexpr std::size_t kLongestWord = 16;
-
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string lowerAscii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
 
 // Edits between two short words (insert, delete, change, swap of neighbours), or more than `limit`.
 std::size_t editDistance(std::string_view a, std::string_view b, std::size_t limit) {

@@ -1,5 +1,7 @@
 #include "shots/shot_files.h"
 
+#include "core/write_all.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
@@ -16,15 +18,6 @@
 
 namespace relquill {
 
-std::string utf8Of(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
-}
-
-std::filesystem::path pathOf(std::string_view utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
 namespace {
 
 #ifdef _WIN32
@@ -36,17 +29,6 @@ int openNew(const std::filesystem::path& path, bool) {
     return file;
 }
 
-bool writeAll(int file, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const unsigned int chunk = static_cast<unsigned int>(std::min<std::size_t>(bytes.size(), 1 << 30));
-        const int written = _write(file, bytes.data(), chunk);
-        if (written <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 bool closeFile(int file) {
     return _close(file) == 0;
 }
@@ -55,18 +37,6 @@ int openNew(const std::filesystem::path& path, bool privateFile) {
     // O_EXCL alone refuses a link already (even one to nowhere); O_NOFOLLOW says so twice.
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                   privateFile ? 0600 : 0666);
-}
-
-bool writeAll(int file, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(file, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 bool closeFile(int file) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utf8_path.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -7,9 +9,6 @@
 // The file handling of the screenshot library, which links nothing of the program's own (it is loaded
 // as a module of its own).
 namespace relquill {
-
-std::string utf8Of(const std::filesystem::path& path);
-std::filesystem::path pathOf(std::string_view utf8);
 
 enum class NewFile {
     Written,

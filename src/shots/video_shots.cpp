@@ -57,8 +57,8 @@ std::filesystem::path writeBeside(const std::filesystem::path& target, std::stri
     static thread_local std::mt19937 pick{std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::filesystem::path staged =
-            target.parent_path() /
-            pathOf("." + utf8Of(target.filename()) + "." + std::to_string(pick() % 1000000) + ".part");
+            target.parent_path() / pathFromUtf8("." + pathToUtf8(target.filename()) + "." +
+                                                std::to_string(pick() % 1000000) + ".part");
         switch (writeNewFile(staged, bytes, privateFile)) {
         case NewFile::Written:
             return staged;
@@ -90,23 +90,23 @@ ShotsTaken takeShots(const ShotRequest& request, const ShotProgress& progress,
     const std::vector<double> moments = shotMoments(source.duration(), request.count);
     if (!momentsAreDistinctFrames(moments, source.frameRate()))
         return failed(written, "видео слишком короткое для " + std::to_string(request.count) + " снимков (" +
-                                   secondsText(source.duration()) + " с): " + utf8Of(request.video));
+                                   secondsText(source.duration()) + " с): " + pathToUtf8(request.video));
     std::error_code error;
     std::filesystem::create_directories(request.folder, error);
     if (!std::filesystem::is_directory(request.folder, error))
-        return failed(written, "не создать папку " + utf8Of(request.folder));
+        return failed(written, "не создать папку " + pathToUtf8(request.folder));
 
-    const std::string stem = utf8Of(request.video.stem());
+    const std::string stem = pathToUtf8(request.video.stem());
     const bool withMilliseconds = momentsShareASecond(moments);
     std::vector<std::filesystem::path> targets;
     for (const double moment : moments)
-        targets.push_back(request.folder / pathOf(shotFileName(stem, moment, withMilliseconds)));
+        targets.push_back(request.folder / pathFromUtf8(shotFileName(stem, moment, withMilliseconds)));
     // Said before any frame is decoded; the writing itself refuses a name taken meanwhile.
     for (const std::filesystem::path& target : targets) {
         if (!request.replace && isTaken(target))
-            return failed(written, "файл уже есть: " + utf8Of(target), false, target);
+            return failed(written, "файл уже есть: " + pathToUtf8(target), false, target);
         if (request.replace && isFolder(target))
-            return failed(written, "это папка: " + utf8Of(target));
+            return failed(written, "это папка: " + pathToUtf8(target));
     }
 
     const int total = static_cast<int>(moments.size());
@@ -123,9 +123,9 @@ ShotsTaken takeShots(const ShotRequest& request, const ShotProgress& progress,
         const std::string png = encodedPng(picture);
         if (png.empty())
             return failed(written, "кадр на " + secondsText(moments[i]) +
-                                       " с не переводится в PNG: " + utf8Of(request.video));
+                                       " с не переводится в PNG: " + pathToUtf8(request.video));
         const std::filesystem::path& target = targets[static_cast<std::size_t>(i)];
-        const std::string cannotWrite = "не записать " + utf8Of(target) + " (нет места или доступа)";
+        const std::string cannotWrite = "не записать " + pathToUtf8(target) + " (нет места или доступа)";
         if (request.replace) {
             std::filesystem::path staged = writeBeside(target, png, request.privateFiles);
             if (staged.empty())
@@ -137,7 +137,7 @@ ShotsTaken takeShots(const ShotRequest& request, const ShotProgress& progress,
                 written.push_back(target);
                 break;
             case NewFile::Exists:
-                return failed(written, "файл уже есть: " + utf8Of(target), false, target);
+                return failed(written, "файл уже есть: " + pathToUtf8(target), false, target);
             case NewFile::Failed:
                 return failed(written, cannotWrite);
             }
@@ -152,7 +152,7 @@ ShotsTaken takeShots(const ShotRequest& request, const ShotProgress& progress,
             std::error_code error;
             std::filesystem::rename(written[i], targets[i], error);
             if (error)
-                return failed(written, "не записать " + utf8Of(targets[i]) + " (нет места или доступа)");
+                return failed(written, "не записать " + pathToUtf8(targets[i]) + " (нет места или доступа)");
             written[i] = targets[i];
         }
     }

@@ -67,7 +67,7 @@ std::string sizeText(int width, int height) {
 } // namespace
 
 VideoSource::VideoSource(const std::filesystem::path& file)
-    : m_name(utf8Of(file)) {
+    : m_name(pathToUtf8(file)) {
     std::error_code error;
     if (!std::filesystem::exists(file, error)) {
         fail("нет файла " + m_name);
@@ -83,7 +83,7 @@ VideoSource::VideoSource(const std::filesystem::path& file)
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     av_dict_set(&options, "format_whitelist", kVideoContainers, 0);
     av_dict_set_int(&options, "max_streams", kMostStreams, 0);
-    const std::string url = "file:" + utf8Of(std::filesystem::absolute(file, error));
+    const std::string url = "file:" + pathToUtf8(std::filesystem::absolute(file, error));
     const int opened = avformat_open_input(&m_format, url.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (opened < 0) {

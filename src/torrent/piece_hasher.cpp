@@ -1,5 +1,6 @@
 #include "torrent/piece_hasher.h"
 
+#include "core/utf8_path.h"
 #include "torrent/read_only_file.h"
 
 #include <libtorrent/hasher.hpp>
@@ -19,9 +20,13 @@ namespace {
 constexpr std::size_t kReadSize = 1024 * 1024;
 constexpr std::uint64_t kStretch = 8 * 1024 * 1024;
 
-std::string utf8Of(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
+TorrentFailure failureAt(TorrentFailure::Cause cause, const std::filesystem::path& file,
+                         std::error_code code = {}) {
+    TorrentFailure failure;
+    failure.cause = cause;
+    failure.path = pathToUtf8(file);
+    failure.code = code;
+    return failure;
 }
 
 } // namespace
@@ -54,12 +59,17 @@ struct PieceHasher::Worker {
                 ++index;
                 continue;
             }
-            std::string error;
+            std::error_code error;
             if (fileIndex != index) {
                 file.close();
                 fileIndex = index;
                 if (!file.open(files[index].file, error)) {
-                    hasher.fail(utf8Of(files[index].file) + ": " + error);
+                    // A link (never opened) or nothing where the file was: it was replaced meanwhile.
+                    const bool replaced = error == std::errc::too_many_symbolic_link_levels ||
+                                          error == std::errc::no_such_file_or_directory;
+                    hasher.fail(replaced
+                                    ? failureAt(TorrentFailure::Cause::Vanished, files[index].file)
+                                    : failureAt(TorrentFailure::Cause::System, files[index].file, error));
                     return false;
                 }
             }
@@ -67,8 +77,8 @@ struct PieceHasher::Worker {
             const long long read = file.readAt(position - hasher.m_starts[index], buffer.get(),
                                                std::min(length, kReadSize), error);
             if (read <= 0) {
-                hasher.fail(utf8Of(files[index].file) + ": " +
-                            (read < 0 ? error : std::string("the file shrank while it was read")));
+                hasher.fail(read < 0 ? failureAt(TorrentFailure::Cause::System, files[index].file, error)
+                                     : failureAt(TorrentFailure::Cause::Shrank, files[index].file));
                 return false;
             }
             sha1.update(buffer.get(), static_cast<int>(read));
@@ -96,10 +106,10 @@ PieceHasher::PieceHasher(const std::vector<ContentFile>& files, std::uint64_t pi
         std::min<unsigned>(m_threads, static_cast<unsigned>(std::max<std::size_t>(1, m_hashes.size())));
 }
 
-void PieceHasher::fail(const std::string& error) {
+void PieceHasher::fail(TorrentFailure error) {
     std::lock_guard lock(m_errorMutex);
     if (m_error.empty())
-        m_error = error;
+        m_error = std::move(error);
     m_stop = true;
 }
 
@@ -117,16 +127,16 @@ void PieceHasher::hashPieces() {
     }
 }
 
-std::string firstChangedFile(const std::vector<ContentFile>& files) {
+TorrentFailure firstChangedFile(const std::vector<ContentFile>& files) {
     for (const ContentFile& file : files) {
         std::error_code error;
         const auto status = std::filesystem::symlink_status(file.file, error);
         if (error || !std::filesystem::is_regular_file(status))
-            return utf8Of(file.file) + ": the file vanished while it was read";
+            return failureAt(TorrentFailure::Cause::Vanished, file.file);
         const std::uint64_t size = std::filesystem::file_size(file.file, error);
         const auto modified = std::filesystem::last_write_time(file.file, error);
         if (error || size != file.size || modified != file.modified)
-            return utf8Of(file.file) + ": the file changed while it was read";
+            return failureAt(TorrentFailure::Cause::Changed, file.file);
     }
     return {};
 }

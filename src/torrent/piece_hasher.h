@@ -33,14 +33,14 @@ public:
     using Sha1 = std::array<char, 20>;
     // A hash a piece, in piece order.
     const std::vector<Sha1>& hashes() const { return m_hashes; }
-    const std::string& error() const { return m_error; }
+    const TorrentFailure& error() const { return m_error; }
     bool wasCancelled() const { return m_cancelled; }
     std::uint64_t totalSize() const { return m_total; }
 
 private:
     struct Worker;
     void hashPieces();
-    void fail(const std::string& error);
+    void fail(TorrentFailure error);
     bool stopped() const { return m_stop || (m_cancelRequest && *m_cancelRequest); }
 
     const std::vector<ContentFile>& m_files;
@@ -54,12 +54,12 @@ private:
     std::atomic<bool> m_stop{false};
     const std::atomic<bool>* m_cancelRequest = nullptr;
     std::mutex m_errorMutex;
-    std::string m_error;
+    TorrentFailure m_error;
     bool m_cancelled = false;
 };
 
-// Why the first file that is no longer as it was found (changed, grown, shrunk, replaced or gone) is
-// not; empty when every file is as it was.
-std::string firstChangedFile(const std::vector<ContentFile>& files);
+// The first file that is no longer as it was found (changed, grown, shrunk, replaced or gone); none
+// when every file is as it was.
+TorrentFailure firstChangedFile(const std::vector<ContentFile>& files);
 
 } // namespace relquill

@@ -18,13 +18,13 @@ ReadOnlyFile::~ReadOnlyFile() {
 
 #ifdef _WIN32
 
-bool ReadOnlyFile::open(const std::filesystem::path& file, std::string& error) {
+bool ReadOnlyFile::open(const std::filesystem::path& file, std::error_code& error) {
     close();
     HANDLE handle =
         CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        error = std::system_category().message(static_cast<int>(GetLastError()));
+        error = std::error_code(static_cast<int>(GetLastError()), std::system_category());
         return false;
     }
     m_handle = handle;
@@ -42,7 +42,7 @@ bool ReadOnlyFile::isOpen() const {
 }
 
 long long ReadOnlyFile::readAt(std::uint64_t offset, char* buffer, std::size_t size,
-                               std::string& error) const {
+                               std::error_code& error) const {
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
@@ -51,7 +51,7 @@ long long ReadOnlyFile::readAt(std::uint64_t offset, char* buffer, std::size_t s
         const DWORD code = GetLastError();
         if (code == ERROR_HANDLE_EOF)
             return 0;
-        error = std::system_category().message(static_cast<int>(code));
+        error = std::error_code(static_cast<int>(code), std::system_category());
         return -1;
     }
     return read;
@@ -59,11 +59,11 @@ long long ReadOnlyFile::readAt(std::uint64_t offset, char* buffer, std::size_t s
 
 #else
 
-bool ReadOnlyFile::open(const std::filesystem::path& file, std::string& error) {
+bool ReadOnlyFile::open(const std::filesystem::path& file, std::error_code& error) {
     close();
     m_fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (m_fd < 0) {
-        error = std::generic_category().message(errno);
+        error = std::error_code(errno, std::generic_category());
         return false;
     }
     return true;
@@ -80,13 +80,13 @@ bool ReadOnlyFile::isOpen() const {
 }
 
 long long ReadOnlyFile::readAt(std::uint64_t offset, char* buffer, std::size_t size,
-                               std::string& error) const {
+                               std::error_code& error) const {
     for (;;) {
         const ssize_t read = ::pread(m_fd, buffer, size, static_cast<off_t>(offset));
         if (read >= 0)
             return read;
         if (errno != EINTR) {
-            error = std::generic_category().message(errno);
+            error = std::error_code(errno, std::generic_category());
             return -1;
         }
     }

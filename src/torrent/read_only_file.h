@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <string>
+#include <system_error>
 
 namespace relquill {
 
@@ -15,13 +15,13 @@ public:
     ReadOnlyFile(const ReadOnlyFile&) = delete;
     ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
-    // False, with the system's reason in `error`, when the file cannot be opened.
-    bool open(const std::filesystem::path& file, std::string& error);
+    // False, with the system's reason in `error`, when the file cannot be opened. A link is not opened.
+    bool open(const std::filesystem::path& file, std::error_code& error);
     void close();
     bool isOpen() const;
     // Reads up to `size` bytes at `offset`; the count read (0 at the end of the file), or -1 with the
     // system's reason in `error`.
-    long long readAt(std::uint64_t offset, char* buffer, std::size_t size, std::string& error) const;
+    long long readAt(std::uint64_t offset, char* buffer, std::size_t size, std::error_code& error) const;
 
 private:
 #ifdef _WIN32

@@ -2,11 +2,13 @@
 
 #include "core/file_io.h"
 #include "core/ini_file.h"
+#include "core/text.h"
 #include "core/text_safety.h"
-#include "media/media_format.h"
 
 #include <algorithm>
 #include <system_error>
+
+#include <fnmatch.h>
 
 namespace relquill {
 
@@ -14,53 +16,35 @@ namespace {
 
 namespace fs = std::filesystem;
 
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+TorrentFailure failureAt(TorrentFailure::Cause cause, const fs::path& path) {
+    TorrentFailure failure;
+    failure.cause = cause;
+    failure.path = pathToUtf8(path);
+    return failure;
 }
 
-bool globMatches(std::string_view name, std::string_view pattern) {
-    std::size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || lowerAscii(pattern[p]) == lowerAscii(name[n]))) {
-            ++n;
-            ++p;
-        } else if (p < pattern.size() && pattern[p] == '*') {
-            starP = p++;
-            starN = n;
-        } else if (starP != std::string_view::npos) {
-            p = starP + 1;
-            n = ++starN;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
-    return p == pattern.size();
-}
-
-std::string utf8Of(const fs::path& path) {
-    const std::u8string text = path.generic_u8string();
-    return {text.begin(), text.end()};
-}
-
-std::string failureText(const fs::path& path, const std::error_code& error) {
-    return utf8Of(path) + ": " + error.message();
+TorrentFailure systemFailure(const fs::path& path, const std::error_code& error) {
+    TorrentFailure failure = failureAt(TorrentFailure::Cause::System, path);
+    failure.code = error;
+    return failure;
 }
 
 // Torrent order: path by path, each compared folder by folder in byte order.
 bool torrentOrder(const ContentFile& a, const ContentFile& b) {
     return std::lexicographical_compare(
         a.file.begin(), a.file.end(), b.file.begin(), b.file.end(),
-        [](const fs::path& x, const fs::path& y) { return utf8Of(x) < utf8Of(y); });
+        [](const fs::path& x, const fs::path& y) { return pathToUtf8(x) < pathToUtf8(y); });
 }
 
-// "NAME: в имени перевод строки — …", naming the path as a terminal can show it.
-std::string nameFailure(std::string_view path) {
-    const std::string problem = torrentNameProblem(path);
-    return problem.empty() ? std::string()
-                           : terminalSafe(path) + ": " + problem +
-                                 " — такое имя в торрент не записать, переименуйте файл или папку";
+// A name (or path of names) that cannot go into the torrent; none when it can.
+TorrentFailure nameFailure(std::string_view path) {
+    TorrentFailure failure;
+    failure.detail = torrentNameProblem(path);
+    if (!failure.detail.empty()) {
+        failure.cause = TorrentFailure::Cause::BadName;
+        failure.path = path;
+    }
+    return failure;
 }
 
 struct Walk {
@@ -74,32 +58,33 @@ struct Walk {
         std::error_code error;
         fs::directory_iterator it(dir, error);
         if (error) {
-            content.error = failureText(dir, error);
+            content.error = systemFailure(dir, error);
             return false;
         }
         for (; it != fs::directory_iterator(); it.increment(error)) {
             if (++entries > entryLimit) {
-                content.error = terminalSafe(content.name) + ": в папке больше " +
-                                std::to_string(entryLimit) + " файлов и папок, торрент из такой не делается";
+                content.error.cause = TorrentFailure::Cause::TooManyEntries;
+                content.error.path = content.name;
+                content.error.count = entryLimit;
                 return false;
             }
             if (!entry(*it, relative))
                 return false;
         }
         if (error) {
-            content.error = failureText(dir, error);
+            content.error = systemFailure(dir, error);
             return false;
         }
         return true;
     }
 
     bool entry(const fs::directory_entry& entry, const std::string& relative) {
-        const std::string name = utf8Of(entry.path().filename());
+        const std::string name = pathToUtf8(entry.path().filename());
         const std::string path = relative.empty() ? name : relative + "/" + name;
         std::error_code error;
         const fs::file_status status = entry.symlink_status(error);
         if (error) {
-            content.error = failureText(entry.path(), error);
+            content.error = systemFailure(entry.path(), error);
             return false;
         }
         if (fs::is_symlink(status)) {
@@ -124,7 +109,7 @@ struct Walk {
         const std::uint64_t size = fs::file_size(file, error);
         const fs::file_time_type modified = error ? fs::file_time_type{} : fs::last_write_time(file, error);
         if (error) {
-            content.error = failureText(file, error);
+            content.error = systemFailure(file, error);
             return false;
         }
         content.error = nameFailure(path);
@@ -140,7 +125,7 @@ struct Walk {
 };
 
 // The holes of sparse files beyond the limit, naming the file with the most.
-std::string sparseFailure(const std::vector<SparseFile>& sparse) {
+TorrentFailure sparseFailure(const std::vector<SparseFile>& sparse) {
     std::uint64_t holes = 0;
     const SparseFile* largest = nullptr;
     for (const SparseFile& file : sparse) {
@@ -148,15 +133,15 @@ std::string sparseFailure(const std::vector<SparseFile>& sparse) {
         if (!largest || file.size - file.allocated > largest->size - largest->allocated)
             largest = &file;
     }
+    TorrentFailure failure;
     if (holes <= kSparseHoleLimit)
-        return {};
-    std::string text = terminalSafe(largest->path) + ": разреженный файл — " +
-                       formatMediaSize(largest->size) + " по размеру, " +
-                       formatMediaSize(largest->allocated) + " на диске";
-    if (sparse.size() > 1)
-        text += " (и ещё таких файлов: " + std::to_string(sparse.size() - 1) + ")";
-    return text + ". Пропуски в нём читаются как нули; такой файл (скорее всего, не докачанный) в торрент не "
-                  "берётся";
+        return failure;
+    failure.cause = TorrentFailure::Cause::Sparse;
+    failure.path = largest->path;
+    failure.size = largest->size;
+    failure.allocated = largest->allocated;
+    failure.count = sparse.size() - 1;
+    return failure;
 }
 
 } // namespace
@@ -172,8 +157,11 @@ std::string torrentNameProblem(std::string_view name) {
 }
 
 bool matchesLeaveOut(std::string_view name, const std::vector<std::string>& patterns) {
-    return std::any_of(patterns.begin(), patterns.end(),
-                       [&](const std::string& pattern) { return globMatches(name, pattern); });
+    const std::string file(name);
+    return std::any_of(patterns.begin(), patterns.end(), [&](const std::string& pattern) {
+        // A backslash is a character of a name here, not an escape.
+        return ::fnmatch(pattern.c_str(), file.c_str(), FNM_NOESCAPE | FNM_CASEFOLD) == 0;
+    });
 }
 
 std::vector<std::string> configuredLeaveOut(const std::filesystem::path& configFile) {
@@ -188,10 +176,7 @@ std::vector<std::string> leaveOutPatterns(std::string_view setting) {
         const std::size_t end = std::min(setting.find(';'), setting.size());
         std::string_view pattern = setting.substr(0, end);
         setting.remove_prefix(std::min(end + 1, setting.size()));
-        while (!pattern.empty() && (pattern.front() == ' ' || pattern.front() == '\t'))
-            pattern.remove_prefix(1);
-        while (!pattern.empty() && (pattern.back() == ' ' || pattern.back() == '\t'))
-            pattern.remove_suffix(1);
+        pattern = trimBlanks(pattern);
         if (!pattern.empty())
             patterns.emplace_back(pattern);
     }
@@ -204,20 +189,20 @@ TorrentContent findTorrentContent(const fs::path& given, const std::vector<std::
     std::error_code error;
     const fs::path path = fs::absolute(given, error).lexically_normal();
     const fs::path named = path.has_filename() ? path : path.parent_path();
-    content.name = utf8Of(named.filename());
+    content.name = pathToUtf8(named.filename());
     const fs::file_status status = fs::symlink_status(named, error);
     if (status.type() == fs::file_type::not_found) {
-        content.error = utf8Of(given) + ": no such file or folder";
+        content.error = failureAt(TorrentFailure::Cause::NoSuchPath, given);
         return content;
     }
     if (error) {
-        content.error = failureText(given, error);
+        content.error = systemFailure(given, error);
         return content;
     }
     Walk walk{leaveOut, content, entryLimit};
-    const std::string badName = nameFailure(content.name);
+    const TorrentFailure badName = nameFailure(content.name);
     if (fs::is_symlink(status)) {
-        content.error = utf8Of(given) + ": a symbolic link (links are never followed)";
+        content.error = failureAt(TorrentFailure::Cause::Link, given);
     } else if (!badName.empty()) {
         content.error = badName;
     } else if (fs::is_regular_file(status)) {
@@ -227,12 +212,12 @@ TorrentContent findTorrentContent(const fs::path& given, const std::vector<std::
     } else if (fs::is_directory(status)) {
         content.base = named;
         if (walk.folder(named, "") && content.files.empty())
-            content.error = utf8Of(given) + ": the folder holds no file to share";
+            content.error = failureAt(TorrentFailure::Cause::NothingToShare, given);
     } else {
-        content.error = utf8Of(given) + ": not a regular file or folder";
+        content.error = failureAt(TorrentFailure::Cause::NotFileOrFolder, given);
     }
     if (content.error.empty() && content.totalSize == 0)
-        content.error = utf8Of(given) + ": every file is empty, there is nothing to share";
+        content.error = failureAt(TorrentFailure::Cause::AllEmpty, given);
     if (content.error.empty())
         content.error = sparseFailure(content.sparse);
     std::sort(content.files.begin(), content.files.end(), torrentOrder);

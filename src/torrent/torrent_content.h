@@ -1,5 +1,7 @@
 #pragma once
 
+#include "torrent/torrent_failure.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -9,8 +11,8 @@
 namespace relquill {
 
 // Names of system junk and unfinished downloads that never go into a torrent: Windows' and macOS's
-// folder files, names starting with a dot, and the partial files of download clients. `*` and `?` are
-// wildcards; letter case is ignored.
+// folder files, names starting with a dot, and the partial files of download clients. Patterns are the
+// shell's (`*`, `?`, `[…]`; a backslash is a plain character); letter case is ignored.
 inline const std::vector<std::string> kDefaultLeaveOut{"Thumbs.db", "desktop.ini", ".DS_Store",
                                                        ".*",        "*.part",      "*.!qB"};
 
@@ -64,7 +66,7 @@ struct TorrentContent {
     std::vector<LeftOut> leftOut;
     std::vector<SparseFile> sparse; // by path; to be told before hashing
     std::uint64_t totalSize = 0;
-    std::string error; // why there is nothing to make a torrent of; names the path
+    TorrentFailure error; // why there is nothing to make a torrent of
 };
 
 // Walks `path` without reading any content. Symbolic links are never followed (neither to files nor to

@@ -25,7 +25,7 @@ struct TorrentJobRequest {
 struct TorrentJobResult {
     TorrentContent content; // what the torrent holds; its error when there was nothing to share
     MadeTorrent made;       // error() says why not
-    std::string error() const { return content.error.empty() ? made.error : content.error; }
+    TorrentFailure error() const { return content.error.empty() ? made.error : content.error; }
 };
 
 // The work of one torrent, run off the window thread (runThenCallback): the walk of the folder and the

@@ -26,6 +26,14 @@ lt::file_storage fileStorage(const TorrentContent& content) {
     return storage;
 }
 
+TorrentFailure libraryFailure(const TorrentContent& content, std::string message) {
+    TorrentFailure failure;
+    failure.cause = TorrentFailure::Cause::Library;
+    failure.path = content.name;
+    failure.detail = std::move(message);
+    return failure;
+}
+
 std::string hexOf(const lt::sha1_hash& hash) {
     constexpr const char* kDigits = "0123456789abcdef";
     std::string hex;
@@ -47,7 +55,7 @@ bool setV1Hashes(lt::create_torrent& torrent, const TorrentContent& content, con
     }
     const auto& hashes = hasher.hashes();
     if (static_cast<int>(hashes.size()) != torrent.num_pieces()) {
-        made.error = content.name + ": the pieces do not match the files";
+        made.error = libraryFailure(content, "the pieces do not match the files");
         return false;
     }
     for (std::size_t i = 0; i < hashes.size(); ++i)
@@ -95,7 +103,14 @@ bool setHybridHashes(lt::create_torrent& torrent, const TorrentContent& content,
         return false;
     }
     if (error) {
-        made.error = content.name + ": " + error.message();
+        // A file that cannot be read is the system's cause, and is worded as such.
+        const bool system = error.category() == boost::system::system_category() ||
+                            error.category() == boost::system::generic_category();
+        made.error = libraryFailure(content, error.message());
+        if (system) {
+            made.error.cause = TorrentFailure::Cause::System;
+            made.error.code = std::error_code(error.value(), std::generic_category());
+        }
         return false;
     }
     made.error = firstChangedFile(content.files);
@@ -130,7 +145,7 @@ MadeTorrent makeTorrent(const TorrentContent& content, const TorrentOptions& opt
     } catch (const std::exception& failure) {
         // libtorrent's messages name files, never the tracker.
         made = MadeTorrent{};
-        made.error = content.name + ": " + failure.what();
+        made.error = libraryFailure(content, failure.what());
     }
     return made;
 }

@@ -20,7 +20,7 @@ struct TorrentOptions {
 struct MadeTorrent {
     std::string bytes;    // the .torrent file; empty on failure
     std::string infoHash; // the version 1 info-hash, 40 lower-case hex digits
-    std::string error;    // why not, naming the file; never holds the announce address
+    TorrentFailure error; // why not; never holds the announce address
     bool cancelled = false;
 };
 

@@ -73,6 +73,11 @@ TEST(CaseFold, LatinAndCyrillicAlike) {
                  {"ab", "abc", false},         {"е", "ё", false}};
     for (const auto& c : cases)
         EXPECT_EQ(equalsNoCase(c.a, c.b), c.equal) << c.a << " " << c.b;
+    EXPECT_TRUE(startsWithNoCase("HTTPS://Форум", "https://"));
+    EXPECT_TRUE(startsWithNoCase("ФИЛЬМЫ (2008)", "фильмы"));
+    EXPECT_FALSE(startsWithNoCase("http", "https://"));
+    // Protocol words: ASCII alone, byte for byte, so that an offset found in the lowered text holds.
+    EXPECT_EQ(lowerAscii("URL=./ФИЛЬМ?T=7"), "url=./ФИЛЬМ?t=7");
 }
 
 TEST(Hex, EncodesUpperCaseAndDecodesForgivingly) {

@@ -134,6 +134,49 @@ TEST(AtomicWrite, TakesThePermissionsOfTheFileItReplacesNeverOfALinksTarget) {
     EXPECT_EQ(entries, std::size(cases) + 2) << "a temporary file was left behind";
 }
 
+// A failed write names the system's reason, so the member learns whether the disk is full or a folder
+// is missing; the target stays as it was and no temporary file is left beside it.
+TEST(FileWrite, AFailedWriteSaysTheSystemsReasonAndLeavesNothingBehind) {
+    TempFolder folder;
+    writeBytes(folder.file("plain"), "a file");
+    fs::create_directories(folder.file("full") / "inside");
+    const struct {
+        fs::path target;
+        const char* reason;
+    } cases[] = {
+        {folder.file("missing") / "x.torrent", "нет такого файла или папки"},
+        {folder.file("plain") / "x.torrent", "часть пути — не папка"},
+        {folder.file("full"), "на этом месте папка"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target.string());
+        std::string why = "untouched";
+        EXPECT_FALSE(writeFileAtomically(c.target, "new", &why));
+        EXPECT_EQ(why, c.reason);
+    }
+    EXPECT_EQ(readFile(folder.file("plain")).bytes, "a file");
+    EXPECT_TRUE(fs::exists(folder.file("full") / "inside"));
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.path()))
+        ++entries;
+    EXPECT_EQ(entries, 2u) << "a temporary file was left behind";
+
+    std::string why;
+    EXPECT_TRUE(writeFileAtomically(folder.file("plain"), "new", &why));
+    EXPECT_EQ(why, "");
+    EXPECT_EQ(readFile(folder.file("plain")).bytes, "new");
+}
+
+TEST(FileWrite, TheUsualReasonsAreWordedForTheMember) {
+    EXPECT_EQ(systemReason(std::make_error_code(std::errc::no_space_on_device)), "нет места на диске");
+    EXPECT_EQ(systemReason(std::error_code(EACCES, std::system_category())), "нет доступа");
+    EXPECT_EQ(systemReason(std::error_code(EROFS, std::generic_category())), "диск только для чтения");
+    // Anything else as the system words it, never an empty reason.
+    EXPECT_EQ(systemReason(std::make_error_code(std::errc::protocol_error)),
+              std::make_error_code(std::errc::protocol_error).message());
+    EXPECT_EQ(systemReason({}), "");
+}
+
 TEST(AllocatedBytes, ASparseFileTakesFarLessThanItsSize) {
     TempFolder folder;
     writeBytes(folder.file("full"), std::string(64 * 1024, 'x'));

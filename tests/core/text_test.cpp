@@ -80,6 +80,14 @@ TEST(BlockSearch, ReportsBlocksInOrderAndFailure) {
     }
 }
 
+TEST(Trim, BlanksOrTheGivenCharactersAroundOnly) {
+    EXPECT_EQ(trimBlanks(" \t a b \t"), "a b");
+    EXPECT_EQ(trimBlanks("\r\na\r\n"), "\r\na\r\n");
+    EXPECT_EQ(trimCharacters("'\"./x?t=7\" '", "'\" "), "./x?t=7");
+    EXPECT_EQ(trimCharacters(" \t ", " \t"), "");
+    EXPECT_EQ(trimCharacters("", " "), "");
+}
+
 TEST(SplitLines, LineEnds) {
     using V = std::vector<std::string_view>;
     EXPECT_EQ(splitLines("a\r\nb\rc\nd"), (V{"a", "b", "c", "d"}));

@@ -1,10 +1,12 @@
 // The texts over an image host's reply: the input's parts are the URL, ThumbnailURL and ErrorMessage
 // texts, the reply's body, the picture's name, then the patterns of RegexList. However the texts
 // repeat the reply, each expansion stays within its bound, the reply is read once, and what comes out
-// is a safe address (or none) and a short plain line.
+// is a safe address (or none) and a short plain line. The reply's body also goes through the limits
+// checked before a JSON parser sees it: a prepared text prepares to itself.
 
 #include "core/case_fold.h"
 #include "fuzz_support.h"
+#include "hosting/json_rules.h"
 #include "hosting/reply_syntax.h"
 
 using namespace relquill;
@@ -18,6 +20,9 @@ public:
                         const std::atomic<bool>*) const override {
         ++calls;
         ReplyAnswers answers;
+        for (const std::vector<JsonStep>& steps : questions.jsonPaths)
+            answers.json.emplace_back(
+                std::string(body.substr(steps.size() % (body.size() + 1), longest + 1)));
         for (const std::string& path : questions.xmlPaths)
             answers.xml.emplace_back(path.empty() ? std::nullopt
                                                   : std::optional(std::string(body.substr(0, longest + 1))));
@@ -70,5 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         RELQUILL_FUZZ_CHECK(out.size() <= longest);
     }
     RELQUILL_FUZZ_CHECK(replySyntaxCount(uploader.url) <= uploader.url.size() / 2);
+
+    const PreparedJson prepared = prepareJson(reply.body);
+    RELQUILL_FUZZ_CHECK(prepared.problem.empty() || prepared.text.empty());
+    if (prepared.problem.empty() && !prepared.text.starts_with("\xEF\xBB\xBF")) {
+        const PreparedJson again = prepareJson(prepared.text);
+        RELQUILL_FUZZ_CHECK(again.problem.empty() && again.text == prepared.text);
+    }
     return 0;
 }

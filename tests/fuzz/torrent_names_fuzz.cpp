@@ -33,8 +33,9 @@ void checkName(std::string_view name) {
     RELQUILL_FUZZ_CHECK(terminalSafe(shown) == shown);
     RELQUILL_FUZZ_CHECK(shown.size() <= 6 * name.size());
     RELQUILL_FUZZ_CHECK(torrentNameProblem(name).empty() == (shown == name));
-    // A name is its own pattern: '*' and '?' stand for themselves too.
-    RELQUILL_FUZZ_CHECK(matchesLeaveOut(name, {std::string(name)}));
+    // A name is its own pattern: '*' and '?' stand for themselves too (a "[…]" is a set of characters).
+    if (name.find('[') == std::string_view::npos)
+        RELQUILL_FUZZ_CHECK(matchesLeaveOut(name, {std::string(name)}));
 }
 
 // A file name the file system can hold: no '/', no zero byte, not "." or "..", not too long.
@@ -84,7 +85,7 @@ void checkWalk(const std::vector<std::string_view>& parts, const std::vector<std
         fuzz::writeFile(file / storable(name), name);
     }
     const TorrentContent content = findTorrentContent(folder, leaveOut, 8);
-    RELQUILL_FUZZ_CHECK(terminalClean(content.error));
+    RELQUILL_FUZZ_CHECK(terminalClean(torrentFailureText(content.error)));
     if (!content.error.empty())
         return;
     std::uint64_t total = 0;

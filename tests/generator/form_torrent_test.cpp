@@ -171,12 +171,27 @@ TEST_F(FormTorrentTest, FailuresSayWhichFileAndWhyAndLeaveNoTorrent) {
     emit form->mediaDrop()->dropped(text(empty));
     EXPECT_EQ(makeTorrent(), QStringLiteral("Торрент не сделан"));
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_TRUE(boxes.shown[0].text.contains(text(empty))) << boxes.shown[0].text.toStdString();
+    EXPECT_TRUE(
+        boxes.shown[0].text.contains(text(empty) + QStringLiteral(": в папке нет файлов для раздачи")))
+        << boxes.shown[0].text.toStdString();
     EXPECT_FALSE(boxes.shown[0].text.contains(kAnnounce));
     EXPECT_FALSE(fs::exists(release.parent_path() / "пустая.torrent"));
     EXPECT_EQ(field(2), QStringLiteral("прежнее"));
     for (const auto& entry : fs::directory_iterator(release.parent_path()))
         EXPECT_EQ(entry.path().extension(), ".rql") << entry.path() << " left behind";
+}
+
+// A torrent that cannot be written says the system's reason, not a guess.
+TEST_F(FormTorrentTest, AFailedWriteSaysTheSystemsReason) {
+    const fs::path nowhere = content.temp.file("нет такой") / "раздача.torrent";
+    dialogs.setNextPath(text(content.folder));
+    dialogs.setNextPath(text(nowhere));
+    EXPECT_EQ(makeTorrent(), QStringLiteral("Торрент не сделан"));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.contains(
+        text(nowhere) + QStringLiteral(": не удалось записать (нет такого файла или папки)")))
+        << boxes.shown[0].text.toStdString();
+    EXPECT_EQ(field(2), QString());
 }
 
 TEST_F(FormTorrentTest, StoppedMakingLeavesNoTorrent) {

@@ -1,63 +1,85 @@
-// Custom uploader files and replies: the JSON reader, what a file may ask for, and the texts over a
-// host's reply.
+// Custom uploader files and replies: reading JSON, what a file may ask for, and the texts over a host's
+// reply.
 #include "hosting/custom_uploader.h"
-#include "hosting/json_value.h"
+#include "hosting/qt_json.h"
 #include "hosting/qt_reply_readers.h"
 #include "hosting/reply_syntax.h"
+#include "hosting/uploader_file.h"
 
 #include <gtest/gtest.h>
 
 namespace relquill {
 namespace {
 
+std::string textAt(std::string_view json, std::string_view path) {
+    const std::optional<QJsonValue> root = readJson(json);
+    const std::optional<std::vector<JsonStep>> steps = jsonPathSteps(path);
+    if (!root || !steps)
+        return "<nothing>";
+    const QJsonValue found = jsonValueAt(*root, *steps);
+    return found.isUndefined() ? "<nothing>" : jsonText(found);
+}
+
 TEST(Json, ReadsValuesAndRefusesBrokenOrHostileText) {
-    const JsonParse good =
-        parseJson("\xEF\xBB\xBF{\"a\": [1, -2.5e3, true, null, \"\\u0416\\ud83d\\ude00\\n\"], \"b\": {}}");
-    ASSERT_TRUE(good.value) << good.error;
-    EXPECT_EQ(good.value->text(), "{\"a\":[1,-2.5e3,true,null,\"Ж😀\\u000a\"],\"b\":{}}");
+    std::string error;
+    const std::optional<QJsonValue> good = readJson(
+        "\xEF\xBB\xBF{\"a\": [1, -2.5e3, true, null, \"\\u0416\\ud83d\\ude00\\n\"], \"b\": {}}", &error);
+    ASSERT_TRUE(good) << error;
+    EXPECT_EQ(jsonText(*good), "{\"a\":[1,-2500,true,null,\"Ж😀\\n\"],\"b\":{}}");
+    EXPECT_EQ(jsonText(*readJson("\"a bare text\"")), "a bare text");
+    const std::string deepest = std::string(kDeepestJson, '[') + std::string(kDeepestJson, ']');
+    EXPECT_TRUE(readJson(deepest));
 
     const struct {
         std::string text;
         const char* error;
     } bad[] = {
-        {"", "line 1: the text ends"},
-        {"{\"a\":1,}", "line 1: an object member without a quoted name"},
-        {"[1 2]", "line 1: an array without , or ]"},
-        {"{\"a\":\n\"x}", "line 2: a text without its closing quote"},
-        {"\"\\ud800\"", "line 1: a lone surrogate"},
-        {"\"\\u0000\"", "line 1: \\u0000 in a text"},
-        {"\"a\tb\"", "line 1: a control character"},
-        {"01x", "line 1: text after the value"},
-        {"nul", "line 1: unknown word"},
-        {std::string(100, '[') + std::string(100, ']'), "line 1: nested deeper than 64"},
-        {"{} {}", "line 1: text after the value"},
+        {"", "ошибка в строке 1"},
+        {"{\"a\":1,}", "ошибка в строке 1"},
+        {"[1 2]", "ошибка в строке 1"},
+        {"{\"a\":\n\"x}", "ошибка в строке 2"},
+        {"1, 2", "ошибка в строке 1"},
+        {"{} {}", "ошибка в строке 1"},
+        {"nul", "ошибка в строке 1"},
+        {"[" + deepest + "]", "вложено глубже 64 уровней"},
+        {std::string(100000, '{'), "вложено глубже 64 уровней"},
+        {std::string(kLargestJson + 1, ' '), "длиннее 4 МиБ"},
     };
     for (const auto& c : bad) {
-        const JsonParse parse = parseJson(c.text);
-        EXPECT_FALSE(parse.value) << c.text;
-        EXPECT_TRUE(parse.error.starts_with(c.error)) << c.text << " → " << parse.error;
+        error.clear();
+        EXPECT_FALSE(readJson(c.text, &error)) << c.text.substr(0, 40);
+        EXPECT_EQ(error, c.error) << c.text.substr(0, 40);
     }
-    EXPECT_FALSE(parseJson(std::string(kLargestJson + 1, ' ')).value);
 }
 
-TEST(Json, PathsOfTheKindUploaderFilesUse) {
-    const JsonValue root =
-        *parseJson(
-             R"({"data":{"link":"L","id":12345678901234567890},"files":[{"url":"U0"},{"url":"U1"}],"a b":{"c":"C"}})")
-             .value;
+// Hosts give picture ids as whole numbers that a double cannot hold: each reads back as written.
+TEST(Json, PathsOfTheKindUploaderFilesUseAndNumbersAsWritten) {
+    const std::string json =
+        R"({"data":{"link":"L","id":12345678901234567890,"small":9007199254740993,"neg":-9223372036854775808,)"
+        R"("ratio":0.1,"text":"x\"12345678901234567890"},"files":[{"url":"U0"},{"url":"U1"}],"a b":{"c":"C"}})";
     const struct {
         const char* path;
-        const char* text; // nullptr: nothing there
+        const char* text;
     } cases[] = {
-        {"data.link", "L"},     {"$.data.link", "L"},      {"data.id", "12345678901234567890"},
-        {"files[1].url", "U1"}, {"files[2].url", nullptr}, {"['a b'].c", "C"},
-        {"$['a b']['c']", "C"}, {"data.none", nullptr},    {"files[x]", nullptr},
-        {"data[0]", nullptr},   {"files[", nullptr},
+        {"data.link", "L"},
+        {"$.data.link", "L"},
+        {"data.id", "12345678901234567890"},
+        {"data.small", "9007199254740993"},
+        {"data.neg", "-9223372036854775808"},
+        {"data.ratio", "0.1"},
+        {"data.text", "x\"12345678901234567890"},
+        {"files[1].url", "U1"},
+        {"files[2].url", "<nothing>"},
+        {"['a b'].c", "C"},
+        {"$['a b']['c']", "C"},
+        {"data.none", "<nothing>"},
+        {"files[x]", "<nothing>"},
+        {"data[0]", "<nothing>"},
+        {"files[", "<nothing>"},
+        {"files[0]", R"({"url":"U0"})"},
     };
-    for (const auto& c : cases) {
-        const JsonValue* found = jsonAt(root, c.path);
-        EXPECT_EQ(found ? found->text() : "<nothing>", c.text ? c.text : "<nothing>") << c.path;
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(textAt(json, c.path), c.text) << c.path;
 }
 
 TEST(UploaderFile, ReadsWhatAHostPublishes) {
@@ -95,7 +117,9 @@ TEST(UploaderFile, RefusesWhatIsNotSafeToSend) {
         const char* error;
     } cases[] = {
         {"[1]", "не файл загрузчика (JSON): не объект"},
-        {"{", "не файл загрузчика (JSON): line 1"},
+        {"{", "не файл загрузчика (JSON): ошибка в строке 1"},
+        {R"({"RequestURL":"http://h/",)" + std::string(100, '['),
+         "не файл загрузчика (JSON): вложено глубже 64"},
         {R"({"RequestURL":"file:///etc/passwd",)" + rest + "}", "адрес запроса не http:// и не https://"},
         {R"({"RequestURL":"ftp://host/",)" + rest + "}", "адрес запроса не http:// и не https://"},
         {R"({"RequestURL":"http:///etc/passwd",)" + rest + "}", "адрес запроса не http:// и не https://"},

@@ -319,7 +319,7 @@ TEST(LazyTorrent, NoLibtorrentIsMappedUntilTheFirstTorrent) {
         EXPECT_FALSE(mapped(library)) << library.toStdString() << " is mapped before any torrent";
 
     const MadeTorrent made = smallTorrent(maker, program.folder);
-    EXPECT_EQ(made.error, "");
+    EXPECT_TRUE(made.error.empty()) << torrentFailureText(made.error);
     EXPECT_TRUE(made.bytes.starts_with("d")) << made.bytes;
     for (const QByteArray& library : loaded)
         EXPECT_TRUE(mapped(library)) << library.toStdString() << " is not mapped after a torrent";
@@ -337,7 +337,8 @@ TEST(LazyTorrent, WithoutItsModuleATorrentFailsSayingWhyAndTheLogSaysItOnce) {
             for (int i = 0; i < 2; ++i) {
                 const MadeTorrent made = smallTorrent(maker, elsewhere);
                 EXPECT_TRUE(made.bytes.empty());
-                EXPECT_TRUE(made.error.starts_with("торренты недоступны: ")) << made.error;
+                const std::string text = torrentFailureText(made.error);
+                EXPECT_TRUE(text.starts_with("торренты недоступны: ")) << text;
             }
             warnings = logged.texts();
         }

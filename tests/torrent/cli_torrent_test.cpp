@@ -79,11 +79,13 @@ TEST_F(CliTest, BadInputFailsNamingTheReasonAndLeavesNoTorrent) {
         int status;
         std::string message;
     } cases[] = {
-        {{"нет такого"}, 1, "нет такого: no such file or folder"},
-        {{"пустая"}, 1, "пустая: the folder holds no file to share"},
+        {{"нет такого"}, 1, "нет такого: нет такого файла или папки"},
+        {{"пустая"}, 1, "пустая: в папке нет файлов для раздачи"},
         {{folder, "-o", "было.torrent"}, 1, "файл было.torrent уже есть (--force заменяет его)"},
         {{folder, "-o", "."}, 1, ".: это папка"},
-        {{folder, "-o", "нет/папки/x.torrent", "--announce", kSecret}, 1, "не удалось записать"},
+        {{folder, "-o", "нет/папки/x.torrent", "--announce", kSecret},
+         1,
+         "нет/папки/x.torrent: не удалось записать (нет такого файла или папки)"},
         {{folder, "--piece-size", "100", "--announce", kSecret}, 2, "--piece-size 100: нужна степень двойки"},
         {{folder, "--section", "фильмы", "--piece-size", "512"}, 1, "раздел допускает от 1024 до 2048 КиБ"},
         {{folder, "--section", "Нет такого"}, 1, "нет такого раздела: Нет такого"},

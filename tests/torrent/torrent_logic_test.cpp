@@ -83,6 +83,12 @@ TEST(LeaveOut, JunkNamesMatchWithoutRegardToCase) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(matchesLeaveOut(c.name, kDefaultLeaveOut), c.leftOut) << c.name;
+    // The member's own patterns are the shell's, with a backslash a plain character of a name.
+    const std::vector<std::string> own{"sample[0-9].mkv", "a\\b.*"};
+    EXPECT_TRUE(matchesLeaveOut("SAMPLE1.mkv", own));
+    EXPECT_FALSE(matchesLeaveOut("samplex.mkv", own));
+    EXPECT_TRUE(matchesLeaveOut("a\\b.txt", own));
+    EXPECT_FALSE(matchesLeaveOut("ab.txt", own));
     EXPECT_EQ(leaveOutPatterns(" Thumbs.db ; *.part;;\t*.!qB "),
               (std::vector<std::string>{"Thumbs.db", "*.part", "*.!qB"}));
     EXPECT_TRUE(leaveOutPatterns("").empty());
@@ -91,7 +97,7 @@ TEST(LeaveOut, JunkNamesMatchWithoutRegardToCase) {
 TEST(TorrentContent, AFolderGivesItsFilesInTorrentOrderAndSaysWhatWasLeftOut) {
     test::ReleaseFolder release;
     const TorrentContent content = findTorrentContent(release.folder);
-    ASSERT_EQ(content.error, "");
+    ASSERT_TRUE(content.error.empty()) << torrentFailureText(content.error);
     EXPECT_EQ(content.name, "Фильм (2008)");
     EXPECT_FALSE(content.singleFile);
     std::vector<std::string> paths;
@@ -124,7 +130,7 @@ TEST(TorrentContent, AFolderGivesItsFilesInTorrentOrderAndSaysWhatWasLeftOut) {
 TEST(TorrentContent, WithoutLeaveOutPatternsOnlyLinksStayOut) {
     test::ReleaseFolder release;
     const TorrentContent content = findTorrentContent(release.folder, {});
-    ASSERT_EQ(content.error, "");
+    ASSERT_TRUE(content.error.empty()) << torrentFailureText(content.error);
     EXPECT_EQ(content.leftOut.size(), 2u);
     EXPECT_EQ(content.files.size(), 5u + 8u);
 }
@@ -142,19 +148,19 @@ TEST(TorrentContent, NothingToShareIsAnErrorNamingThePath) {
         const char* name;
         const char* reason;
     } cases[] = {
-        {"нет такого", "no such file or folder"},
-        {"пустая", "the folder holds no file to share"},
-        {"мусор", "the folder holds no file to share"},
-        {"нули", "every file is empty"},
-        {"ссылка", "a symbolic link"},
+        {"нет такого", "нет такого файла или папки"},
+        {"пустая", "в папке нет файлов для раздачи"},
+        {"мусор", "в папке нет файлов для раздачи"},
+        {"нули", "все файлы пустые"},
+        {"ссылка", "символьная ссылка"},
     };
     for (const auto& c : cases) {
-        const TorrentContent content = findTorrentContent(temp.file(c.name));
-        EXPECT_NE(content.error.find(c.name), std::string::npos) << content.error;
-        EXPECT_NE(content.error.find(c.reason), std::string::npos) << content.error;
+        const std::string text = torrentFailureText(findTorrentContent(temp.file(c.name)).error);
+        EXPECT_NE(text.find(c.name), std::string::npos) << text;
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
     }
     const TorrentContent single = findTorrentContent(temp.file("один.mkv"));
-    EXPECT_EQ(single.error, "");
+    EXPECT_TRUE(single.error.empty());
     EXPECT_TRUE(single.singleFile);
     EXPECT_EQ(single.name, "один.mkv");
     ASSERT_EQ(single.files.size(), 1u);
@@ -186,17 +192,18 @@ TEST(TorrentContent, NamesWithLineBreaksControlsOrStrayBytesAreRefusedNamingThem
         test::writeBytes(temp.path() / fs::path(c.file), "data");
         if (c.file.find('/') != std::string::npos)
             test::writeBytes(temp.path() / fs::path(c.dropped) / "ok.mkv", "data");
-        const TorrentContent content = findTorrentContent(temp.path() / fs::path(c.dropped));
-        EXPECT_NE(content.error.find(c.shown), std::string::npos) << content.error;
-        EXPECT_NE(content.error.find(c.reason), std::string::npos) << content.error;
-        EXPECT_EQ(content.error.find_first_of("\r\n\x1b\xff"), std::string::npos) << content.error;
+        const std::string text =
+            torrentFailureText(findTorrentContent(temp.path() / fs::path(c.dropped)).error);
+        EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        EXPECT_EQ(text.find_first_of("\r\n\x1b\xff"), std::string::npos) << text;
     }
     // What stays out of the torrent anyway may be called anything.
     test::writeBytes(temp.file("Чистая") / "фильм.mkv", "data");
     test::writeBytes(temp.file("Чистая") / ".скрытый\n\x1b", "junk");
     fs::create_symlink(temp.file("Чистая") / "фильм.mkv", temp.file("Чистая") / "ссылка\xff");
     const TorrentContent clean = findTorrentContent(temp.file("Чистая"));
-    EXPECT_EQ(clean.error, "");
+    EXPECT_TRUE(clean.error.empty());
     EXPECT_EQ(clean.leftOut.size(), 2u);
     for (const char* good : {"Фильм (2008)/Субтитры/рус.srt", "海洋 ½ 🎬 Amélie", "C:\\path", "\xef\xbf\xbd"})
         EXPECT_EQ(torrentNameProblem(good), "") << good;
@@ -212,13 +219,13 @@ TEST(TorrentContent, AFolderWithMoreEntriesThanTheLimitIsRefused) {
     for (const auto& c : cases) {
         const TorrentContent content = findTorrentContent(release.folder, kDefaultLeaveOut, c.limit);
         if (!c.refused) {
-            EXPECT_EQ(content.error, "") << c.limit;
+            EXPECT_TRUE(content.error.empty()) << c.limit;
             continue;
         }
-        EXPECT_NE(
-            content.error.find("Фильм (2008): в папке больше " + std::to_string(c.limit) + " файлов и папок"),
-            std::string::npos)
-            << content.error;
+        const std::string text = torrentFailureText(content.error);
+        EXPECT_NE(text.find("Фильм (2008): в папке больше " + std::to_string(c.limit) + " файлов и папок"),
+                  std::string::npos)
+            << text;
     }
 }
 
@@ -238,7 +245,7 @@ TEST(TorrentContent, SparseFilesAreSaidAndTooManyHolesAreRefused) {
         GTEST_SKIP() << "this file system keeps no sparse files";
 
     TorrentContent content = findTorrentContent(temp.file("Образ"));
-    ASSERT_EQ(content.error, "");
+    ASSERT_TRUE(content.error.empty()) << torrentFailureText(content.error);
     ASSERT_EQ(content.sparse.size(), 1u);
     EXPECT_EQ(content.sparse[0].path, "диск.img");
     EXPECT_EQ(content.sparse[0].size, 40 * kMiB);
@@ -246,16 +253,14 @@ TEST(TorrentContent, SparseFilesAreSaidAndTooManyHolesAreRefused) {
     EXPECT_EQ(content.files.size(), 3u);
 
     sparse(temp.file("Образ") / "Сезон" / "огромный.mkv", kSparseHoleLimit);
-    content = findTorrentContent(temp.file("Образ"));
-    EXPECT_NE(content.error.find("Сезон/огромный.mkv: разреженный файл — 16 GB по размеру"),
-              std::string::npos)
-        << content.error;
-    EXPECT_NE(content.error.find("(и ещё таких файлов: 1)"), std::string::npos) << content.error;
+    std::string text = torrentFailureText(findTorrentContent(temp.file("Образ")).error);
+    EXPECT_NE(text.find("Сезон/огромный.mkv: разреженный файл — 16 GB по размеру"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("(и ещё таких файлов: 1)"), std::string::npos) << text;
 
     sparse(temp.file("вложение.bin"), 1024 * 1024 * kMiB); // a single file of 1 TB
-    content = findTorrentContent(temp.file("вложение.bin"));
-    EXPECT_NE(content.error.find("вложение.bin: разреженный файл — 1 TB по размеру"), std::string::npos)
-        << content.error;
+    text = torrentFailureText(findTorrentContent(temp.file("вложение.bin")).error);
+    EXPECT_NE(text.find("вложение.bin: разреженный файл — 1 TB по размеру"), std::string::npos) << text;
 }
 
 TEST(AnnounceAddress, HttpHttpsOrUdpWithSomethingAfterAndNoBlanks) {

@@ -41,7 +41,7 @@ TEST(TorrentMaker, EveryPieceOfAFolderOrAFileMatchesWhatIsOnDisk) {
         SCOPED_TRACE(c.what);
         const fs::path path = c.single ? release.folder / "Фильм.mkv" : release.folder;
         const TorrentContent content = findTorrentContent(path);
-        ASSERT_EQ(content.error, "");
+        ASSERT_TRUE(content.error.empty()) << torrentFailureText(content.error);
         TorrentOptions options;
         options.pieceSize = 16 * 1024; // files cross piece boundaries
         options.announce = "http://tracker.example/announce.php?uk=ключ";
@@ -49,7 +49,7 @@ TEST(TorrentMaker, EveryPieceOfAFolderOrAFileMatchesWhatIsOnDisk) {
         options.hybrid = c.hybrid;
         options.threads = c.threads;
         const MadeTorrent made = makeTorrent(content, options);
-        ASSERT_EQ(made.error, "");
+        ASSERT_TRUE(made.error.empty()) << torrentFailureText(made.error);
 
         const Bencoded torrent = test::decodeBencode(made.bytes);
         const Bencoded& info = torrent.at("info");
@@ -76,7 +76,7 @@ TEST(TorrentMaker, WithoutAnAnnounceAddressOrSourceTheTorrentHasNone) {
     TorrentOptions options;
     options.pieceSize = 256 * 1024;
     const MadeTorrent made = makeTorrent(content, options);
-    ASSERT_EQ(made.error, "");
+    ASSERT_TRUE(made.error.empty()) << torrentFailureText(made.error);
     const Bencoded torrent = test::decodeBencode(made.bytes);
     EXPECT_EQ(torrent.find("announce"), nullptr);
     EXPECT_EQ(torrent.at("info").find("source"), nullptr);
@@ -89,15 +89,15 @@ TEST(TorrentMaker, AFileThatChangesWhileItIsHashedFailsNamingIt) {
         void (*change)(const fs::path&);
         const char* reason;
     } cases[] = {
-        {"vanishes", [](const fs::path& file) { fs::remove(file); }, "No such file"},
-        {"shrinks", [](const fs::path& file) { fs::resize_file(file, 10); }, "shrank"},
-        {"grows", [](const fs::path& file) { fs::resize_file(file, 200 * 1024); }, "changed"},
+        {"vanishes", [](const fs::path& file) { fs::remove(file); }, "файл пропал или заменён"},
+        {"shrinks", [](const fs::path& file) { fs::resize_file(file, 10); }, "файл стал короче"},
+        {"grows", [](const fs::path& file) { fs::resize_file(file, 200 * 1024); }, "файл изменился"},
         {"becomes a link",
          [](const fs::path& file) {
              fs::remove(file);
              fs::create_symlink("/etc/hostname", file);
          },
-         "symbolic link"},
+         "файл пропал или заменён"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -114,9 +114,10 @@ TEST(TorrentMaker, AFileThatChangesWhileItIsHashedFailsNamingIt) {
         });
         EXPECT_TRUE(made.bytes.empty());
         EXPECT_FALSE(made.cancelled);
-        EXPECT_NE(made.error.find("Фильм.mkv"), std::string::npos) << made.error;
-        EXPECT_NE(made.error.find(c.reason), std::string::npos) << made.error;
-        EXPECT_EQ(made.error.find("SECRETKEY"), std::string::npos);
+        const std::string text = torrentFailureText(made.error);
+        EXPECT_NE(text.find("Фильм.mkv"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        EXPECT_EQ(text.find("SECRETKEY"), std::string::npos);
     }
 }
 
@@ -132,7 +133,9 @@ TEST(TorrentMaker, AnUnreadableFileFailsNamingIt) {
     options.pieceSize = 16 * 1024;
     const MadeTorrent made = makeTorrent(content, options);
     EXPECT_TRUE(made.bytes.empty());
-    EXPECT_NE(made.error.find("Обложка.jpg: Permission denied"), std::string::npos) << made.error;
+    EXPECT_EQ(made.error.code, std::errc::permission_denied);
+    const std::string text = torrentFailureText(made.error);
+    EXPECT_NE(text.find("Обложка.jpg: нет доступа"), std::string::npos) << text;
 }
 
 // Stopped while the hashing is held at a gate, before the first piece is done: the hashing goes no
@@ -160,7 +163,7 @@ TEST(TorrentMaker, CancellingStopsWithoutATorrent) {
     }
     EXPECT_TRUE(hasherCancelled);
     EXPECT_TRUE(hasher.wasCancelled());
-    EXPECT_EQ(hasher.error(), "");
+    EXPECT_TRUE(hasher.error().empty()) << torrentFailureText(hasher.error());
     EXPECT_TRUE(hasher.hashes().back() == PieceHasher::Sha1{}) << "the last piece was hashed all the same";
 
     TorrentOptions options;
@@ -175,7 +178,7 @@ TEST(TorrentMaker, CancellingStopsWithoutATorrent) {
     EXPECT_TRUE(cancelled);
     EXPECT_TRUE(made.cancelled);
     EXPECT_TRUE(made.bytes.empty());
-    EXPECT_EQ(made.error, "");
+    EXPECT_TRUE(made.error.empty()) << torrentFailureText(made.error);
 }
 
 // A hybrid torrent is hashed by libtorrent, which can be ended only from its progress callback: a stop
@@ -204,13 +207,13 @@ TEST(TorrentMaker, AHybridTorrentStopsAtItsNextPiece) {
             &cancelled);
         EXPECT_TRUE(made.cancelled);
         EXPECT_TRUE(made.bytes.empty());
-        EXPECT_EQ(made.error, "");
+        EXPECT_TRUE(made.error.empty()) << torrentFailureText(made.error);
         const std::vector<std::uint64_t> expected =
             beforeStart ? std::vector<std::uint64_t>{} : std::vector<std::uint64_t>{0, 16 * 1024};
         EXPECT_EQ(seen, expected);
     }
     const MadeTorrent whole = makeTorrent(content, options); // and the next one is whole
-    EXPECT_EQ(whole.error, "");
+    EXPECT_TRUE(whole.error.empty()) << torrentFailureText(whole.error);
     EXPECT_EQ(test::verifyPieces(test::decodeBencode(whole.bytes).at("info"), big), "");
 }
 
