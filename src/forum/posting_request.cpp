@@ -75,11 +75,13 @@ std::optional<std::string> onForumHost(std::string_view address, std::string_vie
             return std::nullopt;
         address = absolute->path;
     }
-    std::string path(address.substr(0, address.find('#')));
-    while (path.starts_with("./"))
-        path.erase(0, 2);
-    if (!path.starts_with("/"))
-        path.insert(0, "/");
+    std::string_view rest = address.substr(0, address.find('#'));
+    while (rest.starts_with("./"))
+        rest.remove_prefix(2);
+    std::string path;
+    if (!rest.starts_with('/'))
+        path += '/';
+    path += rest;
     return path;
 }
 

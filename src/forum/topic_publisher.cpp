@@ -236,10 +236,12 @@ void TopicPublisher::fail(const QString& reason) {
 QString TopicPublisher::topicAddress(const std::string& topic) const {
     const bool https = forumUsesHttps(m_values);
     const long long port = m_values.number(https ? "https_port" : "port");
-    std::string address = std::string(https ? "https://" : "http://") + m_values.text("host");
+    std::string address = https ? "https://" : "http://";
+    address += m_values.text("host");
     if (port != (https ? 443 : 80))
-        address += ":" + std::to_string(port);
-    return fromUtf8(address + "/" + topic);
+        address.append(":").append(std::to_string(port));
+    address.append("/").append(topic);
+    return fromUtf8(address);
 }
 
 } // namespace relquill

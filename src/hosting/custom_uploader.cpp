@@ -30,8 +30,11 @@ std::string unsupportedSyntax(std::string_view text) {
             const std::size_t close = text.find('}', i);
             const std::string_view inside =
                 text.substr(i + 1, close == std::string_view::npos ? 12 : close - i - 1);
-            if (inside != "filename")
-                return "{" + std::string(inside) + (close == std::string_view::npos ? "" : "}");
+            if (inside != "filename") {
+                std::string named = "{";
+                named.append(inside).append(close == std::string_view::npos ? "" : "}");
+                return named;
+            }
             if (close == std::string_view::npos)
                 break; // "{filename" left open ends the text as it stands
             i = close;

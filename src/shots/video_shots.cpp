@@ -57,8 +57,11 @@ std::filesystem::path writeBeside(const std::filesystem::path& target, std::stri
     static thread_local std::mt19937 pick{std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::filesystem::path staged =
-            target.parent_path() / pathFromUtf8("." + pathToUtf8(target.filename()) + "." +
-                                                std::to_string(pick() % 1000000) + ".part");
+            target.parent_path() / pathFromUtf8(std::string(".")
+                                                    .append(pathToUtf8(target.filename()))
+                                                    .append(".")
+                                                    .append(std::to_string(pick() % 1000000))
+                                                    .append(".part"));
         switch (writeNewFile(staged, bytes, privateFile)) {
         case NewFile::Written:
             return staged;
