@@ -1,3 +1,4 @@
+#include "cli_run.h"
 #include "core/cp1251.h"
 #include "generator/release_file.h"
 #include "media/media_format.h"
@@ -22,22 +23,8 @@ const QString kFixtures = QStringLiteral(RELQUILL_FIXTURES "/post");
 const QString kRoot = kFixtures + QStringLiteral("/app");
 const QString kRelease = kFixtures + QStringLiteral("/ocean.rql");
 
-struct CliRun {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-CliRun runCli(const QStringList& arguments, const QByteArray& input = {}) {
-    QProcess process;
-    process.start(QStringLiteral(RELQUILL_APP_DIR "/relquill-cli"), arguments);
-    EXPECT_TRUE(process.waitForStarted(10000));
-    process.write(input);
-    process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(30000));
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput(), process.readAllStandardError()};
-}
+using relquill::test::CliRun;
+using relquill::test::runCli;
 
 QStringList rooted(QStringList arguments) {
     return QStringList{QStringLiteral("--root"), kRoot} + arguments;

@@ -1,5 +1,6 @@
 // relquill-cli's command line: what a usage error says and shows, the help, and the values the
 // Release form's fields could not hold.
+#include "cli_run.h"
 #include "core/cp1251.h"
 #include "generator/release_file.h"
 #include "support/test_files.h"
@@ -7,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -16,6 +16,7 @@ const QString kFixtures = QStringLiteral(RELQUILL_FIXTURES "/post");
 const QString kRoot = kFixtures + QStringLiteral("/app");
 const QString kRelease = kFixtures + QStringLiteral("/ocean.rql");
 
+// What the tool wrote, as text.
 struct CliRun {
     int status = -1;
     QString out;
@@ -23,14 +24,8 @@ struct CliRun {
 };
 
 CliRun runCli(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(RELQUILL_APP_DIR "/relquill-cli"), arguments);
-    EXPECT_TRUE(process.waitForStarted(10000));
-    process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(30000));
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    const relquill::test::CliRun run = relquill::test::runCli(arguments);
+    return {run.status, QString::fromUtf8(run.out), QString::fromUtf8(run.err)};
 }
 
 const QString kUsageHead = QStringLiteral("использование: relquill-cli [--root ПАПКА] [--cp1251] ");
