@@ -2,7 +2,8 @@
 #   core < platform < widgets < each subsystem (generator, post, forum, monitor, chat)
 #   core < media (reading media files, without Qt) < each subsystem
 #   core, platform, media < torrent (making .torrent files) < each subsystem
-#   platform < shots (screenshots of video; its FFmpeg side includes nothing of ours) < each subsystem
+#   core (its inline headers), platform < shots (screenshots of video; its FFmpeg module links only
+#   what it names) < each subsystem
 #   core, platform < hosting (uploading pictures to image hosts) < each subsystem
 # A subsystem may use core, platform, widgets and itself; only shell, cli and app see everything.
 #   cmake -DSOURCE_DIR=<src folder> -P check_layering.cmake
@@ -16,7 +17,7 @@ set(below_platform core)
 set(below_widgets core platform)
 set(below_media core)
 set(below_torrent core platform media)
-set(below_shots platform)
+set(below_shots core platform)
 set(below_hosting core platform)
 set(subsystems generator post forum monitor chat)
 foreach(subsystem IN LISTS subsystems)
