@@ -15,6 +15,9 @@ source scripts/compiler-cache.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${options[@]}"
 cmake --build "$build" -j "$(nproc)"
 
+# System libraries' own leaks are not ours to report.
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 # The secret-store test talks to a real Secret Service: run the tests inside a private D-Bus session
 # with an unlocked keyring of their own.
 export RELQUILL_TEST_HOME
