@@ -220,7 +220,17 @@ void ReleaseForm::openForSection(const QString& section) {
     moveTo(0);
     m_media->watch(this);
     m_shots->setVisible(shotsTarget() != nullptr); // a section without screenshots has no strip
-    m_shots->moveToEndOfFocusChain();              // the fields were made after the strip
+    // Tab goes from the field list into the field shown beside it (the panels were made last).
+    QWidget* previous = m_fieldList;
+    for (FieldPanel* panel : m_panels) {
+        for (QWidget* control : {panel->inputControl(), static_cast<QWidget*>(panel->plusButton())}) {
+            if (control) {
+                setTabOrder(previous, control);
+                previous = control;
+            }
+        }
+    }
+    m_shots->moveToEndOfFocusChain();
     m_torrentBar->comeLastInTabOrder();
     m_extras = {};
     markUnmodified();

@@ -56,7 +56,8 @@ public:
     // Whether the values differ from those last opened, loaded or saved (a restored form always
     // does until it is saved or its changes are given up).
     bool isModified() const;
-    // Before the form goes: a modified form asks "Сохранить изменения в релизе?". True when it may go
+    // Before the form goes: a modified form asks "Сохранить изменения в релизе «file»?" (without the
+    // name while it has no file). True when it may go
     // (saved, or the changes given up); false when the member stays (Cancel, or a cancelled save).
     bool confirmClose();
     // Runs "сохранить": into the form's own file when it has one, else as saveAsNow(); true once the

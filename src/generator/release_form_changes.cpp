@@ -181,7 +181,12 @@ bool ReleaseForm::confirmClose() {
     if (!isModified())
         return true;
     const QString caption = m_caption.isEmpty() ? QStringLiteral("relquill") : m_caption;
-    switch (m_boxes.askToSave(QStringLiteral("Сохранить изменения в релизе?"), caption)) {
+    // With several forms open the file tells which release is meant.
+    const QString question = m_releaseFilePath.isEmpty()
+                                 ? QStringLiteral("Сохранить изменения в релизе?")
+                                 : QStringLiteral("Сохранить изменения в релизе «%1»?")
+                                       .arg(QFileInfo(m_releaseFilePath).fileName());
+    switch (m_boxes.askToSave(question, caption)) {
     case MessageBoxes::SaveAnswer::Save:
         return saveNow();
     case MessageBoxes::SaveAnswer::Discard:

@@ -199,6 +199,28 @@ TEST_F(ReleaseFormTest, NavigationWrapsAroundWithTheKeys) {
     EXPECT_TRUE(music->panel(0)->isVisible());
 }
 
+// From the field list, Tab goes into the field shown beside it (its box, then its "+"), and Shift+Tab
+// comes back the same way.
+TEST_F(ReleaseFormTest, TabGoesFromTheFieldListIntoTheShownField) {
+    auto form = open(QStringLiteral("Фильмы"));
+    QApplication::setActiveWindow(form.get());
+    form->activateWindow();
+    form->fieldList()->setCurrentRow(1);
+    form->fieldList()->setFocus();
+    QWidget* box = form->panel(1)->inputControl();
+    QPushButton* plus = form->panel(1)->plusButton();
+    ASSERT_NE(plus, nullptr);
+    QTest::keyClick(form->fieldList(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), plus);
+    QTest::keyClick(plus, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), form->fieldList());
+    EXPECT_EQ(form->shownField(), 1);
+}
+
 TEST_F(ReleaseFormTest, FieldValuesThroughIndexAndLoadValues) {
     auto form = open(QStringLiteral("Фильмы"));
     const std::filesystem::path rql = folder.path() / "r.rql";
@@ -255,12 +277,13 @@ TEST_F(ReleaseFormTest, ButtonsRulesSaveCancel) {
     EXPECT_EQ(readReleaseSection(rql.toStdString()), "Фильмы");
     EXPECT_EQ(readReleaseValue(rql.toStdString(), "title"), "Ёлки");
 
-    // Changed since the save: "отмена" asks first; given up, the form hides and keeps its values.
+    // Changed since the save: "отмена" asks first, naming the file; given up, the form hides and keeps
+    // its values.
     films->panel(0)->replaceValue("kept");
     boxes.setNextSaveAnswer(MessageBoxes::SaveAnswer::Discard);
     QTest::mouseClick(films->cancelButton(), Qt::LeftButton);
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Сохранить изменения в релизе?"));
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Сохранить изменения в релизе «saved.rql»?"));
     EXPECT_FALSE(films->isVisible());
     values.set("index", 0);
     EXPECT_EQ(films->fieldValue(), "kept");
