@@ -111,7 +111,10 @@ private:
 } // namespace
 
 NewMessagePopup::NewMessagePopup(NamedValues& values, SoundPlayer& sound, QString soundPath, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    // A notice, not a window of its own: the window manager leaves it alone, so no panel gives it a
+    // task-bar button (on X11 it is drawn above the managed windows, as notices are).
+    : QWidget(parent,
+              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint)
     , m_values(values)
     , m_sound(sound)
     , m_soundPath(std::move(soundPath)) {
