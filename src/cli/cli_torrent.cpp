@@ -143,7 +143,7 @@ int runTorrentCommand(const std::filesystem::path& root, const CliCall& given,
     if (!given.has("--force") && std::filesystem::exists(std::filesystem::symlink_status(output, error)))
         return failed("файл " + pathToUtf8(output) + " уже есть (--force заменяет его)");
     for (const LeftOut& left : content.leftOut)
-        std::cerr << "left out: " << terminalSafe(left.path) << " (" << leftOutReasonText(left.reason)
+        std::cerr << "пропущен: " << terminalSafe(left.path) << " (" << leftOutReasonText(left.reason)
                   << ")\n";
     // Said before the hashing reads all those zeros.
     for (const SparseFile& sparse : content.sparse)

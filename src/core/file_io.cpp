@@ -77,19 +77,23 @@ std::string readFailureMessage(const std::filesystem::path& path, ReadFailure fa
     case ReadFailure::None:
         return {};
     case ReadFailure::Missing:
-        reason = "no such file";
+        reason = "нет такого файла";
         break;
     case ReadFailure::NotAFile:
-        reason = "not a regular file";
+        reason = "это не обычный файл";
         break;
     case ReadFailure::TooLarge:
-        reason = "too large";
+        reason = "слишком большой";
         break;
     case ReadFailure::Unreadable:
-        reason = "read failed";
+        reason = "ошибка чтения";
         break;
     }
-    return "cannot read " + pathToUtf8(path) + ": " + reason;
+    std::string message = "не удалось прочитать ";
+    message += pathToUtf8(path);
+    message += ": ";
+    message += reason;
+    return message;
 }
 
 std::optional<std::string> readFileBytes(const std::filesystem::path& path) {
@@ -110,41 +114,6 @@ std::optional<std::uint64_t> allocatedBytes(const std::filesystem::path& path) {
     // st_blocks counts 512-byte units whatever the file system's block size.
     return static_cast<std::uint64_t>(info.st_blocks) * 512;
 #endif
-}
-
-std::string systemReason(const std::error_code& code) {
-    struct Wording {
-        std::errc code;
-        const char* text;
-    };
-    static constexpr Wording kWordings[] = {
-        {std::errc::no_space_on_device, "нет места на диске"},
-        {std::errc::permission_denied, "нет доступа"},
-        {std::errc::operation_not_permitted, "нет доступа"},
-        {std::errc::read_only_file_system, "диск только для чтения"},
-        {std::errc::no_such_file_or_directory, "нет такого файла или папки"},
-        {std::errc::not_a_directory, "часть пути — не папка"},
-        {std::errc::is_a_directory, "на этом месте папка"},
-        {std::errc::filename_too_long, "слишком длинное имя"},
-        {std::errc::file_too_large, "файл слишком велик для этого диска"},
-        {std::errc::io_error, "ошибка ввода-вывода (диск неисправен или отключён)"},
-        {std::errc::too_many_files_open, "открыто слишком много файлов"},
-        {std::errc::too_many_files_open_in_system, "открыто слишком много файлов"},
-        {std::errc::device_or_resource_busy, "файл занят другой программой"},
-        {std::errc::text_file_busy, "файл занят другой программой"},
-        {std::errc::too_many_symbolic_link_levels, "в пути слишком много ссылок"},
-    };
-    if (!code)
-        return {};
-#ifdef EDQUOT
-    if (code == std::error_condition(EDQUOT, std::generic_category()))
-        return "превышена квота диска";
-#endif
-    for (const Wording& wording : kWordings) {
-        if (code == wording.code)
-            return wording.text;
-    }
-    return code.message();
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/system_reason.h"
 #include "core/utf8_path.h"
 
 #include <cstdint>
@@ -37,7 +38,7 @@ FileRead readFile(const std::filesystem::path& path, std::uintmax_t limit = kLar
 // Reads whatever the stream gives, at most `limit` bytes; for the command line's "-" (standard input).
 FileRead readStream(std::istream& in, std::uintmax_t limit = kLargestDataFile);
 
-// "cannot read FILE: REASON", naming the file as the member wrote it. Empty for ReadFailure::None.
+// "не удалось прочитать FILE: REASON", naming the file as the member wrote it. Empty for ReadFailure::None.
 std::string readFailureMessage(const std::filesystem::path& path, ReadFailure failure);
 
 // The whole file, or nothing when it cannot be read: readFile with its failure dropped, for the
@@ -53,10 +54,6 @@ enum class NewFileAccess {
     Default,  // as the system creates files (the umask applies)
     OwnerOnly // read and write for the owner only: files that hold the member's settings
 };
-
-// The system's reason for a failed file operation, in the member's words: the usual causes (no room,
-// no access, a read-only disk, ...) in Russian, anything else as the system words it.
-std::string systemReason(const std::error_code& code);
 
 // Writes a new file beside the target, flushes it to the disk and renames it over the target, then
 // flushes the folder: the target is only ever replaced by a complete file, and a power cut right after

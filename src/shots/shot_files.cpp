@@ -46,16 +46,25 @@ bool closeFile(int file) {
 
 } // namespace
 
-NewFile writeNewFile(const std::filesystem::path& path, std::string_view bytes, bool privateFile) {
+NewFile writeNewFile(const std::filesystem::path& path, std::string_view bytes, bool privateFile,
+                     std::error_code* error) {
+    const auto failedWith = [error](int code) {
+        if (error)
+            *error = {code, std::generic_category()};
+        return NewFile::Failed;
+    };
     const int file = openNew(path, privateFile);
     if (file < 0)
-        return errno == EEXIST ? NewFile::Exists : NewFile::Failed;
+        return errno == EEXIST ? NewFile::Exists : failedWith(errno);
     const bool written = writeAll(file, bytes);
-    if (closeFile(file) && written)
+    const int writeError = errno;
+    const bool closed = closeFile(file);
+    if (closed && written)
         return NewFile::Written;
+    const int cause = written ? errno : writeError;
     std::error_code ignored;
     std::filesystem::remove(path, ignored); // made above by this call, so ours
-    return NewFile::Failed;
+    return failedWith(cause);
 }
 
 } // namespace relquill

@@ -1,5 +1,7 @@
 #include "shots/video_shots.h"
 
+#include "core/system_reason.h"
+
 #include "shots/frame_picture.h"
 #include "shots/png_encoding.h"
 #include "shots/shot_files.h"
@@ -51,9 +53,18 @@ bool isFolder(const std::filesystem::path& path) {
     return std::filesystem::is_directory(std::filesystem::symlink_status(path, error));
 }
 
+// "не записать FILE: нет места на диске".
+std::string cannotWriteText(const std::filesystem::path& target, const std::error_code& error) {
+    std::string text = "не записать ";
+    text += pathToUtf8(target);
+    text += ": ";
+    text += systemReason(error);
+    return text;
+}
+
 // A picture that replaces another is first written under a new hidden name beside it: ".NAME.N.part".
 std::filesystem::path writeBeside(const std::filesystem::path& target, std::string_view bytes,
-                                  bool privateFile) {
+                                  bool privateFile, std::error_code& error) {
     static thread_local std::mt19937 pick{std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::filesystem::path staged =
@@ -62,7 +73,7 @@ std::filesystem::path writeBeside(const std::filesystem::path& target, std::stri
                                                     .append(".")
                                                     .append(std::to_string(pick() % 1000000))
                                                     .append(".part"));
-        switch (writeNewFile(staged, bytes, privateFile)) {
+        switch (writeNewFile(staged, bytes, privateFile, &error)) {
         case NewFile::Written:
             return staged;
         case NewFile::Exists:
@@ -71,6 +82,7 @@ std::filesystem::path writeBeside(const std::filesystem::path& target, std::stri
             return {};
         }
     }
+    error = std::make_error_code(std::errc::file_exists);
     return {};
 }
 
@@ -96,8 +108,16 @@ ShotsTaken takeShots(const ShotRequest& request, const ShotProgress& progress,
                                    secondsText(source.duration()) + " с): " + pathToUtf8(request.video));
     std::error_code error;
     std::filesystem::create_directories(request.folder, error);
-    if (!std::filesystem::is_directory(request.folder, error))
-        return failed(written, "не создать папку " + pathToUtf8(request.folder));
+    std::error_code ignored;
+    if (!std::filesystem::is_directory(request.folder, ignored)) {
+        if (!error)
+            error = std::make_error_code(std::errc::not_a_directory);
+        std::string text = "не создать папку ";
+        text += pathToUtf8(request.folder);
+        text += ": ";
+        text += systemReason(error);
+        return failed(written, text);
+    }
 
     const std::string stem = pathToUtf8(request.video.stem());
     const bool withMilliseconds = momentsShareASecond(moments);
@@ -128,21 +148,22 @@ ShotsTaken takeShots(const ShotRequest& request, const ShotProgress& progress,
             return failed(written, "кадр на " + secondsText(moments[i]) +
                                        " с не переводится в PNG: " + pathToUtf8(request.video));
         const std::filesystem::path& target = targets[static_cast<std::size_t>(i)];
-        const std::string cannotWrite = "не записать " + pathToUtf8(target) + " (нет места или доступа)";
+        std::error_code error;
+        const auto cannotWrite = [&] { return cannotWriteText(target, error); };
         if (request.replace) {
-            std::filesystem::path staged = writeBeside(target, png, request.privateFiles);
+            std::filesystem::path staged = writeBeside(target, png, request.privateFiles, error);
             if (staged.empty())
-                return failed(written, cannotWrite);
+                return failed(written, cannotWrite());
             written.push_back(std::move(staged));
         } else {
-            switch (writeNewFile(target, png, request.privateFiles)) {
+            switch (writeNewFile(target, png, request.privateFiles, &error)) {
             case NewFile::Written:
                 written.push_back(target);
                 break;
             case NewFile::Exists:
                 return failed(written, "файл уже есть: " + pathToUtf8(target), false, target);
             case NewFile::Failed:
-                return failed(written, cannotWrite);
+                return failed(written, cannotWrite());
             }
         }
         if (progress)
@@ -155,7 +176,7 @@ ShotsTaken takeShots(const ShotRequest& request, const ShotProgress& progress,
             std::error_code error;
             std::filesystem::rename(written[i], targets[i], error);
             if (error)
-                return failed(written, "не записать " + pathToUtf8(targets[i]) + " (нет места или доступа)");
+                return failed(written, cannotWriteText(targets[i], error));
             written[i] = targets[i];
         }
     }

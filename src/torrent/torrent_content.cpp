@@ -229,11 +229,11 @@ TorrentContent findTorrentContent(const fs::path& given, const std::vector<std::
 std::string leftOutReasonText(LeftOut::Reason reason) {
     switch (reason) {
     case LeftOut::Reason::SymbolicLink:
-        return "symbolic link";
+        return "символьная ссылка";
     case LeftOut::Reason::Junk:
-        return "on the leave-out list";
+        return "служебный файл";
     case LeftOut::Reason::NotAFile:
-        return "not a regular file";
+        return "не обычный файл";
     }
     return {};
 }

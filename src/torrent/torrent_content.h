@@ -83,7 +83,7 @@ TorrentContent findTorrentContent(const std::filesystem::path& path,
 // different name. Empty when it can.
 std::string torrentNameProblem(std::string_view name);
 
-// "symbolic link", "on the leave-out list", "not a regular file".
+// "символьная ссылка", "служебный файл" (on the leave-out list), "не обычный файл".
 std::string leftOutReasonText(LeftOut::Reason reason);
 
 } // namespace relquill

@@ -354,7 +354,7 @@ TEST(RelquillCli, FilesThatCannotBeReadAreNamedAndTheWorkGoesOn) {
 
     const CliRun post = runCli(rootArgs + QStringList{"post", kRelease, "example.tpl"});
     EXPECT_EQ(post.status, 1);
-    EXPECT_TRUE(post.err.contains(QByteArray::fromStdString("cannot read " + tpl.string())))
+    EXPECT_TRUE(post.err.contains(QByteArray::fromStdString("не удалось прочитать " + tpl.string())))
         << post.err.toStdString();
 
     const CliRun input = runCli(rootArgs + QStringList{"bbcode", QString::fromStdString(table.string())});

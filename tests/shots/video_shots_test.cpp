@@ -292,6 +292,36 @@ TEST_F(VideoShots, PlantedLinksAreNeverWrittenThroughAndPicturesReplacedOnlyWhen
     }
 }
 
+// A folder or a picture that cannot be written says why, in the member's words, whether the pictures
+// are new or replace others.
+TEST_F(VideoShots, WhatCannotBeWrittenSaysWhy) {
+    ASSERT_TRUE(test::makeVideo(path("clip.mkv"), "testsrc=size=160x120:rate=25:duration=2"));
+    // A picture's name is the video's and its moment: past the 255 bytes a file name may have.
+    const std::string longName = std::string(245, 'x') + ".mkv";
+    fs::copy_file(path("clip.mkv"), path(longName));
+    std::ofstream(path("not-a-folder")) << "a file where the folder should be";
+    const struct {
+        std::string video, folder, error;
+    } cases[] = {
+        {"clip.mkv", "not-a-folder",
+         "не создать папку " + path("not-a-folder").string() + ": часть пути — не папка"},
+        {longName, "out",
+         "не записать " + path("out").string() + "/" + std::string(245, 'x') +
+             " 00-00-00.png: слишком длинное имя"},
+    };
+    for (const auto& c : cases) {
+        for (const bool replace : {false, true}) {
+            SCOPED_TRACE(c.folder + (replace ? ", replacing" : ", new"));
+            ShotRequest request{path(c.video), path(c.folder), 2};
+            request.replace = replace;
+            const ShotsTaken taken = takeShots(request);
+            EXPECT_EQ(taken.error, c.error);
+            EXPECT_TRUE(taken.files.empty());
+            EXPECT_EQ(outFiles(), std::vector<std::string>{}) << "something was left behind";
+        }
+    }
+}
+
 // A run that fails or is stopped removes what it wrote, never the pictures of the same names that were
 // there before, not even when it was to replace them.
 TEST_F(VideoShots, AFailedOrStoppedRunKeepsThePicturesThatWereThere) {

@@ -118,8 +118,8 @@ TEST_F(CliTest, MakesTheTorrentBesideAndReplacesOnlyWithForce) {
     EXPECT_EQ(test::verifyPieces(info, release.folder), "");
     EXPECT_EQ(info.at("piece length").integer, 256 * 1024);
     EXPECT_EQ(torrent.at("announce").text, kSecret);
-    EXPECT_NE(run.err.find("left out: ссылка.txt (symbolic link)"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("left out: Thumbs.db (on the leave-out list)"), std::string::npos);
+    EXPECT_NE(run.err.find("пропущен: ссылка.txt (символьная ссылка)"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("пропущен: Thumbs.db (служебный файл)"), std::string::npos);
     EXPECT_EQ(run.err.find("SECRETKEY"), std::string::npos);
     EXPECT_EQ(run.err.find('%'), std::string::npos) << "progress went to a file";
 
@@ -146,8 +146,7 @@ TEST_F(CliTest, TheLeaveOutListIsASetting) {
         paths.push_back(file.path);
     EXPECT_EQ(std::count(paths.begin(), paths.end(), "Thumbs.db"), 1);
     EXPECT_EQ(std::count(paths.begin(), paths.end(), "Субтитры/рус.srt"), 0);
-    EXPECT_NE(run.err.find("left out: Субтитры/рус.srt (on the leave-out list)"), std::string::npos)
-        << run.err;
+    EXPECT_NE(run.err.find("пропущен: Субтитры/рус.srt (служебный файл)"), std::string::npos) << run.err;
 }
 
 // An address in the arguments is seen by every user of the computer (ps); standard input and a file
@@ -201,9 +200,8 @@ TEST_F(CliTest, NamesFromASharedFolderArePrintedEscaped) {
     fs::create_symlink(shared / "фильм.mkv", shared / "ссылка\x1b[2J");
     const CliRun made = cli(root.path(), work.path(), {"Раздача", "-o", "out\x1b[1A\xc2\x9b.torrent"});
     ASSERT_EQ(made.status, 0) << made.err;
-    EXPECT_NE(made.err.find("left out: .\\x1b]0;pwned\\x07 (on the leave-out list)"), std::string::npos)
-        << made.err;
-    EXPECT_NE(made.err.find("left out: ссылка\\x1b[2J (symbolic link)"), std::string::npos) << made.err;
+    EXPECT_NE(made.err.find("пропущен: .\\x1b]0;pwned\\x07 (служебный файл)"), std::string::npos) << made.err;
+    EXPECT_NE(made.err.find("пропущен: ссылка\\x1b[2J (символьная ссылка)"), std::string::npos) << made.err;
     EXPECT_NE(made.out.find("  out\\x1b[1A\\u009b.torrent\n"), std::string::npos) << made.out;
     EXPECT_TRUE(fs::exists(work.file("out\x1b[1A\xc2\x9b.torrent")));
 
