@@ -370,4 +370,8 @@ void ReleaseForm::setTorrentSupport(TorrentSupport* support) {
     m_torrent->setSupport(support);
 }
 
+void ReleaseForm::setShotModule(ModuleShotTaker* module) {
+    m_shots->setModule(module);
+}
+
 } // namespace relquill

@@ -32,6 +32,7 @@ class ShotPanel;
 class ShellOpener;
 class StatusLine;
 class TorrentBar;
+class ModuleShotTaker;
 class TorrentSupport;
 class ValuePicker;
 
@@ -121,6 +122,8 @@ public:
     ShotPanel* shotPanel() const { return m_shots; }
     // "торрент…" makes the release's torrent of the latest drop, with what every form shares.
     void setTorrentSupport(TorrentSupport* support);
+    // The program's screenshot module, shared by every form.
+    void setShotModule(ModuleShotTaker* module);
     TorrentBar* torrentBar() const { return m_torrentBar; }
     FormTorrent* torrent() const { return m_torrent; }
     const std::vector<FieldDefinition>& fieldDefinitions() const { return m_model.fields(); }

@@ -23,6 +23,9 @@ namespace relquill {
 
 namespace {
 
+// A strip the program gave no module (only a form made on its own, as in a test without a taker).
+const char* const kNoShotModule = "снимки экрана недоступны: нет модуля";
+
 QString caption() {
     return QStringLiteral("Скриншоты");
 }
@@ -200,7 +203,10 @@ void ShotPanel::start() {
     m_progress->setValue(0);
     // The module is loaded here, on the window thread, as the torrent module is; the run takes its
     // interface along.
-    const ShotTaker taker = m_taker ? m_taker : moduleShotTaker(m_module.load());
+    const ShotTaker taker =
+        m_taker ? m_taker
+                : moduleShotTaker(m_module ? m_module->load()
+                                           : LoadedModule<ShotsModule>{nullptr, kNoShotModule});
     m_job = runThenCallback(
         [taker, request](const JobControl& control) { return takeShotsJob(taker, request, control); }, this,
         [this](const ShotsTaken& taken) { shotsTaken(taken); },

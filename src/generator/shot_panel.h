@@ -45,6 +45,10 @@ public:
     ~ShotPanel() override;
 
     void setMediaPath(const QString& path) { m_mediaPath = path; }
+    // The program's screenshot module, which every form shares (loaded with the first run of any).
+    // Without it (and without a test's taker) screenshots are unavailable.
+    void setModule(ModuleShotTaker* module) { m_module = module; }
+    ModuleShotTaker* module() const { return m_module; }
     // Tests take screenshots (the screenshot module otherwise) and upload without waiting long.
     void setTaker(ShotTaker taker) { m_taker = std::move(taker); }
     void setUploadTimeout(int milliseconds);
@@ -95,9 +99,9 @@ private:
     std::function<const FieldDefinition*()> m_target;
     std::function<QString()> m_releaseFile;
     QString m_mediaPath;
-    FieldDefinition m_field;  // the one being filled
-    ModuleShotTaker m_module; // loaded with the first run, on the window thread
-    ShotTaker m_taker;        // a test's, instead of the module
+    FieldDefinition m_field;             // the one being filled
+    ModuleShotTaker* m_module = nullptr; // the program's; loaded on the window thread
+    ShotTaker m_taker;                   // a test's, instead of the module
     Job m_job;
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<ImageUploader> m_uploader;

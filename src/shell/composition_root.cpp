@@ -32,6 +32,7 @@
 #include "shell/single_instance_relay.h"
 #include "shell/topic_publishing.h"
 #include "shell/window_places.h"
+#include "shots/module_shot_taker.h"
 #include "torrent/torrent_support.h"
 #include "widgets/desktop_look.h"
 #include "widgets/keyboard_access.h"
@@ -132,6 +133,7 @@ void CompositionRoot::build(const QString& relayFolder) {
     m_opener = std::make_unique<ReleaseFileOpener>(m_platform.fileDialogs, &m_values); // 15
     // The forms' torrents: the announce address in the secret store, the torrent module on first use.
     m_torrent = std::make_unique<TorrentSupport>(m_platform.secretStore, m_platform.messageBoxes);
+    m_shotModule = std::make_unique<ModuleShotTaker>();
     m_relay = std::make_unique<SingleInstanceRelay>(
         relayFolder.isEmpty() ? SingleInstanceRelay::defaultFolder() : relayFolder); // 16
     // 17. the About window: built by the main window on first use
@@ -306,6 +308,7 @@ ReleaseForm& CompositionRoot::newReleaseForm(const QString& section) {
                                               m_platform.messageBoxes);
     ReleaseForm* raw = form.get();
     raw->setTorrentSupport(m_torrent.get());
+    raw->setShotModule(m_shotModule.get());
     QObject::connect(raw, &ReleaseForm::generateRequested, m_mainWindow.get(),
                      [this, raw] { generate(*raw); });
     m_releaseForms.push_back(std::move(form));

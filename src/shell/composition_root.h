@@ -37,6 +37,7 @@ class TopicPublisher;
 class TopicPublishing;
 class SectionChooser;
 class SingleInstanceRelay;
+class ModuleShotTaker;
 class TorrentSupport;
 struct RecoveryRecord;
 
@@ -114,6 +115,7 @@ private:
     SettingsStore m_settings;
     ForumAddressOpener m_forumOpener;          // the shell opener of the windows that open forum addresses
     std::unique_ptr<TorrentSupport> m_torrent; // every form's torrents: goes after the forms
+    std::unique_ptr<ModuleShotTaker> m_shotModule; // every form's screenshots: goes after the forms
     std::unique_ptr<TrayIcon> m_tray;
     std::unique_ptr<MainWindow> m_mainWindow;
     // The rest in build order.

@@ -102,9 +102,7 @@ protected:
                                                   "[shots]\r\nName=Скриншоты\r\nType=text\r\nShots=2\r\n");
         values.set("curdir", folder.pathText());
         form = std::make_unique<ReleaseForm>(values, shell, dialogs, boxes);
-        form->shotPanel()->setTaker(
-            [this](const ShotRequest& request, const ShotProgress& progress,
-                   const std::atomic<bool>* cancelled) { return taker.take(request, progress, cancelled); });
+        form->setShotModule(&taker); // as the program gives every form its one module
         form->shotPanel()->setUploadTimeout(400);
         form->show();
         form->openForSection(QStringLiteral("Фильмы"));
