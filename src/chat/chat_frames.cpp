@@ -11,7 +11,8 @@ char foldAscii(char c) {
 }
 
 // Wildcard match where "*" stands for any run of characters. Greedy with one backtrack point, which is
-// enough for a pattern of stars and literals: O(text × pattern) at worst.
+// enough for a pattern of stars and literals: O(text × pattern) at worst. Not fnmatch: a frame is bytes
+// from the network that may hold NUL, where a C string would end.
 bool matchesWildcard(std::string_view text, std::string_view pattern) {
     std::size_t t = 0;
     std::size_t p = 0;
