@@ -59,23 +59,16 @@ TEST(DrawnIcon, PaintsTheSmallestCoveringSizeAndListsTheClassicOnes) {
 
 // The program's own icon, drawn at build time, as the window and the tray take it: read without any
 // image format plugin (each test runs in a process of its own).
-QByteArray mappedFiles() {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
-}
-
 TEST(DrawnIcon, TheProgramIconIsReadByThePngReaderAlone) {
-    const QByteArray before = mappedFiles();
-    ASSERT_FALSE(before.isEmpty());
-    if (before.contains("imageformats") || before.contains("libQt6Svg"))
-        GTEST_SKIP() << "an earlier test in this process loaded image plugins (ctest runs this one alone)";
     const QIcon icon = drawnIcon(QStringLiteral(":/relquill/program"));
     EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {48, 48}}));
     for (const int side : {16, 22, 32, 64, 256})
         EXPECT_EQ(icon.pixmap(QSize(side, side), 1.0).size(), QSize(side, side)) << side;
     EXPECT_FALSE(pngPixmap(QStringLiteral(":/relquill/program/16.png")).isNull());
 
-    const QByteArray mapped = mappedFiles();
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
     EXPECT_FALSE(mapped.contains("imageformats")) << "an image format plugin was loaded";
     EXPECT_FALSE(mapped.contains("libQt6Svg")) << "the SVG library was loaded";
 }
