@@ -1,6 +1,7 @@
 // What the program costs before it is needed: the web engine is loaded with the first page, the sound
 // system with the first sound, the keyring with the first call on the secret store, and a secret store
-// that is slow or silent never holds the main window up.
+// that is slow or silent never holds the main window up. Each test reads what its process has mapped,
+// so each needs a process of its own, as ctest gives it: run by hand, filter one test at a time.
 #include "core/cp1251.h"
 #include "core/file_io.h"
 #include "core/ini_file.h"

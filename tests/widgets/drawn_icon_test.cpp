@@ -59,6 +59,7 @@ TEST(DrawnIcon, PaintsTheSmallestCoveringSizeAndListsTheClassicOnes) {
 
 // The program's own icon, drawn at build time, as the window and the tray take it: read without any
 // image format plugin (each test runs in a process of its own).
+// Reads what the process has mapped: it needs a process of its own, as ctest gives it.
 TEST(DrawnIcon, TheProgramIconIsReadByThePngReaderAlone) {
     const QIcon icon = drawnIcon(QStringLiteral(":/relquill/program"));
     EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {48, 48}}));
