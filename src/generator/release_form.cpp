@@ -18,6 +18,7 @@
 #include "platform/message_boxes.h"
 #include "platform/shell_opener.h"
 #include "widgets/desktop_look.h"
+#include "widgets/focus_selection.h"
 #include "widgets/status_line.h"
 #include "widgets/window_sizing.h"
 
@@ -99,6 +100,7 @@ ReleaseForm::ReleaseForm(NamedValues& values, ShellOpener& shell, FileDialogs& d
 
     m_fieldList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_fieldList->setSortingEnabled(false);
+    showFocusInSelection(*m_fieldList);
     m_splitter->setHandleWidth(2);
     m_splitter->setChildrenCollapsible(false);
     m_splitter->setStretchFactor(0, 0);
