@@ -53,9 +53,10 @@ bool isFolder(const std::filesystem::path& path) {
     return std::filesystem::is_directory(std::filesystem::symlink_status(path, error));
 }
 
-// "не записать FILE: нет места на диске".
-std::string cannotWriteText(const std::filesystem::path& target, const std::error_code& error) {
-    std::string text = "не записать ";
+// "не записать FILE: нет места на диске" (`what` "не записать").
+std::string failureText(const char* what, const std::filesystem::path& target, const std::error_code& error) {
+    std::string text = what;
+    text += ' ';
     text += pathToUtf8(target);
     text += ": ";
     text += systemReason(error);
@@ -112,11 +113,7 @@ ShotsTaken takeShots(const ShotRequest& request, const ShotProgress& progress,
     if (!std::filesystem::is_directory(request.folder, ignored)) {
         if (!error)
             error = std::make_error_code(std::errc::not_a_directory);
-        std::string text = "не создать папку ";
-        text += pathToUtf8(request.folder);
-        text += ": ";
-        text += systemReason(error);
-        return failed(written, text);
+        return failed(written, failureText("не создать папку", request.folder, error));
     }
 
     const std::string stem = pathToUtf8(request.video.stem());
@@ -149,11 +146,10 @@ ShotsTaken takeShots(const ShotRequest& request, const ShotProgress& progress,
                                        " с не переводится в PNG: " + pathToUtf8(request.video));
         const std::filesystem::path& target = targets[static_cast<std::size_t>(i)];
         std::error_code error;
-        const auto cannotWrite = [&] { return cannotWriteText(target, error); };
         if (request.replace) {
             std::filesystem::path staged = writeBeside(target, png, request.privateFiles, error);
             if (staged.empty())
-                return failed(written, cannotWrite());
+                return failed(written, failureText("не записать", target, error));
             written.push_back(std::move(staged));
         } else {
             switch (writeNewFile(target, png, request.privateFiles, &error)) {
@@ -163,7 +159,7 @@ ShotsTaken takeShots(const ShotRequest& request, const ShotProgress& progress,
             case NewFile::Exists:
                 return failed(written, "файл уже есть: " + pathToUtf8(target), false, target);
             case NewFile::Failed:
-                return failed(written, cannotWrite());
+                return failed(written, failureText("не записать", target, error));
             }
         }
         if (progress)
@@ -176,7 +172,7 @@ ShotsTaken takeShots(const ShotRequest& request, const ShotProgress& progress,
             std::error_code error;
             std::filesystem::rename(written[i], targets[i], error);
             if (error)
-                return failed(written, cannotWriteText(targets[i], error));
+                return failed(written, failureText("не записать", targets[i], error));
             written[i] = targets[i];
         }
     }
